@@ -1,0 +1,34 @@
+// The engine log: one line per message, to stderr and to an in-memory sink tests read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Warning(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    /// Everything logged since the last Clear(), oldest first (kept in memory, capped).
+    static const std::vector<LogLine>& Lines();
+    static void Clear();
+    /// True if some line of the given level (or any level) equals `text`.
+    static bool Contains(std::string_view text);
+    static bool Contains(LogLevel level, std::string_view text);
+    /// Silences stderr output (tests keep the sink only); default: echo to stderr.
+    static void SetEcho(bool echo);
+};
+
+}  // namespace engine
