@@ -8,13 +8,15 @@ function(gr_warnings target)
   endif()
 endfunction()
 
-# One static library per engine area: engine/<area>/*.cpp -> engine_<area>.
+# One object library per engine area: engine/<area>/*.cpp -> engine_<area>. Object libraries
+# keep every object file in the programs that link them, so components that register
+# themselves with the content loader from a static initialiser are never dropped.
 # Usage: gr_engine_area(core DEPS engine_math PUBLIC_LIBS glm::glm)
 function(gr_engine_area area)
   cmake_parse_arguments(A "" "" "DEPS;LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
-    add_library(engine_${area} STATIC ${srcs})
+    add_library(engine_${area} OBJECT ${srcs})
   else()
     add_library(engine_${area} INTERFACE)
   endif()
@@ -29,9 +31,7 @@ function(gr_engine_area area)
   endif()
 endfunction()
 
-# Links a library whole, so the component registrations in it are kept by the linker.
+# Links the game and every engine area into a program (objects listed directly, so all are kept).
 function(gr_link_whole target)
-  foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()

@@ -1,0 +1,91 @@
+// Components and behaviours: what a scene object is made of, and the lifecycle messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+/// A part of a scene object. Lifecycle messages are virtual and optional; the scene calls them
+/// (see ENGINE.md "Components and lifecycle"). A component never outlives its object.
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    SceneObject& sceneObject() const { return *m_object; }
+    Transform& transform() const;
+    const std::string& GetName() const override;
+    /// Enabled state for the lifecycle; plain components are always enabled.
+    virtual bool IsEnabled() const { return true; }
+
+    /// Lower values run Awake/OnEnable earlier in a scene load and per-frame messages earlier.
+    virtual int ExecutionOrder() const { return 0; }
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    bool WasAwoken() const { return m_awoken; }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Lifecycle;
+    SceneObject* m_object = nullptr;
+    bool m_awoken = false;
+    bool m_live = false;  // OnEnable ran and OnDisable has not yet
+    bool m_started = false;
+    bool m_startPending = false;
+    bool m_destroying = false;
+};
+
+/// A component with an `enabled` flag, per-frame messages, physics messages and routines.
+class Behaviour : public Component {
+public:
+    bool IsEnabled() const override { return m_enabled; }
+    /// Runs OnEnable/OnDisable at once when the object is active in the hierarchy.
+    void SetEnabled(bool enabled);
+    /// Enabled and its object active in the hierarchy (and awake).
+    bool isActiveAndEnabled() const;
+
+    /// Runs the routine's first step inside this call; the behaviour owns the routine.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+private:
+    friend class Lifecycle;
+    bool m_enabled = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The lifecycle rules (internal to the engine): activation, enabling, starts, destruction.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Lifecycle {
+public:
+    /// The roots just became active in the hierarchy (or joined a scene active). With
+    /// executionOrder, components with lower order values run Awake/OnEnable first.
+    static void Activate(const std::vector<SceneObject*>& roots, bool executionOrder);
+    /// `root` just left the active hierarchy.
+    static void Deactivate(SceneObject& root);
+    static void ComponentAdded(Component& c);
+    static void SetEnabled(Behaviour& b, bool enabled);
+    static void DestroyObject(SceneObject& o);
+    static void DestroyComponent(Component& c);
+    static void SetScene(SceneObject& root, Scene* scene);
+    /// Frees the memory of objects destroyed since the last call.
+    static void FlushGraveyard();
+    static void Bury(std::unique_ptr<Object> o);
+
+private:
+    static void Collect(SceneObject& o, std::vector<Ref<Component>>& out);
+    static void Enable(Component& c);
+    static void Disable(Component& c);
+};
+
+}  // namespace engine

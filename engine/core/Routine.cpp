@@ -1,0 +1,203 @@
+#include "engine/core/Routine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (m_handle) m_handle.destroy();
+        m_handle = o.m_handle;
+        o.m_handle = nullptr;
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (m_handle) m_handle.destroy();
+}
+
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+    auto& p = h.promise();
+    p.done = true;
+    if (p.continuation) {
+        if (p.task) p.task->leaf = p.continuation;
+        return p.continuation;
+    }
+    return coro::noop_coroutine();
+}
+
+void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
+    RoutineTask* t = h.promise().task;
+    if (!t) return;
+    t->leaf = h;
+    t->wait = std::move(wait);
+    t->wait.frame = Time::frameCount();
+    t->waitSeq = RoutineScheduler::NextWaitSeq();
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
+    WaitState w;
+    w.kind = WaitKind::NextFrame;
+    return WaitAwaiter{std::move(w)};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds s) {
+    WaitState w;
+    w.kind = s.seconds <= 0 ? WaitKind::NextFrame : WaitKind::Seconds;
+    w.until = Time::timeAsDouble() + s.seconds;
+    return WaitAwaiter{std::move(w)};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSecondsRealtime s) {
+    WaitState w;
+    w.kind = s.seconds <= 0 ? WaitKind::NextFrame : WaitKind::SecondsRealtime;
+    w.until = Time::unscaledTimeAsDouble() + s.seconds;
+    return WaitAwaiter{std::move(w)};
+}
+
+Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUntil u) {
+    WaitState w;
+    w.kind = WaitKind::Until;
+    w.predicate = std::move(u.predicate);
+    return WaitAwaiter{std::move(w)};
+}
+
+coro::coroutine_handle<> Routine::promise_type::NestedAwaiter::await_suspend(Handle outer) noexcept {
+    auto& ip = inner.m_handle.promise();
+    ip.task = outer.promise().task;
+    ip.continuation = outer;
+    if (ip.task) ip.task->leaf = inner.m_handle;
+    return inner.m_handle;  // the nested routine's first step runs now
+}
+
+void Routine::promise_type::NestedAwaiter::await_resume() {
+    if (inner.m_handle && inner.m_handle.promise().error) std::rethrow_exception(inner.m_handle.promise().error);
+}
+
+bool RoutineHandle::IsRunning() const {
+    auto t = m_task.lock();
+    return t && !t->finished && !t->stopped;
+}
+
+// ---- scheduler ----
+
+uint64_t RoutineScheduler::NextWaitSeq() {
+    static uint64_t seq = 0;
+    return ++seq;
+}
+
+RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
+    if (!routine.valid()) return {};
+    auto task = std::make_shared<RoutineTask>();
+    task->top = std::move(routine);
+    task->owner = &owner;
+    task->ownerLife = owner.Life();
+    task->top.m_handle.promise().task = task.get();
+    task->leaf = task->top.m_handle;
+    m_tasks.push_back(task);
+    Run(task);
+    return RoutineHandle(task);
+}
+
+void RoutineScheduler::Run(const std::shared_ptr<RoutineTask>& task) {
+    task->wait = {};
+    task->running = true;
+    ++m_depth;
+    task->leaf.resume();
+    --m_depth;
+    task->running = false;
+    auto& p = task->top.m_handle.promise();
+    if (p.done || task->stopped) Finish(*task);
+}
+
+void RoutineScheduler::Finish(RoutineTask& task) {
+    if (task.finished) return;
+    auto& p = task.top.m_handle.promise();
+    if (p.error) {
+        std::string what = "unknown exception";
+        try {
+            std::rethrow_exception(p.error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        std::string name = (task.ownerLife && *task.ownerLife) ? task.owner->GetName() : std::string("<destroyed>");
+        Log::Error("Routine on '" + name + "' ended by an exception: " + what);
+    }
+    task.finished = true;
+    task.top = Routine();  // destroys the frame and every nested routine it awaits
+    if (m_depth == 0) Compact();
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    auto t = handle.m_task.lock();
+    if (!t || t->finished) return;
+    t->stopped = true;
+    if (!t->running) Finish(*t);  // a running routine is torn down when it next suspends
+}
+
+void RoutineScheduler::StopAll(const Behaviour& owner) {
+    auto tasks = m_tasks;  // Finish may compact the list
+    for (auto& t : tasks) {
+        if (t->owner != &owner || t->finished) continue;
+        t->stopped = true;
+        if (!t->running) Finish(*t);
+    }
+}
+
+void RoutineScheduler::ResumeReady() {
+    const int frame = Time::frameCount();
+    std::vector<std::pair<uint64_t, std::shared_ptr<RoutineTask>>> candidates;
+    for (auto& t : m_tasks)
+        if (!t->finished && !t->stopped && !t->running && t->wait.kind != WaitKind::None && t->wait.frame < frame)
+            candidates.emplace_back(t->waitSeq, t);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [seq, t] : candidates) {
+        if (t->finished || t->stopped || t->waitSeq != seq) continue;
+        if (!t->ownerLife || !*t->ownerLife) {
+            Finish(*t);
+            continue;
+        }
+        bool ready = false;
+        switch (t->wait.kind) {
+            case WaitKind::NextFrame: ready = true; break;
+            case WaitKind::Seconds: ready = Time::timeAsDouble() >= t->wait.until; break;
+            case WaitKind::SecondsRealtime: ready = Time::unscaledTimeAsDouble() >= t->wait.until; break;
+            case WaitKind::Until: ready = !t->wait.predicate || t->wait.predicate(); break;
+            case WaitKind::None: break;
+        }
+        if (ready) Run(t);
+    }
+    Compact();
+}
+
+void RoutineScheduler::Compact() {
+    std::erase_if(m_tasks, [](const auto& t) { return t->finished; });
+}
+
+void RoutineScheduler::Clear() {
+    auto tasks = std::move(m_tasks);
+    m_tasks.clear();
+    for (auto& t : tasks) {
+        t->stopped = true;
+        t->finished = true;
+        t->top = Routine();
+    }
+}
+
+size_t RoutineScheduler::RunningCount() const {
+    size_t n = 0;
+    for (auto& t : m_tasks)
+        if (!t->finished && !t->stopped) ++n;
+    return n;
+}
+
+}  // namespace engine

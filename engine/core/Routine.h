@@ -1,0 +1,126 @@
+// Timed routines: C++20 coroutines owned by a behaviour and resumed by the frame loop.
+//
+//   engine::Routine Blink() {
+//       while (true) { Toggle(); co_await engine::WaitSeconds{0.5f}; }
+//   }
+//   m_blink = StartRoutine(Blink());
+//
+// A routine runs its first step inside StartRoutine, then resumes at most once per frame (after
+// Update), in the order routines started waiting. It ends when it returns, when stopped, when its
+// behaviour's object leaves the active hierarchy, or when the behaviour is destroyed.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Coroutine.h"
+
+namespace engine {
+
+class Behaviour;
+struct RoutineTask;
+
+/// Resume on the next frame.
+struct NextFrame {};
+/// Resume on the first frame whose game time has reached now + seconds (<= 0: next frame).
+struct WaitSeconds {
+    float seconds;
+};
+/// As WaitSeconds, on unscaled (real) time.
+struct WaitSecondsRealtime {
+    float seconds;
+};
+/// Resume on the first later frame on which the predicate holds.
+struct WaitUntil {
+    std::function<bool()> predicate;
+};
+
+enum class WaitKind { None, NextFrame, Seconds, SecondsRealtime, Until };
+
+struct WaitState {
+    WaitKind kind = WaitKind::None;
+    double until = 0;
+    int frame = 0;  // frame the wait began; never resumes in that frame
+    std::function<bool()> predicate;
+};
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    struct promise_type {
+        RoutineTask* task = nullptr;
+        coro::coroutine_handle<> continuation;  // the routine awaiting this one
+        std::exception_ptr error;
+        bool done = false;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+
+        struct WaitAwaiter {
+            WaitState wait;
+            bool await_ready() noexcept { return false; }
+            void await_suspend(Handle h) noexcept;
+            void await_resume() noexcept {}
+        };
+        WaitAwaiter await_transform(NextFrame);
+        WaitAwaiter await_transform(WaitSeconds w);
+        WaitAwaiter await_transform(WaitSecondsRealtime w);
+        WaitAwaiter await_transform(WaitUntil w);
+
+        struct NestedAwaiter;
+        /// `co_await Other()` starts the nested routine now; this one resumes when it ends.
+        NestedAwaiter await_transform(Routine&& inner);
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : m_handle(o.m_handle) { o.m_handle = nullptr; }
+    Routine& operator=(Routine&& o) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    bool valid() const { return static_cast<bool>(m_handle); }
+
+private:
+    friend class RoutineScheduler;
+    friend struct promise_type::NestedAwaiter;
+    explicit Routine(Handle h) : m_handle(h) {}
+    Handle m_handle;
+};
+
+/// Tells whether a started routine is still running; stopping a finished one does nothing.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    bool IsRunning() const;
+    explicit operator bool() const { return IsRunning(); }
+
+private:
+    friend class RoutineScheduler;
+    explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : m_task(std::move(t)) {}
+    std::weak_ptr<RoutineTask> m_task;
+};
+
+struct Routine::promise_type::NestedAwaiter {
+    Routine inner;
+    bool await_ready() noexcept { return !inner.m_handle || inner.m_handle.done(); }
+    coro::coroutine_handle<> await_suspend(Handle outer) noexcept;
+    void await_resume();
+};
+
+inline Routine::promise_type::NestedAwaiter Routine::promise_type::await_transform(Routine&& inner) {
+    return NestedAwaiter{std::move(inner)};
+}
+
+}  // namespace engine

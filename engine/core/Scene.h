@@ -1,0 +1,100 @@
+// A scene: its root objects, the per-frame message lists and the deferred destructions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+/// Deferred: carried out after the frame's LateUpdate; until then the target is alive.
+void Destroy(Object* target);
+/// Deferred until game time has advanced by `delaySeconds`.
+void Destroy(Object* target, float delaySeconds);
+/// At once: OnDisable (if enabled and active), then OnDestroy (if awake), children first.
+/// Memory is released at the end of the frame, so a caller may still return through it.
+void DestroyImmediate(Object* target);
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// A new, empty, active root object.
+    SceneObject* CreateObject(std::string name = "Object");
+    /// Adds a tree built outside the scene under `parent` (nullptr: as a root). Awake/OnEnable run
+    /// depth-first (parent before children), components in their order, as for an instantiation.
+    SceneObject* Adopt(std::unique_ptr<SceneObject> tree, Transform* parent = nullptr);
+    /// Adds a scene file's roots: Awake/OnEnable run in execution order, then depth-first order.
+    void Load(std::vector<std::unique_ptr<SceneObject>> roots);
+    /// Destroys every object (OnDisable/OnDestroy) at once.
+    void Clear();
+
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return m_roots; }
+    /// First active object with that name, depth-first.
+    SceneObject* Find(std::string_view name) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    /// Components of type T on active objects of the scene, depth-first.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (auto& r : m_roots)
+            if (!r->IsDestroying()) {
+                auto found = r->GetComponentsInChildren<T>(false);
+                out.insert(out.end(), found.begin(), found.end());
+            }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        for (auto& r : m_roots)
+            if (!r->IsDestroying())
+                if (auto* t = r->GetComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+
+    // Frame passes, called by the engine's frame loop.
+    void RunPendingStarts();
+    void FixedUpdatePass();
+    void UpdatePass();
+    void LateUpdatePass();
+    void ProcessDestroys();
+
+    /// Behaviours that have started and are still alive (for inspection in tests).
+    size_t StartedCount() const;
+
+private:
+    friend class Lifecycle;
+    friend class SceneObject;
+    friend void Destroy(Object*);
+    friend void Destroy(Object*, float);
+    friend class Transform;
+    struct Entry {
+        Behaviour* behaviour;
+        std::shared_ptr<bool> life;
+        int order;
+        uint64_t seq;
+    };
+    struct Delayed {
+        double time;
+        Ref<Object> target;
+    };
+    template <class F>
+    void Pass(F&& call);
+
+    std::vector<std::unique_ptr<SceneObject>> m_roots;
+    std::vector<Entry> m_started;
+    std::vector<Ref<Behaviour>> m_pendingStart;
+    std::vector<Ref<Object>> m_destroyQueue;
+    std::vector<Delayed> m_delayedDestroys;
+    uint64_t m_startSeq = 0;
+    bool m_clearing = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#include "engine/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+    SceneObject* p = sceneObject().m_parent;
+    return p ? &p->transform() : nullptr;
+}
+
+Mat4 Transform::localMatrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Transform* p = parent();
+    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+}
+
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? Vec3(p->localToWorldMatrix() * Vec4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+    Transform* p = parent();
+    localPosition = p ? p->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    Transform* p = parent();
+    return p ? glm::normalize(p->rotation() * localRotation) : localRotation;
+}
+
+void Transform::SetRotation(const Quat& world) {
+    Transform* p = parent();
+    localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+}
+
+Vec3 Transform::lossyScale() const {
+    Transform* p = parent();
+    return p ? p->lossyScale() * localScale : localScale;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f));
+}
+
+Vec3 Transform::InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+Vec3 Transform::TransformVector(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 0.0f)); }
+
+void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
+    Vec3 d = worldPoint - position();
+    if (glm::length(d) > 1e-6f) SetRotation(LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    SceneObject& o = sceneObject();
+    if (newParent == parent()) return;
+    if (newParent && (newParent == this || newParent->IsChildOf(*this))) {
+        Log::Error("Cannot parent '" + o.name + "' under its own descendant");
+        return;
+    }
+    Scene* targetScene = newParent ? newParent->sceneObject().scene() : o.scene();
+    if (!newParent && !targetScene) {
+        Log::Error("'" + o.name + "' is not in a scene and cannot become a root");
+        return;
+    }
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+    const Vec3 worldScale = lossyScale();
+    const bool wasActive = o.activeInHierarchy() && o.scene();
+
+    std::unique_ptr<SceneObject> self;
+    if (o.m_parent) {
+        self = o.m_parent->DetachChild(&o);
+    } else if (o.scene()) {
+        auto& roots = o.scene()->m_roots;
+        for (auto it = roots.begin(); it != roots.end(); ++it)
+            if (it->get() == &o) {
+                self = std::move(*it);
+                roots.erase(it);
+                break;
+            }
+    }
+    if (!self) {
+        Log::Error("'" + o.name + "' has no owner to move from");
+        return;
+    }
+    if (newParent) {
+        SceneObject& np = newParent->sceneObject();
+        o.m_parent = &np;
+        np.m_children.push_back(std::move(self));
+    } else {
+        o.m_parent = nullptr;
+        targetScene->m_roots.push_back(std::move(self));
+    }
+    Lifecycle::SetScene(o, targetScene);
+
+    if (worldPositionStays) {
+        Transform* p = parent();
+        if (p) {
+            localPosition = p->InverseTransformPoint(worldPos);
+            localRotation = glm::normalize(glm::inverse(p->rotation()) * worldRot);
+            Vec3 ps = p->lossyScale();
+            localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                              ps.z != 0 ? worldScale.z / ps.z : 0);
+        } else {
+            localPosition = worldPos;
+            localRotation = worldRot;
+            localScale = worldScale;
+        }
+    }
+    const bool nowActive = o.activeInHierarchy() && o.scene();
+    if (wasActive && !nowActive)
+        Lifecycle::Deactivate(o);
+    else if (!wasActive && nowActive)
+        Lifecycle::Activate({&o}, false);
+}
+
+int Transform::childCount() const { return static_cast<int>(sceneObject().m_children.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    auto& ch = sceneObject().m_children;
+    if (index < 0 || index >= static_cast<int>(ch.size())) return nullptr;
+    return &ch[static_cast<size_t>(index)]->transform();
+}
+
+Transform* Transform::FindChild(std::string_view name) const {
+    for (auto& ch : sceneObject().m_children)
+        if (ch->name == name && !ch->IsDestroying()) return &ch->transform();
+    return nullptr;
+}
+
+Transform* Transform::FindPath(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        cur = cur->FindChild(part);
+        if (!cur) return nullptr;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    SceneObject* p = sceneObject().m_parent;
+    Scene* s = sceneObject().scene();
+    if (!p && !s) return 0;
+    const auto& list = p ? p->m_children : s->roots();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &sceneObject()) return static_cast<int>(i);
+    return 0;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent()) t = t->parent();
+    return const_cast<Transform*>(t);
+}
+
+}  // namespace engine
