@@ -1,0 +1,55 @@
+// The analytics service, local: every event is one JSON line in `analytics.jsonl` in the user
+// data folder and one line in the log. Nothing is transmitted; no identifier is recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class ProgressionStatus { Undefined, Start, Complete, Fail };
+
+struct AnalyticsEvent {
+    enum class Kind { Progression, Design };
+    Kind kind = Kind::Progression;
+    ProgressionStatus status = ProgressionStatus::Undefined;  // progression events
+    std::string text;                                          // progression text or design name
+    float value = 0;                                           // design events
+    std::int64_t sequence = 0;                                 // 1, 2, 3 ... per process
+    std::string line;                                          // exactly what went to the file
+};
+
+/// Main thread only. The file is appended to, one complete line per write; the data folder
+/// is looked up at each event. A file that cannot be written is reported once at error level
+/// (until a write succeeds again); the event still reaches the log and Events().
+///
+/// Events sent before Initialize() are recorded like any other; the first such event also
+/// logs a warning, because the game is expected to initialise the service first.
+///
+/// File lines (the sequence number first, numbers in their shortest exact form):
+///   {"seq":1,"event":"progression","status":"start","text":"Level 1"}
+///   {"seq":2,"event":"design","name":"CoinPickUp","value":1}
+/// Log lines:
+///   Analytics: progression start "Level 1"
+///   Analytics: design "CoinPickUp" 1
+class Analytics {
+public:
+    /// Idempotent.
+    static void Initialize();
+    static bool IsInitialized();
+
+    static void ProgressionEvent(ProgressionStatus status, std::string_view text);
+    static void DesignEvent(std::string_view name, float value);
+
+    /// What was sent since start-up or ResetForTests(), oldest first.
+    static const std::vector<AnalyticsEvent>& Events();
+    /// Back to the start-up state: not initialised, no events, sequence from 1.
+    static void ResetForTests();
+
+    /// "undefined", "start", "complete", "fail".
+    static std::string_view StatusName(ProgressionStatus status);
+};
+
+}  // namespace engine

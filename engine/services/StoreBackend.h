@@ -1,0 +1,28 @@
+// Where KeyValueStore's text lives: a file on desktop, local storage in the browser.
+// Internal to engine/services.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine::store_backend {
+
+struct Loaded {
+    bool found = false;     // something is stored
+    bool readable = true;   // it could be read (false: `error` says why)
+    std::string text;
+    std::string error;
+};
+
+/// Reads the stored text; the location is resolved on the first call after Forget().
+Loaded Read();
+/// Moves the stored text out of the way; returns a message naming where it went.
+std::string SetAside();
+/// Replaces the stored text atomically.
+bool Write(std::string_view text, std::string& error);
+/// The location, for messages.
+std::string Describe();
+/// Resolve the location again on the next call.
+void Forget();
+
+}  // namespace engine::store_backend
