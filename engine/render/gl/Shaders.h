@@ -1,0 +1,157 @@
+// Private to engine/render: GLSL ES 3.00 sources of the renderer's programs.
+#pragma once
+
+namespace engine::gl::shaders {
+
+// Instance attributes: model matrix at 3..6, normal matrix (inverse transpose) at 7..10.
+inline constexpr const char* WORLD_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat4 aNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec4 vLightPosition;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vNormal = mat3(aNormalMatrix) * aNormal;
+    vLightPosition = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* WORLD_FS = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+in vec3 vNormal;
+in vec4 vLightPosition;
+out vec4 oColor;
+
+float Lit(float nDotL) {
+    vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = mix(0.0025, 0.0006, nDotL);
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+
+void main() {
+    if (uLit == 0) {
+        oColor = vec4(uColor.rgb + uEmission, uColor.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float nDotL = max(dot(n, uToLight), 0.0);
+    float light = nDotL;
+    if (uShadows != 0 && nDotL > 0.0) light *= Lit(nDotL);
+    oColor = vec4(uColor.rgb * (uAmbient + uLightColor * light) + uEmission, uColor.a);
+}
+)";
+
+inline constexpr const char* SHADOW_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* SHADOW_FS = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// Signed-distance glyphs: 0.5 is the outline; the smoothing width follows the screen scale.
+#define GR_SDF_COVERAGE                                          \
+    "float Coverage(float d) {\n"                                \
+    "    float w = max(fwidth(d) * 0.75, 1e-4);\n"               \
+    "    return smoothstep(0.5 - w, 0.5 + w, d);\n"              \
+    "}\n"
+
+inline constexpr const char* WORLD_TEXT_VS = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* WORLD_TEXT_FS = "#version 300 es\n"
+                                             "precision highp float;\n"
+                                             "uniform sampler2D uAtlas;\n"
+                                             "uniform vec4 uColor;\n"
+                                             "in vec2 vUv;\n"
+                                             "out vec4 oColor;\n" GR_SDF_COVERAGE
+                                             "void main() {\n"
+                                             "    float a = Coverage(texture(uAtlas, vUv).r) * uColor.a;\n"
+                                             "    if (a < 0.004) discard;\n"
+                                             "    oColor = vec4(uColor.rgb, a);\n"
+                                             "}\n";
+
+// Overlay: one vertex format for rectangles and glyphs. aShape = (half width, half height,
+// corner radius, mode); mode 0 is a rounded rectangle (aLocal = position from its centre),
+// mode 1 a glyph (aLocal = atlas texcoord).
+inline constexpr const char* OVERLAY_VS = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vColor;
+void main() {
+    vLocal = aLocal;
+    vShape = aShape;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* OVERLAY_FS = "#version 300 es\n"
+                                          "precision highp float;\n"
+                                          "uniform sampler2D uAtlas;\n"
+                                          "in vec2 vLocal;\n"
+                                          "in vec4 vShape;\n"
+                                          "in vec4 vColor;\n"
+                                          "out vec4 oColor;\n" GR_SDF_COVERAGE R"(
+float RoundedBox(vec2 p, vec2 half_, float r) {
+    vec2 q = abs(p) - half_ + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    float a;
+    if (vShape.w < 0.5) {
+        float d = RoundedBox(vLocal, vShape.xy, vShape.z);
+        a = clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+    } else {
+        a = Coverage(texture(uAtlas, vLocal).r);
+    }
+    a *= vColor.a;
+    if (a < 0.002) discard;
+    oColor = vec4(vColor.rgb, a);
+}
+)";
+
+#undef GR_SDF_COVERAGE
+
+}  // namespace engine::gl::shaders

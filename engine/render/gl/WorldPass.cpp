@@ -1,0 +1,290 @@
+#include "engine/render/gl/WorldPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+
+#include "engine/render/TextLayout.h"
+#include "engine/render/gl/Shaders.h"
+
+namespace engine::gl {
+namespace {
+
+InstanceData MakeInstance(const Mat4& model) {
+    InstanceData d{};
+    const glm::mat3 linear(model);
+    // Inverse transpose keeps normals perpendicular under non-uniform scale; a flattened object
+    // (zero scale) keeps its plain matrix rather than NaNs.
+    const float det = glm::determinant(linear);
+    const glm::mat3 n = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+    const Mat4 normal(n);
+    std::copy_n(glm::value_ptr(model), 16, d.model);
+    std::copy_n(glm::value_ptr(normal), 16, d.normal);
+    return d;
+}
+
+bool Visible(const RenderView& view, int layer) {
+    return layer >= 0 && layer < 32 && (view.cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
+}
+
+}  // namespace
+
+bool WorldPass::Init() {
+    m_worldProgram = BuildProgram(shaders::WORLD_VS, shaders::WORLD_FS, "world");
+    m_shadowProgram = BuildProgram(shaders::SHADOW_VS, shaders::SHADOW_FS, "shadow");
+    m_textProgram = BuildProgram(shaders::WORLD_TEXT_VS, shaders::WORLD_TEXT_FS, "world text");
+    if (!m_worldProgram || !m_shadowProgram || !m_textProgram) return false;
+
+    const GLuint w = m_worldProgram;
+    m_world.viewProjection = glGetUniformLocation(w, "uViewProjection");
+    m_world.lightViewProjection = glGetUniformLocation(w, "uLightViewProjection");
+    m_world.color = glGetUniformLocation(w, "uColor");
+    m_world.emission = glGetUniformLocation(w, "uEmission");
+    m_world.lit = glGetUniformLocation(w, "uLit");
+    m_world.toLight = glGetUniformLocation(w, "uToLight");
+    m_world.lightColor = glGetUniformLocation(w, "uLightColor");
+    m_world.ambient = glGetUniformLocation(w, "uAmbient");
+    m_world.shadows = glGetUniformLocation(w, "uShadows");
+    m_world.shadowMap = glGetUniformLocation(w, "uShadowMap");
+    m_world.shadowTexel = glGetUniformLocation(w, "uShadowTexel");
+    m_shadowLightViewProjection = glGetUniformLocation(m_shadowProgram, "uLightViewProjection");
+    m_textViewProjection = glGetUniformLocation(m_textProgram, "uViewProjection");
+    m_textColor = glGetUniformLocation(m_textProgram, "uColor");
+    m_textAtlas = glGetUniformLocation(m_textProgram, "uAtlas");
+
+    glGenTextures(1, &m_shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &m_shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) return false;
+
+    glGenVertexArrays(1, &m_textVao);
+    glGenBuffers(1, &m_textBuffer);
+    glBindVertexArray(m_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_textBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return CheckErrors("world pass init");
+}
+
+void WorldPass::Shutdown() {
+    for (GLuint* p : {&m_worldProgram, &m_shadowProgram, &m_textProgram}) {
+        if (*p) glDeleteProgram(*p);
+        *p = 0;
+    }
+    if (m_shadowFramebuffer) glDeleteFramebuffers(1, &m_shadowFramebuffer);
+    if (m_shadowTexture) glDeleteTextures(1, &m_shadowTexture);
+    if (m_textVao) glDeleteVertexArrays(1, &m_textVao);
+    if (m_textBuffer) glDeleteBuffers(1, &m_textBuffer);
+    m_shadowFramebuffer = m_shadowTexture = m_textVao = m_textBuffer = 0;
+}
+
+Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& light) const {
+    const Vec3 forward = Normalize(Vec3(glm::inverse(view.view) * Vec4(0, 0, 1, 0)));
+    const float radius = std::max(1.0f, light.shadowDistance * 0.6f);
+    const Vec3 center = view.position + forward * (light.shadowDistance * 0.5f);
+    Vec3 dir = Normalize(light.direction);
+    if (Magnitude(dir) < 0.5f) dir = Vectors::down;
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vectors::forward : Vectors::up;
+    // Casters up to `back` units towards the light still land in the map.
+    const float back = std::max(radius * 2.0f, 50.0f);
+    const Mat4 lightView = glm::lookAtLH(center - dir * back, center, up);
+    Mat4 projection = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, back + radius * 2.0f);
+    // Snap to whole shadow texels so shadows do not shimmer while the camera moves.
+    const Vec4 origin = projection * lightView * Vec4(0, 0, 0, 1);
+    const float half = static_cast<float>(m_shadowSize) * 0.5f;
+    const Vec2 texel(origin.x * half, origin.y * half);
+    const Vec2 offset = (glm::round(texel) - texel) / half;
+    projection[3][0] += offset.x;
+    projection[3][1] += offset.y;
+    return projection * lightView;
+}
+
+void WorldPass::RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& lightViewProjection,
+                                MeshCache& meshes, Renderer::Stats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(m_shadowProgram);
+    glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
+    for (const Batch& b : opaque) {
+        if (b.material->unlit) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
+                     b.instances.data(), GL_STREAM_DRAW);
+        glBindVertexArray(b.mesh->vao);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void WorldPass::SetMaterial(const Material& m) {
+    glUniform4f(m_world.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform3f(m_world.emission, m.emission.r, m.emission.g, m.emission.b);
+    glUniform1i(m_world.lit, m.unlit ? 0 : 1);
+}
+
+void WorldPass::DrawBatch(const Batch& b, MeshCache& meshes, Renderer::Stats& stats) {
+    SetMaterial(*b.material);
+    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
+                 b.instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(b.mesh->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.instances.size()));
+    ++stats.drawCalls;
+    stats.instances += static_cast<int>(b.instances.size());
+}
+
+void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas) {
+    const TextLayoutResult layout = LayoutText(font, text.text, text.style, text.box);
+    if (layout.quads.empty()) return;
+    std::vector<float> vertices;
+    vertices.reserve(layout.quads.size() * 30);
+    const Vec2 shift = -text.box * 0.5f;
+    auto put = [&](float x, float y, float u, float v) {
+        const Vec4 p = text.matrix * Vec4(x + shift.x, y + shift.y, 0, 1);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, u, v});
+    };
+    for (const GlyphQuad& q : layout.quads) {
+        put(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+        put(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+        put(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
+        put(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y);
+        put(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+        put(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
+    }
+    glUseProgram(m_textProgram);
+    glUniformMatrix4fv(m_textViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Color& c = text.style.color;
+    glUniform4f(m_textColor, c.r, c.g, c.b, c.a);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas.Texture(font));
+    glUniform1i(m_textAtlas, 0);
+    glBindVertexArray(m_textVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_textBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 5));
+    glEnable(GL_CULL_FACE);
+}
+
+void WorldPass::Draw(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
+                     const std::vector<WorldText>& texts, const FrameTarget& target, MeshCache& meshes,
+                     Font* font, GlyphAtlas& atlas, Renderer::Stats& stats) {
+    const int width = view.width > 0 ? view.width : target.width;
+    const int height = view.height > 0 ? view.height : target.height;
+    if (width <= 0 || height <= 0) return;
+
+    // Opaque draws grouped by mesh and material, in order of first appearance.
+    std::vector<Batch> opaque;
+    std::map<std::pair<const GpuMesh*, const Material*>, size_t> batchIndex;
+    std::vector<Transparent> transparent;
+    for (const DrawItem& item : items) {
+        if (!item.material || !Visible(view, item.layer)) continue;
+        const GpuMesh* gpu = meshes.Get(item.mesh);
+        if (!gpu) continue;
+        if (item.material->transparent) {
+            transparent.push_back({Distance(Vec3(item.matrix[3]), view.position), &item, nullptr});
+            continue;
+        }
+        auto [it, added] = batchIndex.try_emplace({gpu, item.material.get()}, opaque.size());
+        if (added) opaque.push_back({gpu, item.material.get(), {}});
+        opaque[it->second].instances.push_back(MakeInstance(item.matrix));
+    }
+    if (font) {
+        for (const WorldText& t : texts) {
+            if (!t.text.empty() && Visible(view, t.layer))
+                transparent.push_back({Distance(Vec3(t.matrix[3]), view.position), nullptr, &t});
+        }
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Engine meshes wind clockwise seen from the front; the projection keeps screen orientation.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    const Mat4 lightViewProjection = ShadowMatrix(view, light);
+    const bool shadows = light.shadows && !opaque.empty();
+    if (shadows) RenderShadowMap(opaque, lightViewProjection, meshes, stats);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
+    glClear(view.clearColor ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+
+    const Mat4 viewProjection =
+        Renderer::Projection(view.fovDeg, static_cast<float>(width) / static_cast<float>(height), view.nearZ,
+                             view.farZ) *
+        view.view;
+    glUseProgram(m_worldProgram);
+    glUniformMatrix4fv(m_world.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(m_world.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    const Vec3 toLight = -Normalize(light.direction);
+    glUniform3f(m_world.toLight, toLight.x, toLight.y, toLight.z);
+    glUniform3f(m_world.lightColor, light.color.r * light.intensity, light.color.g * light.intensity,
+                light.color.b * light.intensity);
+    glUniform3f(m_world.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform1i(m_world.shadows, shadows ? 1 : 0);
+    glUniform1f(m_world.shadowTexel, 1.0f / static_cast<float>(m_shadowSize));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    glUniform1i(m_world.shadowMap, 1);
+
+    for (const Batch& b : opaque) DrawBatch(b, meshes, stats);
+
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Transparent& t : transparent) {
+            if (t.text) {
+                DrawText(*t.text, viewProjection, *font, atlas);
+                ++stats.drawCalls;
+                continue;
+            }
+            glUseProgram(m_worldProgram);
+            Batch single{meshes.Get(t.item->mesh), t.item->material.get(), {MakeInstance(t.item->matrix)}};
+            DrawBatch(single, meshes, stats);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,60 @@
+// Private to engine/render: one camera's view of the world — shadow map, opaque batches
+// (instanced), then transparent meshes and world text back to front.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/Font.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/render/gl/MeshCache.h"
+
+namespace engine::gl {
+
+/// Where the pass draws: the frame's framebuffer and size.
+struct FrameTarget {
+    GLuint framebuffer = 0;
+    int width = 0, height = 0;
+};
+
+class WorldPass {
+public:
+    bool Init();
+    void Shutdown();
+    void Draw(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
+              const std::vector<WorldText>& texts, const FrameTarget& target, MeshCache& meshes, Font* font,
+              GlyphAtlas& atlas, Renderer::Stats& stats);
+
+private:
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        const Material* material = nullptr;
+        std::vector<InstanceData> instances;
+    };
+    struct Transparent {
+        float distance;
+        const DrawItem* item;  // exactly one of item / text is set
+        const WorldText* text;
+    };
+
+    Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
+    void RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& lightViewProjection, MeshCache& meshes,
+                         Renderer::Stats& stats);
+    void DrawBatch(const Batch& batch, MeshCache& meshes, Renderer::Stats& stats);
+    void SetMaterial(const Material& material);
+    void DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas);
+
+    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0;
+    GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
+    GLuint m_textVao = 0, m_textBuffer = 0;
+    int m_shadowSize = 2048;
+    struct {
+        GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient, shadows,
+            shadowMap, shadowTexel;
+    } m_world{};
+    GLint m_shadowLightViewProjection = -1;
+    GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;
+};
+
+}  // namespace engine::gl
