@@ -12,7 +12,8 @@ namespace engine {
 /// Changes live in memory until Save(); a run that ends without Save() loses them, and a
 /// Save() interrupted at any point leaves the previous store whole. A stored file that
 /// cannot be read or parsed is renamed aside (`prefs.json.corrupt-<UTC time>`), a warning
-/// names it, and the store starts empty. Nothing here throws.
+/// names it, and the store starts empty. Keys and values are UTF-8 text (invalid bytes are
+/// stored as U+FFFD). Nothing here throws.
 class KeyValueStore {
 public:
     /// The value under `key`, or `fallback` when there is none.
