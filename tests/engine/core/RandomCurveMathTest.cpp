@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Curve.h"
+#include "engine/core/Random.h"
+#include "engine/math/Math.h"
+
+using namespace engine;
+
+TEST(Random, RangesAndStateRestore) {
+    Random::InitState(42);
+    bool sawLow = false;
+    for (int i = 0; i < 20000; ++i) {
+        float v = Random::value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        int r = Random::Range(2, 5);
+        ASSERT_GE(r, 2);
+        ASSERT_LT(r, 5);
+        sawLow |= r == 2;
+        float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    EXPECT_EQ(Random::Range(7, 3), 7);
+
+    Random::State s = Random::state();
+    float a = Random::value(), b = Random::value();
+    Random::SetState(s);
+    EXPECT_EQ(a, Random::value());
+    EXPECT_EQ(b, Random::value());
+    Random::InitState(42);
+    float first = Random::value();
+    Random::InitState(42);
+    EXPECT_EQ(first, Random::value()) << "a seed gives the same sequence";
+}
+
+TEST(Curve, HermiteBetweenKeysClampedOutside) {
+    Curve empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.Evaluate(0.5f), 0.0f);
+    Curve lin = *Curve::Preset("linear");
+    EXPECT_NEAR(lin.Evaluate(0.25f), 0.25f, 1e-6f);
+    EXPECT_EQ(lin.Evaluate(-1), 0.0f);
+    EXPECT_EQ(lin.Evaluate(2), 1.0f);
+    Curve ease = *Curve::Preset("easeInOut");
+    EXPECT_NEAR(ease.Evaluate(0.5f), 0.5f, 1e-6f);
+    EXPECT_LT(ease.Evaluate(0.1f), 0.1f);
+    EXPECT_EQ(Curve::Preset("constant1")->Evaluate(0.3f), 1.0f);
+    EXPECT_FALSE(Curve::Preset("nope"));
+}
+
+TEST(Math, EulerOrderAndLookRotation) {
+    auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-5f; };
+    EXPECT_TRUE(near(Euler(0, 90, 0) * Vec3(0, 0, 1), Vec3(1, 0, 0)));
+    EXPECT_TRUE(near(Euler(90, 0, 0) * Vec3(0, 0, 1), Vec3(0, -1, 0)));
+    // z first, then x, then y about fixed axes.
+    Quat q = Euler(30, 40, 50);
+    Quat expected = AngleAxis(40, {0, 1, 0}) * AngleAxis(30, {1, 0, 0}) * AngleAxis(50, {0, 0, 1});
+    EXPECT_NEAR(std::abs(glm::dot(q, expected)), 1.0f, 1e-6f);
+    Vec3 e = EulerAngles(q);
+    EXPECT_NEAR(std::abs(glm::dot(Euler(e), q)), 1.0f, 1e-5f);
+    EXPECT_TRUE(near(LookRotation({1, 0, 0}) * Vec3(0, 0, 1), Vec3(1, 0, 0)));
+    EXPECT_TRUE(near(LookRotation({0, 0, 1}) * Vec3(0, 1, 0), Vec3(0, 1, 0)));
+    EXPECT_EQ(LookRotation({0, 0, 0}), QuatIdentity());
+    EXPECT_TRUE(near(LookRotation({0, 1, 0}) * Vec3(0, 0, 1), Vec3(0, 1, 0))) << "forward parallel to up";
+}
+
+TEST(Math, ScalarHelpers) {
+    EXPECT_EQ(InverseLerp(2, 2, 5), 0.0f);
+    EXPECT_EQ(InverseLerp(0, 10, 5), 0.5f);
+    EXPECT_EQ(MoveTowards(0.0f, 1.0f, 0.3f), 0.3f);
+    EXPECT_EQ(MoveTowards(0.9f, 1.0f, 0.3f), 1.0f);
+    EXPECT_EQ(Normalize(Vec3(0)), Vec3(0));
+    EXPECT_NEAR(Angle(QuatIdentity(), Euler(0, 90, 0)), 90.0f, 1e-3f);
+    Quat r = RotateTowards(QuatIdentity(), Euler(0, 90, 0), 30);
+    EXPECT_NEAR(Angle(QuatIdentity(), r), 30.0f, 1e-3f);
+    EXPECT_EQ(Lerp(0.0f, 10.0f, 2.0f), 10.0f);
+}
