@@ -1,0 +1,293 @@
+#include <fstream>
+
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
+
+namespace render_test {
+namespace {
+
+class WorldRenderTest : public RenderTest {};
+
+TEST_F(WorldRenderTest, ClearColourIsReadBack) {
+    RenderView view = View();
+    view.clear = Color(0.2f, 0.4f, 0.6f, 1);
+    Renderer::Get().DrawWorld(view, NoShadows(), {});
+    Capture();
+    for (auto [x, y] : {std::pair{0, 0}, {W - 1, H - 1}, {W / 2, H / 2}}) {
+        const Rgba p = At(x, y);
+        EXPECT_NEAR(p.r, 51, 1);
+        EXPECT_NEAR(p.g, 102, 1);
+        EXPECT_NEAR(p.b, 153, 1);
+        EXPECT_EQ(p.a, 255);
+    }
+}
+
+TEST_F(WorldRenderTest, UnlitCubeInFrontCoversTheCentreOnly) {
+    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("cube", Unlit({1, 0, 0}), {0, 0, 5})});
+    Capture();
+    const Rgba c = At(W / 2, H / 2);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+    EXPECT_FALSE(IsRed(At(0, 0)));
+    EXPECT_FALSE(IsRed(At(W - 1, H - 1)));
+}
+
+TEST_F(WorldRenderTest, NothingBehindTheCameraIsDrawn) {
+    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("cube", Unlit({1, 0, 0}), {0, 0, -5})});
+    Capture();
+    EXPECT_EQ(Centroid(IsRed).second, 0);
+}
+
+// Left-handed world: +x is on the right of the picture and +y at the top, for a camera looking
+// along +z and for one turned to look along +x (its right is then -z).
+TEST_F(WorldRenderTest, AxesAppearWhereTheEngineHandednessPutsThem) {
+    struct Case {
+        Vec3 cameraForward;
+        Vec3 offset;  // from the point 10 units ahead
+        bool right, up;
+    };
+    const Case cases[] = {
+        {Vectors::forward, {2, 0, 0}, true, false},  {Vectors::forward, {-2, 0, 0}, false, false},
+        {Vectors::forward, {0, 2, 0}, false, true},  {Vectors::right, {0, 0, -2}, true, false},
+        {Vectors::right, {0, 0, 2}, false, false},   {Vectors::back, {-2, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        Renderer::Get().BeginFrame(W, H);
+        Renderer::Get().DrawWorld(View({0, 0, 0}, c.cameraForward), NoShadows(),
+                                  {Item("cube", Unlit({1, 0, 0}), c.cameraForward * 10.0f + c.offset)});
+        Capture();
+        const auto [center, count] = Centroid(IsRed);
+        ASSERT_GT(count, 0);
+        const bool horizontal = c.offset.y == 0;
+        if (horizontal) {
+            EXPECT_EQ(center.x > W / 2.0f, c.right) << "forward " << c.cameraForward.x << "," << c.cameraForward.z;
+            EXPECT_NEAR(center.y, H / 2.0f, 2);
+        } else {
+            EXPECT_EQ(center.y > H / 2.0f, c.up);
+            EXPECT_NEAR(center.x, W / 2.0f, 2);
+        }
+    }
+}
+
+TEST_F(WorldRenderTest, LitFaceTowardsTheLightIsBrighterAndColourFollowsTheMaterial) {
+    auto lit = std::make_shared<Material>();
+    lit->color = Color(0.8f, 0.8f, 0.8f);
+    DirectionalLight light = NoShadows();
+    light.ambient = Color(0.1f, 0.1f, 0.1f);
+    light.color = Color(1, 1, 1);
+    // Two quads facing the camera; the light shines straight onto the first, away from the second.
+    light.direction = Vectors::forward;
+    Renderer::Get().DrawWorld(View(), light, {Item("quad", lit, {-1.5f, 0, 5})});
+    Capture();
+    const Rgba towards = At(W / 2 - 25, H / 2);
+    Renderer::Get().BeginFrame(W, H);
+    light.direction = Vectors::back;
+    Renderer::Get().DrawWorld(View(), light, {Item("quad", lit, {-1.5f, 0, 5})});
+    Capture();
+    const Rgba away = At(W / 2 - 25, H / 2);
+    EXPECT_NEAR(towards.r, 0.8 * 1.1 * 255, 3);
+    EXPECT_NEAR(away.r, 0.8 * 0.1 * 255, 3);
+
+    // Emission adds to the lit colour.
+    lit->emission = Color(0, 0.5f, 0);
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(View(), light, {Item("quad", lit, {-1.5f, 0, 5})});
+    Capture();
+    EXPECT_NEAR(At(W / 2 - 25, H / 2).g, (0.08 + 0.5) * 255, 3);
+}
+
+TEST_F(WorldRenderTest, BackFacesAreCulled) {
+    // The quad faces -z: seen from behind it is not drawn.
+    Renderer::Get().DrawWorld(View({0, 0, 10}, Vectors::back), NoShadows(), {Item("quad", Unlit({1, 0, 0}), {0, 0, 5})});
+    Capture();
+    EXPECT_EQ(Centroid(IsRed).second, 0);
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("quad", Unlit({1, 0, 0}), {0, 0, 5})});
+    Capture();
+    EXPECT_GT(Centroid(IsRed).second, 0);
+}
+
+TEST_F(WorldRenderTest, ShadowDarkensTheGroundUnderABox) {
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(1, 1, 1);
+    auto box = std::make_shared<Material>();
+    box->color = Color(0, 0, 1);
+    DirectionalLight light;
+    light.direction = Vectors::down;
+    light.ambient = Color(0.2f, 0.2f, 0.2f);
+    light.shadows = true;
+    // Camera above the ground looking down at an angle; the box floats over x = -2.
+    const Vec3 eye(0, 6, -4);
+    const RenderView view = View(eye, Normalize(Vec3(0, -6, 8)));
+    const std::vector<DrawItem> items = {Item("plane", ground, {0, 0, 4}),
+                                         Item("cube", box, {-2, 2, 4}, {1.5f, 0.2f, 1.5f})};
+    Renderer::Get().DrawWorld(view, light, items);
+    Capture();
+    // Project the ground points under the box and beside it.
+    const Mat4 vp = Renderer::Projection(60, float(W) / H, view.nearZ, view.farZ) * view.view;
+    auto pixel = [&](Vec3 p) {
+        const Vec4 c = vp * Vec4(p, 1);
+        return At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H));
+    };
+    const Rgba shadowed = pixel({-2, 0, 4});
+    const Rgba open = pixel({2, 0, 4});
+    EXPECT_NEAR(open.r, 255, 2);
+    EXPECT_NEAR(shadowed.r, 0.2 * 255, 6);
+    EXPECT_EQ(shadowed.b, shadowed.r);  // ground, not the box
+
+    // With shadows off the same spot is fully lit.
+    light.shadows = false;
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(view, light, items);
+    Capture();
+    EXPECT_NEAR(pixel({-2, 0, 4}).r, 255, 2);
+}
+
+TEST_F(WorldRenderTest, TransparentDrawsBlendAfterOpaqueBackToFront) {
+    // Listed first, the transparent quad still blends over the opaque cube behind it.
+    const std::vector<DrawItem> overOpaque = {Item("quad", Unlit({1, 0, 0, 0.5f}, true), {0, 0, 4}),
+                                              Item("cube", Unlit({0, 0, 1}), {0, 0, 8}, {3, 3, 1})};
+    Renderer::Get().DrawWorld(View(), NoShadows(), overOpaque);
+    Capture();
+    Rgba p = At(W / 2, H / 2);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.b, 128, 2);
+
+    // Two transparent quads listed near first: the far one must be drawn first.
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(View(), NoShadows(),
+                              {Item("quad", Unlit({0, 1, 0, 0.5f}, true), {0, 0, 4}),
+                               Item("quad", Unlit({1, 0, 0, 0.5f}, true), {0, 0, 6})});
+    Capture();
+    p = At(W / 2, H / 2);
+    EXPECT_NEAR(p.g, 128, 2);
+    EXPECT_NEAR(p.r, 64, 2);
+}
+
+TEST_F(WorldRenderTest, RepeatedMeshAndMaterialDrawInOneInstancedCall) {
+    auto red = Unlit({1, 0, 0});
+    std::vector<DrawItem> items;
+    for (int i = 0; i < 3; ++i) items.push_back(Item("cube", red, {-3.0f + 3.0f * i, 0, 10}));
+    items.push_back(Item("sphere", red, {0, 3, 10}));
+    Renderer::Get().DrawWorld(View(), NoShadows(), items);
+    EXPECT_EQ(Renderer::Get().LastStats().drawCalls, 2);
+    EXPECT_EQ(Renderer::Get().LastStats().instances, 4);
+    Capture();
+    // Every instance lands at its own matrix: three separate cubes along the row, one above.
+    const Mat4 vp = Renderer::Projection(60, float(W) / H, 0.3f, 1000) * View().view;
+    for (const DrawItem& item : items) {
+        const Vec4 c = vp * item.matrix[3];
+        EXPECT_TRUE(IsRed(At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H))));
+    }
+    EXPECT_FALSE(IsRed(At(W / 2 - 12, H / 2)));  // gap between the first two cubes... and the centre one
+}
+
+TEST_F(WorldRenderTest, CullingMaskHidesLayersAndBadItemsAreSkipped) {
+    DrawItem onLayer5 = Item("cube", Unlit({1, 0, 0}), {0, 0, 5});
+    onLayer5.layer = 5;
+    DrawItem noMesh = Item("cube", Unlit({0, 1, 0}), {0, 0, 4});
+    noMesh.mesh = nullptr;
+    DrawItem noMaterial = Item("cube", nullptr, {0, 0, 4});
+    RenderView view = View();
+    view.cullingMask = ~(1u << 5);
+    Renderer::Get().DrawWorld(view, NoShadows(), {onLayer5, noMesh, noMaterial});
+    Capture();
+    EXPECT_EQ(At(W / 2, H / 2).r, 0);
+    EXPECT_EQ(At(W / 2, H / 2).g, 0);
+    view.cullingMask = 1u << 5;
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(view, NoShadows(), {onLayer5});
+    Capture();
+    EXPECT_TRUE(IsRed(At(W / 2, H / 2)));
+}
+
+TEST_F(WorldRenderTest, EditedMeshIsUploadedAgain) {
+    auto mesh = std::make_shared<Mesh>(Mesh::Quad());
+    DrawItem item = Item("quad", Unlit({1, 0, 0}), {0, 0, 5});
+    item.mesh = mesh;
+    Renderer::Get().DrawWorld(View(), NoShadows(), {item});
+    Capture();
+    EXPECT_TRUE(IsRed(At(W / 2, H / 2)));
+    for (Vec3& p : mesh->positions) p.x += 2;  // moves the quad off the centre
+    mesh->MarkModified();
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(View(), NoShadows(), {item});
+    Capture();
+    EXPECT_FALSE(IsRed(At(W / 2, H / 2)));
+}
+
+TEST_F(WorldRenderTest, SecondViewCanKeepTheColourBuffer) {
+    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("cube", Unlit({1, 0, 0}), {-2, 0, 8})});
+    RenderView second = View();
+    second.clearColor = false;
+    Renderer::Get().DrawWorld(second, NoShadows(), {Item("cube", Unlit({0, 1, 0}), {2, 0, 8})});
+    Capture();
+    EXPECT_GT(Centroid(IsRed).second, 0);
+    EXPECT_GT(Centroid([](const Rgba& p) { return p.g > 200 && p.r < 40; }).second, 0);
+}
+
+TEST_F(WorldRenderTest, SamplePngIsWritten) {
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(0.55f, 0.75f, 0.45f);
+    auto orange = std::make_shared<Material>();
+    orange->color = Color(1, 0.5f, 0.1f);
+    auto glass = std::make_shared<Material>();
+    glass->color = Color(0.3f, 0.6f, 1, 0.5f);
+    glass->transparent = true;
+    auto glow = Unlit({1, 1, 0.2f});
+    Renderer::Get().SetOffscreenTarget(640, 480);
+    Renderer::Get().BeginFrame(640, 480);
+    RenderView view = View({0, 4, -6}, Normalize(Vec3(0, -3, 8)));
+    view.clear = Color(0.45f, 0.65f, 0.9f);
+    std::vector<DrawItem> items = {
+        Item("plane", ground, {0, 0, 5}, {2, 1, 2}),
+        Item("cube", orange, {-2, 0.5f, 4}),
+        Item("sphere", orange, {0, 0.5f, 5}),
+        Item("capsule", orange, {2, 1, 4}, {1, 1, 1}, Euler(0, 0, 30)),
+        Item("cylinder", glass, {0, 1, 2}, {1, 0.5f, 1}),
+        Item("ringSegment", glow, {0, 2.5f, 7}, {2, 2, 2}),
+    };
+    for (int i = 0; i < 8; ++i) items.push_back(Item("cube", glow, {-3.5f + i, 0.1f, 8}, {0.2f, 0.2f, 0.2f}));
+    WorldText label;
+    label.text = "Gate 1";
+    label.style.size = 0.8f;
+    label.style.alignH = TextAlignH::Center;
+    label.style.alignV = TextAlignV::Middle;
+    label.matrix = glm::translate(Mat4(1), Vec3(0, 3.2f, 6));
+    Renderer::Get().DrawWorld(view, DirectionalLight{}, items, {label});
+    TextStyle hud;
+    hud.size = 40;
+    hud.alignH = TextAlignH::Center;
+    hud.alignV = TextAlignV::Middle;
+    Renderer::Get().DrawOverlay({OverlayItem::Rect({20, 400}, {200, 60}, {0, 0, 0, 0.5f}, 20),
+                                 OverlayItem::Text("Coins 42", {20, 400}, {200, 60}, hud)});
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Renderer::Get().ReadPixels(rgba, w, h));
+    const char* path = "/tmp/render-sample.png";
+    ASSERT_TRUE(SavePng(path, w, h, rgba));
+    std::ifstream in(path, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    in.seekg(0, std::ios::end);
+    EXPECT_GT(in.tellg(), 1000);
+    Renderer::Get().SetOffscreenTarget(W, H);
+}
+
+TEST(SavePngTest, RefusesMissingPixels) {
+    EXPECT_FALSE(SavePng("/tmp/render-never.png", 4, 4, std::vector<uint8_t>(10)));
+    EXPECT_FALSE(SavePng("/nonexistent-dir/x.png", 1, 1, std::vector<uint8_t>(4, 255)));
+}
+
+TEST(RendererWithoutContextTest, InitFailsWithALogLine) {
+    // No test in this program leaves a context current outside its suite.
+    Log::Clear();
+    EXPECT_FALSE(Renderer::Get().Init());
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Renderer: no current GL context"));
+    EXPECT_FALSE(Renderer::Get().IsReady());
+}
+
+}  // namespace
+}  // namespace render_test
