@@ -1,0 +1,102 @@
+// Private to engine/physics: the Bullet side of PhysicsWorld. Only .cpp files of this area
+// include it.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/detail/PhysicsWorld.h"
+
+namespace engine::detail {
+
+struct BodyRec;
+struct ColliderRec;
+
+/// What every Bullet collision object of ours points to through its user pointer.
+struct ObjectRec {
+    BodyRec* owner = nullptr;        ///< the rigidbody it belongs to or moves with; null if static
+    ColliderRec* single = nullptr;   ///< set when the object holds exactly one collider (static, trigger)
+    bool trigger = false;
+    uint32_t layerBits = 0;          ///< the layers of its colliders
+};
+
+struct BodyRec {
+    BodyId id = 0;
+    BodySettings settings;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    ObjectRec obj;
+    std::vector<ColliderId> solids;    ///< compound children, in child order
+    std::vector<ColliderId> triggers;  ///< own objects that follow the body
+    btVector3 preStepVelocity{0, 0, 0};
+    btTransform preStepTransform = btTransform::getIdentity();
+};
+
+struct ColliderRec {
+    ColliderId id = 0;
+    ColliderSettings settings;
+    std::unique_ptr<btCollisionShape> shape;
+    // Only for colliders that are objects of their own (static or trigger).
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> object;
+    ObjectRec obj;
+};
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    // Declared in the order they must be built (and destroyed in reverse).
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    btVector3 gravity{0, -9.81f, 0};
+    std::array<uint32_t, 32> layerMatrix;
+    BodyId nextBody = 1;
+    ColliderId nextCollider = 1;
+    std::map<BodyId, std::unique_ptr<BodyRec>> bodies;
+    std::map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
+
+    struct Touch {
+        ColliderId a = 0, b = 0;  // a < b
+        bool trigger = false;
+        std::vector<ContactPoint> points;
+        Vec3 relativeVelocity{0, 0, 0};
+    };
+    std::vector<Touch> touching;  ///< pairs touching after the last step, in manifold order
+    std::vector<ContactEvent> events;
+
+    BodyRec& Body(BodyId id) const;
+    ColliderRec& Collider(ColliderId id) const;
+    bool ShouldPair(const ObjectRec& a, const ObjectRec& b) const;
+    ColliderId ColliderOf(const ObjectRec& obj, int childIndex) const;
+
+    void ApplyBodySettings(BodyRec& body);
+    void RebuildCompound(BodyRec& body);
+    /// Takes the object out of the world and puts it back, so its pairs are filtered anew.
+    void Readd(btRigidBody& object);
+    void SyncTriggers(BodyRec& body);
+    void ClampFastMotion(BodyRec& body);
+    void CollectTouching();
+    void Diff(std::vector<Touch>& previous);
+};
+
+/// A Bullet shape for the settings; margins kept small so boxes keep their corners sharp.
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSettings& shape);
+
+}  // namespace engine::detail

@@ -1,0 +1,156 @@
+// Enter / stay / exit records of the world wrapper for trigger and collision pairs.
+#include <functional>
+
+#include "WorldFixture.h"
+
+namespace physics_test {
+namespace {
+
+std::string Pair(const char* phase, bool trigger, ColliderId a, ColliderId b) {
+    if (a > b) std::swap(a, b);
+    return std::string(phase) + (trigger ? " T " : " C ") + std::to_string(a) + "-" + std::to_string(b);
+}
+
+/// Collapses runs of the same line: {"Enter", "Stay" x3, "Exit"} -> {"Enter", "Stay*", "Exit"}.
+std::vector<std::string> Squash(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        if (!out.empty() && (out.back() == l || out.back() == l + "*"))
+            out.back() = l + "*";
+        else
+            out.push_back(l);
+    }
+    return out;
+}
+
+struct PassCase {
+    const char* name;
+    BodyType type;
+    bool colliderOnOffset;  // the moving collider sits away from its body's origin
+    bool movingIsTrigger;   // the body carries the trigger, the gate is solid
+};
+
+class TriggerPass : public WorldTest, public ::testing::WithParamInterface<PassCase> {};
+
+// A body passes through a 1-deep gate at 5 units/s: enter once, stay on every touching step,
+// exit once, then silence.
+TEST_P(TriggerPass, EntersStaysEveryStepAndExits) {
+    const PassCase& c = GetParam();
+    ColliderId gate = Static(Box({4, 4, 1}), {0, 0, 3}, !c.movingIsTrigger);
+    Vec3 offset = c.colliderOnOffset ? Vec3(0, 1, -2) : Vec3(0);
+    BodyId body = Body(-offset, Weightless(c.type));
+    ColliderId mover = Attach(body, Sphere(0.25f), offset, c.movingIsTrigger);
+    if (c.type == BodyType::Dynamic) world.SetVelocity(body, {0, 0, 5});
+
+    std::vector<std::string> log;
+    int stays = 0;
+    for (int i = 0; i < 60; ++i) {
+        if (c.type == BodyType::Kinematic) {
+            Pose p = world.GetPose(body);
+            p.position.z += 0.1f;
+            world.MoveKinematic(body, p);
+        }
+        for (const std::string& line : StepLog()) {
+            log.push_back(line);
+            stays += line.starts_with("Stay");
+        }
+    }
+    std::vector<std::string> expected = {Pair("Enter", true, gate, mover), Pair("Stay", true, gate, mover) + "*",
+                                         Pair("Exit", true, gate, mover)};
+    EXPECT_EQ(Squash(log), expected);
+    // Touching while the sphere's 0.5 span overlaps the 1-deep gate: about 1.5 units at 0.1 per step.
+    EXPECT_NEAR(stays, 14, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, TriggerPass,
+                         ::testing::Values(PassCase{"Dynamic", BodyType::Dynamic, false, false},
+                                           PassCase{"Kinematic", BodyType::Kinematic, false, false},
+                                           PassCase{"ChildOfBody", BodyType::Dynamic, true, false},
+                                           PassCase{"TriggerOnBody", BodyType::Dynamic, true, true},
+                                           PassCase{"KinematicTriggerOnBody", BodyType::Kinematic, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, TwoTriggersSendNothing) {
+    Static(Box({2, 2, 2}), {0, 0, 0}, true);
+    BodyId body = Body({0, 0, 0}, Weightless(BodyType::Kinematic));
+    Attach(body, Sphere(0.5f), Vec3(0), true);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(StepLog().empty());
+}
+
+TEST_F(WorldTest, StaticAndKinematicSolidsSendNothing) {
+    Static(Box({2, 2, 2}), {0, 0, 0});
+    BodyId body = Body({0, 0, 0}, Weightless(BodyType::Kinematic));
+    Attach(body, Sphere(0.5f));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(StepLog().empty());
+}
+
+TEST_F(WorldTest, BallDroppedOnBoxEntersWithItsContactPoint) {
+    ColliderId box = Static(Box({4, 1, 4}), {1, -0.5f, 0});
+    BodySettings s;
+    BodyId ballBody = Body({0, 2, 0}, s);
+    ColliderId ball = Attach(ballBody, Sphere(0.5f));
+    const ContactEvent* enter = nullptr;
+    std::vector<ContactEvent> kept;
+    for (int i = 0; i < 100 && !enter; ++i)
+        for (const ContactEvent& e : world.Step(0.02f))
+            if (e.phase == ContactPhase::Enter) {
+                kept.push_back(e);
+                enter = &kept.back();
+            }
+    ASSERT_TRUE(enter);
+    EXPECT_FALSE(enter->trigger);
+    ASSERT_FALSE(enter->contacts.empty());
+    // a = the lower id (the box), so the normal points from the ball into the box.
+    EXPECT_EQ(enter->a, box);
+    EXPECT_EQ(enter->b, ball);
+    const ContactPoint& p = enter->contacts.front();
+    EXPECT_NEAR(p.point.x, 0, 1e-3f);
+    EXPECT_LE(std::abs(p.point.y), std::abs(p.separation) + 1e-3f);  // midway through the overlap
+    EXPECT_NEAR(p.point.z, 0, 1e-3f);
+    EXPECT_NEAR(p.normal.y, -1, 1e-3f);
+    EXPECT_LE(p.separation, 0);
+    // Falling from 1.5 above the top: about 5.4 units/s downward just before the impact.
+    EXPECT_NEAR(enter->relativeVelocity.y, -5.4f, 0.3f);
+    // Resting afterwards is a stay on every step.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Stay", false, box, ball)});
+}
+
+TEST_F(WorldTest, RemovedColliderSendsItsExitOnTheNextStep) {
+    ColliderId gate = Static(Box({4, 4, 4}), {0, 0, 0}, true);
+    BodyId body = Body({0, 0, 0}, Weightless());
+    ColliderId inside = Attach(body, Sphere(0.5f));
+    ColliderId second = Attach(body, Sphere(0.5f), {0, 0.5f, 0});
+    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Enter", true, gate, inside), Pair("Enter", true, gate, second)}));
+    world.RemoveCollider(inside);
+    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Exit", true, gate, inside), Pair("Stay", true, gate, second)}));
+    world.DestroyBody(body);
+    EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Exit", true, gate, second)});
+    EXPECT_TRUE(StepLog().empty());
+}
+
+TEST_F(WorldTest, EventsComeTriggersFirstThenCollisions) {
+    ColliderId floor = Static(Box({10, 1, 10}), {0, -0.5f, 0});
+    ColliderId zone = Static(Box({10, 4, 10}), {0, 0, 0}, true);
+    BodyId body = Body({0, 0.45f, 0});
+    ColliderId ball = Attach(body, Sphere(0.5f));
+    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Enter", true, zone, ball), Pair("Enter", false, floor, ball)}));
+    world.Teleport(body, {{0, 30, 0}, Quat(1, 0, 0, 0)});
+    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Exit", true, zone, ball), Pair("Exit", false, floor, ball)}));
+}
+
+TEST_F(WorldTest, LayersThatDoNotCollideLetBodiesPass) {
+    Static(Box({4, 1, 4}), {0, -0.5f, 0}, false, 8);
+    BodyId body = Body({0, 1, 0});
+    Attach(body, Sphere(0.5f), Vec3(0), false, 9);
+    world.SetLayerCollision(9, 8, false);
+    EXPECT_FALSE(world.LayersCollide(8, 9));
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(StepLog().empty());
+    EXPECT_LT(world.GetPose(body).position.y, -1);
+    world.SetLayerCollision(8, 9, true);
+    world.Teleport(body, {{0, 0.45f, 0}, Quat(1, 0, 0, 0)});
+    world.SetVelocity(body, Vec3(0));
+    EXPECT_EQ(StepLog().size(), 1u);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,94 @@
+// Ray casts and sphere sweeps of the world wrapper.
+#include "WorldFixture.h"
+
+namespace physics_test {
+namespace {
+
+constexpr uint32_t ALL = 0xffffffffu;
+
+struct GroundRayCase {
+    float topBelowOrigin;
+    bool hits;
+};
+
+class GroundRay : public WorldTest, public ::testing::WithParamInterface<GroundRayCase> {};
+
+// The racers' grounding ray: from 0.5 above the origin, 1.35 long, so ground counts up to 0.85 below.
+TEST_P(GroundRay, ReachesExactlyItsLength) {
+    Static(Box({2, 1, 2}), {0, -GetParam().topBelowOrigin - 0.5f, 0});
+    QueryHit hit;
+    bool hits = world.Raycast({0, 0.5f, 0}, {0, -1, 0}, 1.35f, ALL, QueryTriggerInteraction::Ignore, hit);
+    ASSERT_EQ(hits, GetParam().hits);
+    if (hits) {
+        EXPECT_NEAR(hit.distance, 0.5f + GetParam().topBelowOrigin, 1e-4f);
+        EXPECT_NEAR(hit.point.y, -GetParam().topBelowOrigin, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, GroundRay, ::testing::Values(GroundRayCase{0.84f, true}, GroundRayCase{0.86f, false}));
+
+TEST_F(WorldTest, QueriesSkipTriggersAndLayersOutsideTheMask) {
+    ColliderId trigger = Static(Box({2, 2, 0.2f}), {0, 0, 2}, true, 0);
+    ColliderId otherLayer = Static(Box({2, 2, 0.2f}), {0, 0, 4}, false, 5);
+    ColliderId wall = Static(Box({2, 2, 0.2f}), {0, 0, 6}, false, 3);
+    const uint32_t mask = (1u << 0) | (1u << 3);
+    QueryHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_NEAR(hit.distance, 5.9f, 1e-4f);
+    ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_NEAR(hit.distance, 5.65f, 1e-3f);
+
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Collide, hit));
+    EXPECT_EQ(hit.collider, trigger);
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, otherLayer);
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 7, QueryTriggerInteraction::Collide, hit));
+}
+
+TEST_F(WorldTest, QueriesFilterEachColliderOfABodyByItsLayer) {
+    BodyId body = Body({0, 0, 0}, Weightless(BodyType::Kinematic));
+    Attach(body, Box({1, 1, 1}), {0, 0, 3}, false, 2);
+    ColliderId far = Attach(body, Box({1, 1, 1}), {0, 0, 6}, false, 4);
+    QueryHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, far);
+    EXPECT_NEAR(hit.point.z, 5.5f, 1e-4f);
+}
+
+TEST_F(WorldTest, SphereSweepReportsThePointOnTheSurface) {
+    ColliderId ball = Static(Sphere(1), {0, 0, 10});
+    QueryHit hit;
+    // Offset sideways so the contact is off the sphere's axis: the hit point is on the target's
+    // surface, not the swept sphere's centre.
+    ASSERT_TRUE(world.SphereCast({0.6f, 0, 0}, 0.5f, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, ball);
+    Vec3 expectedNormal = Normalize(Vec3(0.6f, 0, -std::sqrt(1.5f * 1.5f - 0.36f)));
+    Vec3 expectedPoint = Vec3(0, 0, 10) + expectedNormal;
+    EXPECT_NEAR(Distance(hit.point, expectedPoint), 0, 2e-3f);
+    EXPECT_NEAR(Distance(hit.normal, expectedNormal), 0, 2e-3f);
+    EXPECT_NEAR(hit.distance, 10 - std::sqrt(1.5f * 1.5f - 0.36f), 2e-3f);
+}
+
+TEST_F(WorldTest, SweepStartingInsideAColliderIgnoresIt) {
+    Static(Box({4, 4, 4}), {0, 0, 0});
+    ColliderId wall = Static(Box({4, 4, 0.2f}), {0, 0, 10});
+    QueryHit hit;
+    ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, wall);
+}
+
+TEST_F(WorldTest, QueriesSeeTeleportedBodiesBeforeTheNextStep) {
+    BodyId body = Body({0, 0, 0}, Weightless(BodyType::Kinematic));
+    ColliderId box = Attach(body, Box({1, 1, 1}));
+    world.Teleport(body, {{0, 0, 20}, Quat(1, 0, 0, 0)});
+    QueryHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 10}, {0, 0, 1}, 100, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace physics_test
