@@ -1,8 +1,28 @@
-// The cost of one frame of the loop with many behaviours and routines, headless.
+// The frame loop headless: dispatch cost per behaviour and routine resumption, with a count of
+// heap allocations per frame in steady state (goal: none).
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// A counting replacement of the global allocator (GCC cannot see that malloc/free pair up here).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -22,19 +42,37 @@ struct Ticker : engine::Behaviour {
     }
 };
 
-void BM_FrameWithBehaviours(benchmark::State& state) {
+// One fixed step per frame (frame = fixed step), so the figure is Update + FixedUpdate dispatch.
+void BM_BehaviourDispatch(benchmark::State& state) {
+    engine::Engine e;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) e.scene().CreateObject("O")->AddComponent<Spinner>();
+    e.Step(3, 0.02f);
+    long before = g_allocations.load();
+    for (auto _ : state) e.Frame(0.02f);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BehaviourDispatch)->Arg(1000);
+
+void BM_RoutineResumption(benchmark::State& state) {
     engine::Engine e;
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
-        engine::SceneObject* o = e.scene().CreateObject("O");
-        o->AddComponent<Spinner>();
-        auto* t = o->AddComponent<Ticker>();
+        auto* t = e.scene().CreateObject("O")->AddComponent<Ticker>();
         t->StartRoutine(t->Tick());
     }
-    for (auto _ : state) e.Frame(1.0f / 60.0f);
-    state.SetItemsProcessed(state.iterations() * n);
+    e.Step(3, 0.02f);
+    long before = g_allocations.load();
+    for (auto _ : state) e.Frame(0.02f);
+    state.counters["ns_per_routine"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FrameWithBehaviours)->Arg(100)->Arg(1000);
+BENCHMARK(BM_RoutineResumption)->Arg(1000);
 
 }  // namespace
 

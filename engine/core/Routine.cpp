@@ -106,15 +106,18 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     return RoutineHandle(task);
 }
 
-void RoutineScheduler::Run(const std::shared_ptr<RoutineTask>& task) {
-    task->wait = {};
-    task->running = true;
+void RoutineScheduler::Run(const std::shared_ptr<RoutineTask>& task) { Resume(*task); }
+
+void RoutineScheduler::Resume(RoutineTask& task) {
+    task.wait.kind = WaitKind::None;
+    task.wait.predicate = nullptr;
+    task.running = true;
     ++m_depth;
-    task->leaf.resume();
+    task.leaf.resume();
     --m_depth;
-    task->running = false;
-    auto& p = task->top.m_handle.promise();
-    if (p.done || task->stopped) Finish(*task);
+    task.running = false;
+    auto& p = task.top.m_handle.promise();
+    if (p.done || task.stopped) Finish(task);
 }
 
 void RoutineScheduler::Finish(RoutineTask& task) {
@@ -154,13 +157,15 @@ void RoutineScheduler::StopAll(const Behaviour& owner) {
 
 void RoutineScheduler::ResumeReady() {
     const int frame = Time::frameCount();
-    std::vector<std::pair<uint64_t, std::shared_ptr<RoutineTask>>> candidates;
+    m_ready.clear();
     for (auto& t : m_tasks)
         if (!t->finished && !t->stopped && !t->running && t->wait.kind != WaitKind::None && t->wait.frame < frame)
-            candidates.emplace_back(t->waitSeq, t);
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [seq, t] : candidates) {
+            m_ready.emplace_back(t->waitSeq, t.get());
+    std::sort(m_ready.begin(), m_ready.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Tasks stay in m_tasks (no compaction) until the loop is over, so the raw pointers hold.
+    ++m_depth;
+    for (size_t i = 0; i < m_ready.size(); ++i) {
+        auto [seq, t] = m_ready[i];
         if (t->finished || t->stopped || t->waitSeq != seq) continue;
         if (!t->ownerLife || !*t->ownerLife) {
             Finish(*t);
@@ -174,12 +179,14 @@ void RoutineScheduler::ResumeReady() {
             case WaitKind::Until: ready = !t->wait.predicate || t->wait.predicate(); break;
             case WaitKind::None: break;
         }
-        if (ready) Run(t);
+        if (ready) Resume(*t);
     }
+    --m_depth;
     Compact();
 }
 
 void RoutineScheduler::Compact() {
+    if (m_depth > 0) return;
     std::erase_if(m_tasks, [](const auto& t) { return t->finished; });
 }
 

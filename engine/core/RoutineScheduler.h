@@ -36,9 +36,11 @@ public:
 
 private:
     void Run(const std::shared_ptr<RoutineTask>& task);
+    void Resume(RoutineTask& task);
     void Finish(RoutineTask& task);
     void Compact();
     std::vector<std::shared_ptr<RoutineTask>> m_tasks;
+    std::vector<std::pair<uint64_t, RoutineTask*>> m_ready;  // reused every frame
     int m_depth = 0;
 };
 

@@ -146,13 +146,15 @@ void Scene::RunPendingStarts() {
 template <class F>
 void Scene::Pass(F&& call) {
     RunPendingStarts();
-    // Components started during the pass join from the next pass.
-    const size_t n = m_started.size();
-    std::vector<Entry> snapshot(m_started.begin(), m_started.begin() + static_cast<long>(n));
-    for (auto& e : snapshot) {
-        if (!*e.life) continue;
-        if (!e.behaviour->m_live || e.behaviour->m_destroying) continue;
-        call(*e.behaviour);
+    // Components started during the pass join from the next pass. The life flags stay valid
+    // through the pass: m_started keeps them and is only compacted after destructions.
+    m_passBuffer.clear();
+    for (const Entry& e : m_started) m_passBuffer.push_back({e.behaviour, e.life.get()});
+    for (size_t i = 0; i < m_passBuffer.size(); ++i) {
+        const PassItem item = m_passBuffer[i];
+        if (!*item.alive) continue;
+        if (!item.behaviour->m_live || item.behaviour->m_destroying) continue;
+        call(*item.behaviour);
     }
 }
 

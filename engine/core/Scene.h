@@ -87,6 +87,11 @@ private:
     };
     template <class F>
     void Pass(F&& call);
+    struct PassItem {
+        Behaviour* behaviour;
+        const bool* alive;
+    };
+    std::vector<PassItem> m_passBuffer;  // reused every pass: no allocation per frame
 
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Entry> m_started;
