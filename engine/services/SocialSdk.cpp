@@ -1,5 +1,6 @@
 #include "engine/services/SocialSdk.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <cstdlib>
@@ -27,7 +28,16 @@ State& S() {
 
 bool SocialSdk::IsInitialized() { return S().initialized; }
 
+namespace {
+// Completes pending start-ups at the beginning of each frame of the running engine.
+struct SocialSdkFrameHook : EngineModule {
+    explicit SocialSdkFrameHook(Engine&) {}
+    void BeginFrame() override { SocialSdk::OnFrame(); }
+};
+}  // namespace
+
 void SocialSdk::Init(std::function<void()> onInitialized, std::function<void(bool isGameShown)> onHideGame) {
+    if (Engine* engine = Engine::TryGet()) engine->GetModule<SocialSdkFrameHook>();
     State& state = S();
     const char* appId = std::getenv("GATERUNNER_SOCIAL_APP_ID");
     state.appId = appId ? appId : "";

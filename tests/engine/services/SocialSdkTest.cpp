@@ -1,4 +1,5 @@
 #include "TempDataFolder.h"
+#include "engine/core/Engine.h"
 
 using engine::LogLevel;
 using engine::SocialSdk;
@@ -76,6 +77,22 @@ TEST_F(SocialSdkTest, TheAppIdIsASettingAndNeverLogged) {
     EXPECT_TRUE(SocialSdk::IsInitialized());
     EXPECT_FALSE(engine::Log::Lines().empty());
     for (auto& line : engine::Log::Lines()) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SocialSdkTest, TheRunningFrameLoopCompletesInitOnItsNextFrame) {
+    engine::Engine e;
+    int done = 0;
+    SocialSdk::Init([&] { ++done; }, nullptr);
+    EXPECT_EQ(done, 0);
+    e.Frame(0.02f);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(SocialSdk::IsInitialized());
+    e.Frame(0.02f);
+    EXPECT_EQ(done, 1);
 }
 
 }  // namespace
