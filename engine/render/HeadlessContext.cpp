@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -82,6 +83,7 @@ bool HeadlessContext::Resize(int width, int height) {
     if (!m_context || !Renderer::Get().SetOffscreenTarget(width, height)) return false;
     m_width = width;
     m_height = height;
+    Graphics::SetScreenSize(width, height);
     Renderer::Get().BeginFrame(width, height);
     return true;
 }

@@ -22,7 +22,7 @@ public:
     /// Releases the renderer's GL objects and the context.
     void Shutdown();
     bool IsValid() const { return m_context != nullptr; }
-    /// New offscreen size.
+    /// New offscreen size; it also becomes the frame size cameras and overlays use (Graphics).
     bool Resize(int width, int height);
     int Width() const { return m_width; }
     int Height() const { return m_height; }

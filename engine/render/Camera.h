@@ -1,0 +1,55 @@
+// A camera: every enabled camera on an active object draws the scene each frame, in order of
+// `depth` (lower first). The camera looks along its transform's forward (+z).
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "engine/math/Math.h"
+#include "engine/render/RenderTypes.h"
+
+namespace engine {
+
+/// Extra buffers a camera asks for; flags combine with | and are tested with &.
+enum class DepthTextureMode : int { None = 0, Depth = 1, DepthNormals = 2 };
+constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
+    return static_cast<DepthTextureMode>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr DepthTextureMode operator&(DepthTextureMode a, DepthTextureMode b) {
+    return static_cast<DepthTextureMode>(static_cast<int>(a) & static_cast<int>(b));
+}
+constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) { return a = a | b; }
+constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) { return (set & flag) == flag; }
+
+class Camera : public Behaviour {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+    /// False keeps what earlier cameras of the frame drew (only depth is cleared).
+    bool clearColorBuffer = true;
+    /// Recorded for content that asks for it; the forward renderer needs no extra pass for it.
+    DepthTextureMode depthTextureMode = DepthTextureMode::None;
+    LayerMask cullingMask = LayerMask::Everything();
+    float depth = 0;
+
+    /// The first enabled camera tagged "MainCamera" on an active object, else nullptr.
+    static Camera* main();
+
+    /// World to camera space (engine convention: +z forward).
+    Mat4 ViewMatrix() const;
+    /// The view this camera renders for a frame of the given pixel size.
+    RenderView MakeView(int width, int height) const;
+    /// Pixels (origin bottom-left) and, in z, the distance in front of the camera.
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
+    /// Inverse of WorldToScreenPoint: z is the distance in front of the camera.
+    Vec3 ScreenToWorldPoint(const Vec3& screen) const;
+    /// The aspect (width / height) of the current frame.
+    float aspect() const;
+
+protected:
+    /// Makes sure the engine has its render phase (the module is created on first use).
+    void OnEnable() override;
+};
+
+}  // namespace engine

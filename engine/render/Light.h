@@ -1,0 +1,24 @@
+// The directional light of the scene (the first enabled one found); it shines along its
+// transform's forward. Without any light only the ambient colour lights the scene.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/render/RenderTypes.h"
+
+namespace engine {
+
+class Light : public Behaviour {
+public:
+    Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1.0f;
+    bool shadows = true;
+
+    /// Scene-wide ambient light (content sets it with the scene's settings).
+    static Color ambientColor;
+
+    /// The light the renderer uses this frame (first active and enabled Light, else none).
+    static DirectionalLight Current();
+};
+
+}  // namespace engine

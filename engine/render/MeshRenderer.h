@@ -1,0 +1,24 @@
+// Draws a mesh with a material at its object's transform, every frame while enabled and active.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class MeshRenderer : public Behaviour {
+public:
+    std::shared_ptr<const Mesh> mesh;
+    /// Read and write at any time; the next rendered frame uses the new material. Materials are
+    /// shared: editing one changes every renderer that holds it.
+    MaterialPtr material;
+
+protected:
+    /// Makes sure the engine has its render phase (the module is created on first use).
+    void OnEnable() override;
+};
+
+}  // namespace engine
