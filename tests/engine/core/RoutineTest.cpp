@@ -82,6 +82,17 @@ TEST_F(RoutineFixture, WaitSecondsStretchesWithTimeScaleAndRealtimeDoesNot) {
     EXPECT_EQ(host->log.size(), 3u);
 }
 
+TEST_F(RoutineFixture, TimeScaleZeroHoldsGameTimeWaitsButNotNextFrame) {
+    Time::SetTimeScale(0);
+    host->StartRoutine(host->Waiting(0.01f));
+    host->StartRoutine(host->Counting(1));
+    e.Step(30, 0.02f);
+    EXPECT_EQ(host->log, (Log_{"wait", "step 0 f0", "end f1"}));
+    Time::SetTimeScale(1);
+    e.Frame(0.02f);
+    EXPECT_EQ(host->log.size(), 4u);
+}
+
 TEST_F(RoutineFixture, NestedRoutineResumesOuterInTheFrameItFinishes) {
     host->StartRoutine(host->Outer());
     EXPECT_EQ(host->log, (Log_{"outer begin", "inner begin"}));
