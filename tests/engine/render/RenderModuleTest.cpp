@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "RenderFixture.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
+
+using namespace engine;
+
+namespace {
+
+MaterialPtr Red() {
+    auto m = std::make_shared<Material>();
+    m->color = Color(1, 0, 0);
+    m->unlit = true;
+    return m;
+}
+
+MeshRenderer* AddCube(Scene& scene, const char* name, Vec3 position, MaterialPtr material = Red()) {
+    SceneObject* o = scene.CreateObject(name);
+    o->transform().localPosition = position;
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Get("cube");
+    r->material = std::move(material);
+    return r;
+}
+
+Camera* AddCamera(Scene& scene, Vec3 position = {0, 0, 0}, Vec3 forward = Vectors::forward) {
+    SceneObject* o = scene.CreateObject("Camera");
+    o->tag = "MainCamera";
+    o->transform().localPosition = position;
+    o->transform().localRotation = LookRotation(forward);
+    return o->AddComponent<Camera>();
+}
+
+// Gathering needs no GL: these run on any machine.
+TEST(RenderModuleTest, GathersEnabledRenderersOfActiveObjectsWithTheirMatrixAndLayer) {
+    Engine engine;
+    Scene& s = engine.scene();
+    AddCamera(s);
+    MeshRenderer* shown = AddCube(s, "Shown", {1, 2, 3});
+    shown->sceneObject().layer = 4;
+    SceneObject* parent = s.CreateObject("Parent");
+    parent->transform().localPosition = {10, 0, 0};
+    MeshRenderer* child = AddCube(s, "Child", {0, 1, 0});
+    child->transform().SetParent(&parent->transform(), false);
+    AddCube(s, "Disabled", {0, 0, 0})->SetEnabled(false);
+    AddCube(s, "Inactive", {0, 0, 0})->sceneObject().SetActive(false);
+    AddCube(s, "NoMaterial", {0, 0, 0}, nullptr);
+
+    engine.Step(1);
+    const auto& frame = engine.GetModule<RenderModule>().LastFrame();
+    EXPECT_EQ(frame.cameras, 1);
+    ASSERT_EQ(frame.items.size(), 2u);
+    EXPECT_EQ(Vec3(frame.items[0].matrix[3]), Vec3(1, 2, 3));
+    EXPECT_EQ(frame.items[0].layer, 4);
+    EXPECT_EQ(Vec3(frame.items[1].matrix[3]), Vec3(10, 1, 0));
+
+    // Material and mesh changes show on the next frame.
+    auto blue = std::make_shared<Material>();
+    shown->material = blue;
+    parent->SetActive(false);
+    engine.Step(1);
+    ASSERT_EQ(frame.items.size(), 1u);
+    EXPECT_EQ(frame.items[0].material, blue);
+}
+
+TEST(RenderModuleTest, ImmediateDrawsLastOneFrame) {
+    Engine engine;
+    AddCamera(engine.scene());
+    const Mat4 at = glm::translate(Mat4(1), Vec3(0, 0, 7));
+    Graphics::DrawMesh(Mesh::Get("sphere"), at, Red(), 3);
+    WorldText label;
+    label.text = "7";
+    Graphics::DrawText(label);
+    Graphics::DrawMesh(nullptr, at, Red());  // ignored
+    engine.Step(1);
+    const auto& frame = engine.GetModule<RenderModule>().LastFrame();
+    ASSERT_EQ(frame.items.size(), 1u);
+    EXPECT_EQ(frame.items[0].mesh, Mesh::Get("sphere"));
+    EXPECT_EQ(frame.items[0].layer, 3);
+    EXPECT_EQ(frame.items[0].matrix, at);
+    ASSERT_EQ(frame.texts.size(), 1u);
+    engine.Step(1);
+    EXPECT_TRUE(frame.items.empty());
+    EXPECT_TRUE(frame.texts.empty());
+}
+
+TEST(RenderModuleTest, HooksRunEveryFrameUntilRemoved) {
+    Engine engine;
+    AddCamera(engine.scene());
+    int overlayCalls = 0, textCalls = 0;
+    const int drawer = Graphics::AddOverlayDrawer([&](std::vector<OverlayItem>& out) {
+        ++overlayCalls;
+        out.push_back(OverlayItem::Rect({0, 0}, {10, 10}, {1, 1, 1, 1}));
+    });
+    const int source = Graphics::AddWorldTextSource([&](std::vector<WorldText>& out) {
+        ++textCalls;
+        out.push_back(WorldText{});
+    });
+    engine.Step(2);
+    EXPECT_EQ(overlayCalls, 2);
+    EXPECT_EQ(textCalls, 2);  // once per camera and frame
+    EXPECT_EQ(engine.GetModule<RenderModule>().LastFrame().overlay.size(), 1u);
+    AddCamera(engine.scene());
+    engine.Step(1);
+    EXPECT_EQ(textCalls, 4);
+    Graphics::Remove(drawer);
+    Graphics::Remove(source);
+    engine.Step(1);
+    EXPECT_EQ(overlayCalls, 3);
+    EXPECT_EQ(textCalls, 4);
+    EXPECT_TRUE(engine.GetModule<RenderModule>().LastFrame().overlay.empty());
+}
+
+TEST(RenderModuleTest, CamerasAndLightsFollowEnabledAndActive) {
+    Engine engine;
+    Scene& s = engine.scene();
+    Camera* cam = AddCamera(s);
+    EXPECT_EQ(Camera::main(), cam);
+    cam->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    engine.Step(1);
+    EXPECT_EQ(engine.GetModule<RenderModule>().LastFrame().cameras, 0);
+
+    Light::ambientColor = Color(0.1f, 0.2f, 0.3f);
+    EXPECT_EQ(Light::Current().intensity, 0.0f);  // no light: ambient only
+    EXPECT_EQ(Light::Current().ambient, Color(0.1f, 0.2f, 0.3f));
+    SceneObject* sun = s.CreateObject("Sun");
+    sun->transform().localRotation = Euler(90, 0, 0);  // pointing straight down
+    auto* light = sun->AddComponent<Light>();
+    light->intensity = 2;
+    light->color = Color(1, 0.5f, 0.25f);
+    const DirectionalLight d = Light::Current();
+    EXPECT_EQ(d.intensity, 2.0f);
+    EXPECT_EQ(d.color, Color(1, 0.5f, 0.25f));
+    EXPECT_NEAR(d.direction.y, -1, 1e-5f);
+    light->SetEnabled(false);
+    EXPECT_EQ(Light::Current().intensity, 0.0f);
+    Light::ambientColor = Color(0.35f, 0.38f, 0.45f);
+}
+
+TEST(CameraTest, ScreenPointsRoundTripAndFollowTheAxes) {
+    Engine engine;
+    Graphics::SetScreenSize(200, 100);
+    Camera* cam = AddCamera(engine.scene(), {1, 2, 3}, Normalize(Vec3(1, 0, 1)));
+    const Vec3 ahead = Vec3(1, 2, 3) + Normalize(Vec3(1, 0, 1)) * 10.0f;
+    const Vec3 centre = cam->WorldToScreenPoint(ahead);
+    EXPECT_NEAR(centre.x, 100, 1e-3f);
+    EXPECT_NEAR(centre.y, 50, 1e-3f);
+    EXPECT_NEAR(centre.z, 10, 1e-4f);
+    const Vec3 right = cam->transform().right();
+    EXPECT_GT(cam->WorldToScreenPoint(ahead + right).x, 100);
+    EXPECT_GT(cam->WorldToScreenPoint(ahead + Vectors::up).y, 50);
+    for (const Vec3 screen : {Vec3(0, 0, 5), Vec3(200, 100, 1), Vec3(37, 80, 42)}) {
+        const Vec3 back = cam->WorldToScreenPoint(cam->ScreenToWorldPoint(screen));
+        EXPECT_NEAR(back.x, screen.x, 1e-2f);
+        EXPECT_NEAR(back.y, screen.y, 1e-2f);
+        EXPECT_NEAR(back.z, screen.z, 1e-3f);
+    }
+    Graphics::SetScreenSize(0, 0);
+}
+
+TEST(CameraTest, DepthTextureFlagsCombine) {
+    DepthTextureMode mode = DepthTextureMode::DepthNormals;
+    mode |= DepthTextureMode::Depth;
+    EXPECT_TRUE(HasFlag(mode, DepthTextureMode::Depth));
+    EXPECT_TRUE(HasFlag(mode, DepthTextureMode::DepthNormals));
+    EXPECT_FALSE(HasFlag(DepthTextureMode::None, DepthTextureMode::Depth));
+}
+
+// The whole frame through the GL renderer.
+class RenderPhaseTest : public render_test::RenderTest {};
+
+TEST_F(RenderPhaseTest, FrameDrawsCamerasInDepthOrderThenTheOverlay) {
+    Engine engine;
+    Graphics::SetScreenSize(W, H);
+    Scene& s = engine.scene();
+    Camera* first = AddCamera(s);
+    first->clearColor = Color(0, 0, 0);
+    AddCube(s, "Red", {-2, 0, 8});
+    // A second camera drawn later (higher depth) that keeps the colour and sees layer 2 only.
+    Camera* overlayCam = AddCamera(s);
+    overlayCam->depth = 1;
+    overlayCam->clearColorBuffer = false;
+    overlayCam->cullingMask = LayerMask::Of(2);
+    auto green = std::make_shared<Material>();
+    green->color = Color(0, 1, 0);
+    green->unlit = true;
+    MeshRenderer* g = AddCube(s, "Green", {2, 0, 8}, green);
+    g->sceneObject().layer = 2;
+    first->cullingMask = LayerMask::Everything();
+    first->cullingMask.value &= ~(1u << 2);
+    Graphics::AddOverlayDrawer(
+        [](std::vector<OverlayItem>& out) { out.push_back(OverlayItem::Rect({0, 0}, {10, 10}, {0, 0, 1, 1})); });
+
+    engine.Step(1);
+    EXPECT_TRUE(engine.GetModule<RenderModule>().LastFrame().drawn);
+    Capture();
+    const auto [redCentre, reds] = Centroid(render_test::IsRed);
+    const auto [greenCentre, greens] = Centroid([](const render_test::Rgba& p) { return p.g > 200 && p.r < 40; });
+    ASSERT_GT(reds, 0);
+    ASSERT_GT(greens, 0);
+    EXPECT_LT(redCentre.x, W / 2.0f);
+    EXPECT_GT(greenCentre.x, W / 2.0f);
+    EXPECT_EQ(At(2, 2).b, 255);
+    Graphics::SetScreenSize(0, 0);
+}
+
+}  // namespace
