@@ -29,9 +29,13 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-void Camera::OnEnable() { RenderModule::Current(); }
+void Camera::OnEnable() {
+    RenderModule::Current();
+}
 
-Mat4 Camera::ViewMatrix() const { return glm::inverse(CameraToWorld(transform())); }
+Mat4 Camera::ViewMatrix() const {
+    return glm::inverse(CameraToWorld(transform()));
+}
 
 float Camera::aspect() const {
     const int w = Graphics::width(), h = Graphics::height();

@@ -17,8 +17,12 @@ constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
 constexpr DepthTextureMode operator&(DepthTextureMode a, DepthTextureMode b) {
     return static_cast<DepthTextureMode>(static_cast<int>(a) & static_cast<int>(b));
 }
-constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) { return a = a | b; }
-constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) { return (set & flag) == flag; }
+constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) {
+    return a = a | b;
+}
+constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) {
+    return (set & flag) == flag;
+}
 
 class Camera : public Behaviour {
 public:

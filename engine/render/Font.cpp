@@ -83,8 +83,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
         stbtt_GetGlyphHMetrics(&impl.info, index, &advance, &lsb);
         b.glyph.advance = static_cast<float>(advance) * impl.emScale;
         int xoff = 0, yoff = 0;
-        b.pixels = stbtt_GetGlyphSDF(&impl.info, pixelScale, index, padding, 128, 128.0f / padding, &b.w, &b.h,
-                                     &xoff, &yoff);
+        b.pixels = stbtt_GetGlyphSDF(&impl.info, pixelScale, index, padding, 128, 128.0f / padding, &b.w,
+                                     &b.h, &xoff, &yoff);
         if (b.pixels) {
             b.glyph.visible = true;
             b.glyph.x0 = static_cast<float>(xoff) / bake;
@@ -138,8 +138,8 @@ const Glyph& Font::Find(uint32_t codepoint) const {
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) const {
-    return static_cast<float>(
-               stbtt_GetCodepointKernAdvance(&m_impl->info, static_cast<int>(left), static_cast<int>(right))) *
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&m_impl->info, static_cast<int>(left),
+                                                            static_cast<int>(right))) *
            m_impl->emScale;
 }
 

@@ -7,9 +7,11 @@ namespace {
 int g_width = 0, g_height = 0;
 }
 
-void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix, MaterialPtr material, int layer) {
+void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix, MaterialPtr material,
+                        int layer) {
     if (!mesh || !material) return;
-    if (RenderModule* m = RenderModule::Current()) m->Queue(DrawItem{std::move(mesh), std::move(material), matrix, layer});
+    if (RenderModule* m = RenderModule::Current())
+        m->Queue(DrawItem{std::move(mesh), std::move(material), matrix, layer});
 }
 
 void Graphics::DrawText(const WorldText& text) {
@@ -32,8 +34,12 @@ void Graphics::Remove(int id) {
     }
 }
 
-int Graphics::width() { return g_width; }
-int Graphics::height() { return g_height; }
+int Graphics::width() {
+    return g_width;
+}
+int Graphics::height() {
+    return g_height;
+}
 
 void Graphics::SetScreenSize(int width, int height) {
     g_width = width;

@@ -16,7 +16,8 @@ class Graphics {
 public:
     /// Queues a draw for the coming render phase of this frame; every camera draws it, then the
     /// queue is emptied. Draws queued after the render phase show in the next frame.
-    static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix, MaterialPtr material, int layer = 0);
+    static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix, MaterialPtr material,
+                         int layer = 0);
     /// World-space text for this frame only, like DrawMesh.
     static void DrawText(const WorldText& text);
 

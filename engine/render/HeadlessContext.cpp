@@ -38,7 +38,9 @@ EGLDisplay OpenDisplay() {
 
 }  // namespace
 
-HeadlessContext::~HeadlessContext() { Shutdown(); }
+HeadlessContext::~HeadlessContext() {
+    Shutdown();
+}
 
 bool HeadlessContext::Init(int width, int height) {
     if (m_context) return Resize(width, height);
@@ -52,7 +54,8 @@ bool HeadlessContext::Init(int width, int height) {
         eglTerminate(display);
         return false;
     }
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, 0,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     eglChooseConfig(display, configAttributes, &config, 1, &count);

@@ -13,7 +13,9 @@ struct ProfilePoint {
     float r, y, nr, ny, v;
 };
 
-uint32_t Index(const Mesh& m) { return static_cast<uint32_t>(m.positions.size()); }
+uint32_t Index(const Mesh& m) {
+    return static_cast<uint32_t>(m.positions.size());
+}
 
 // Sweeps the profile (listed from top to bottom) around the y axis. Rows of zero radius are
 // poles: the triangles that would collapse there are left out.
@@ -35,9 +37,9 @@ void AddLathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
         const bool bottomPole = profile[i + 1].r == 0.0f;
         for (int j = 0; j < segments; ++j) {
             const uint32_t a = base + static_cast<uint32_t>(i * stride + j);  // (i, j)
-            const uint32_t b = a + 1;                                          // (i, j+1)
-            const uint32_t c = a + static_cast<uint32_t>(stride);              // (i+1, j)
-            const uint32_t d = c + 1;                                          // (i+1, j+1)
+            const uint32_t b = a + 1;                                         // (i, j+1)
+            const uint32_t c = a + static_cast<uint32_t>(stride);             // (i+1, j)
+            const uint32_t d = c + 1;                                         // (i+1, j+1)
             if (!topPole) m.indices.insert(m.indices.end(), {a, b, c});
             if (!bottomPole) m.indices.insert(m.indices.end(), {b, d, c});
         }
@@ -128,7 +130,8 @@ Mesh Mesh::Capsule(int segments, int hemisphereRings) {
     for (int half = 0; half < 2; ++half) {
         const float centerY = half == 0 ? 0.5f : -0.5f;
         for (int i = 0; i <= rings; ++i) {
-            const float theta = (static_cast<float>(i + half * rings) / static_cast<float>(rings)) * PI * 0.5f;
+            const float theta =
+                (static_cast<float>(i + half * rings) / static_cast<float>(rings)) * PI * 0.5f;
             const bool pole = (half == 0 && i == 0) || (half == 1 && i == rings);
             const float s = pole ? 0.0f : std::sin(theta);
             const float c = std::cos(theta);

@@ -38,8 +38,8 @@ class Mesh {
 public:
     std::string name;
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;  // one per position (may be empty: RecalculateNormals fills it)
-    std::vector<Vec2> uvs;      // one per position, or empty
+    std::vector<Vec3> normals;      // one per position (may be empty: RecalculateNormals fills it)
+    std::vector<Vec2> uvs;          // one per position, or empty
     std::vector<uint32_t> indices;  // three per triangle
 
     static Mesh Cube();

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void MeshRenderer::OnEnable() { RenderModule::Current(); }
+void MeshRenderer::OnEnable() {
+    RenderModule::Current();
+}
 
 }  // namespace engine

@@ -21,7 +21,8 @@ bool SavePng(const std::string& path, int width, int height, const std::vector<u
     }
     std::vector<uint8_t> flipped(row * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
-        std::memcpy(&flipped[static_cast<size_t>(y) * row], &rgba[static_cast<size_t>(height - 1 - y) * row], row);
+        std::memcpy(&flipped[static_cast<size_t>(y) * row], &rgba[static_cast<size_t>(height - 1 - y) * row],
+                    row);
     }
     if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row))) {
         Log::Error("SavePng: cannot write " + path);

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-RenderModule::RenderModule(Engine& engine) : m_engine(engine) {}
+RenderModule::RenderModule(Engine& engine) : m_engine(engine) {
+}
 
 RenderModule* RenderModule::Current() {
     Engine* e = Engine::TryGet();
@@ -41,13 +42,15 @@ void RenderModule::Render() {
     const Scene& scene = m_engine.scene();
     std::vector<Camera*> cameras = scene.FindObjectsOfType<Camera>();
     std::erase_if(cameras, [](Camera* c) { return !c->IsEnabled(); });
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     FrameRecord frame;
     frame.cameras = static_cast<int>(cameras.size());
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->IsEnabled() || !r->mesh || !r->material) continue;
-        frame.items.push_back({r->mesh, r->material, r->transform().localToWorldMatrix(), r->sceneObject().layer});
+        frame.items.push_back(
+            {r->mesh, r->material, r->transform().localToWorldMatrix(), r->sceneObject().layer});
     }
     frame.items.insert(frame.items.end(), std::make_move_iterator(m_queuedItems.begin()),
                        std::make_move_iterator(m_queuedItems.end()));

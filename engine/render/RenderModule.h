@@ -32,10 +32,10 @@ public:
     /// What the last render phase gathered.
     struct FrameRecord {
         int cameras = 0;
-        std::vector<DrawItem> items;    // MeshRenderers, then immediate draws
-        std::vector<WorldText> texts;   // of the last camera
+        std::vector<DrawItem> items;   // MeshRenderers, then immediate draws
+        std::vector<WorldText> texts;  // of the last camera
         std::vector<OverlayItem> overlay;
-        bool drawn = false;             // false when there was no renderer or frame size
+        bool drawn = false;  // false when there was no renderer or frame size
     };
     const FrameRecord& LastFrame() const { return m_last; }
 

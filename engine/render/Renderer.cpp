@@ -19,7 +19,8 @@ Renderer& Renderer::Get() {
     return instance;
 }
 
-Renderer::Renderer() : m_gl(std::make_unique<gl::GlRenderer>()) {}
+Renderer::Renderer() : m_gl(std::make_unique<gl::GlRenderer>()) {
+}
 
 // GL objects are freed only by Shutdown(): at exit the context may already be gone.
 Renderer::~Renderer() = default;
@@ -53,7 +54,9 @@ void Renderer::Shutdown() {
     m_gl->ready = false;
 }
 
-bool Renderer::IsReady() const { return m_gl->ready; }
+bool Renderer::IsReady() const {
+    return m_gl->ready;
+}
 
 void Renderer::SetFontFile(std::string path) {
     m_fontFile = std::move(path);
@@ -83,7 +86,8 @@ bool Renderer::SetOffscreenTarget(int width, int height) {
         m_gl->offscreen.Destroy();
         return true;
     }
-    if (m_gl->offscreen.Framebuffer() && m_gl->offscreen.Width() == width && m_gl->offscreen.Height() == height)
+    if (m_gl->offscreen.Framebuffer() && m_gl->offscreen.Width() == width &&
+        m_gl->offscreen.Height() == height)
         return true;
     return m_gl->offscreen.Create(width, height);
 }
@@ -98,8 +102,8 @@ void Renderer::BeginFrame(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-void Renderer::DrawWorld(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
-                         const std::vector<WorldText>& texts) {
+void Renderer::DrawWorld(const RenderView& view, const DirectionalLight& light,
+                         const std::vector<DrawItem>& items, const std::vector<WorldText>& texts) {
     if (!m_gl->ready) return;
     Font* font = texts.empty() ? nullptr : GetFont().get();
     m_gl->world.Draw(view, light, items, texts, m_gl->Target(m_frameWidth, m_frameHeight), m_gl->meshes, font,

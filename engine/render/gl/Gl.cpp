@@ -63,11 +63,13 @@ GLuint BuildProgram(std::string_view vertexSource, std::string_view fragmentSour
 bool CheckErrors(std::string_view where) {
     bool clean = true;
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-        Log::Error("Renderer: GL error 0x" + [e] {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%04x", e);
-            return std::string(buf);
-        }() + " at " + std::string(where));
+        Log::Error("Renderer: GL error 0x" +
+                   [e] {
+                       char buf[16];
+                       std::snprintf(buf, sizeof buf, "%04x", e);
+                       return std::string(buf);
+                   }() +
+                   " at " + std::string(where));
         clean = false;
     }
     return clean;

@@ -19,9 +19,7 @@ public:
     RenderTarget offscreen;
 
     /// The framebuffer frames draw into: the offscreen target when there is one.
-    FrameTarget Target(int width, int height) const {
-        return {offscreen.Framebuffer(), width, height};
-    }
+    FrameTarget Target(int width, int height) const { return {offscreen.Framebuffer(), width, height}; }
 };
 
 }  // namespace engine::gl

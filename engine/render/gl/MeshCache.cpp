@@ -21,7 +21,8 @@ const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
     if (!mesh || mesh->indices.empty() || !mesh->IsValid()) return nullptr;
     auto it = m_entries.find(mesh.get());
     // A freed mesh's address may be reused by a new one: the weak pointer tells them apart.
-    if (it != m_entries.end() && (it->second.mesh.lock() != mesh || it->second.revision != mesh->Revision())) {
+    if (it != m_entries.end() &&
+        (it->second.mesh.lock() != mesh || it->second.revision != mesh->Revision())) {
         Free(it->second.gpu);
         m_entries.erase(it);
         it = m_entries.end();

@@ -41,8 +41,8 @@ void OverlayPass::Shutdown() {
 
 void OverlayPass::AddVertex(const Mat4& transform, Vec2 p, Vec2 local, Vec4 shape, const Color& c) {
     const Vec4 screen = transform * Vec4(p, 0, 1);
-    m_vertices.insert(m_vertices.end(),
-                      {screen.x, screen.y, local.x, local.y, shape.x, shape.y, shape.z, shape.w, c.r, c.g, c.b, c.a});
+    m_vertices.insert(m_vertices.end(), {screen.x, screen.y, local.x, local.y, shape.x, shape.y, shape.z,
+                                         shape.w, c.r, c.g, c.b, c.a});
 }
 
 void OverlayPass::AddRect(const OverlayItem& item) {
@@ -54,7 +54,8 @@ void OverlayPass::AddRect(const OverlayItem& item) {
     const Vec4 shape(half, radius, 0);
     // One pixel of margin leaves room for the anti-aliased edge outside the rectangle.
     const Vec2 lo = -half - Vec2(1), hi = half + Vec2(1);
-    const Vec2 corners[6] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    const Vec2 corners[6] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y},
+                             {lo.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
     for (const Vec2& c : corners) AddVertex(item.transform, center + c, c, shape, item.color);
 }
 
@@ -101,8 +102,8 @@ void OverlayPass::Draw(const std::vector<OverlayItem>& items, const FrameTarget&
     glUniform1i(m_atlas, 0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)),
+                 m_vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / FLOATS_PER_VERTEX));
     glBindVertexArray(0);
     glDisable(GL_BLEND);

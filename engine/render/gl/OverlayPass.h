@@ -14,7 +14,8 @@ class OverlayPass {
 public:
     bool Init();
     void Shutdown();
-    void Draw(const std::vector<OverlayItem>& items, const FrameTarget& target, Font* font, GlyphAtlas& atlas);
+    void Draw(const std::vector<OverlayItem>& items, const FrameTarget& target, Font* font,
+              GlyphAtlas& atlas);
 
 private:
     void AddRect(const OverlayItem& item);

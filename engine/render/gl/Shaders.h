@@ -77,13 +77,6 @@ precision mediump float;
 void main() {}
 )";
 
-// Signed-distance glyphs: 0.5 is the outline; the smoothing width follows the screen scale.
-#define GR_SDF_COVERAGE                                          \
-    "float Coverage(float d) {\n"                                \
-    "    float w = max(fwidth(d) * 0.75, 1e-4);\n"               \
-    "    return smoothstep(0.5 - w, 0.5 + w, d);\n"              \
-    "}\n"
-
 inline constexpr const char* WORLD_TEXT_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -95,17 +88,23 @@ void main() {
 }
 )";
 
-inline constexpr const char* WORLD_TEXT_FS = "#version 300 es\n"
-                                             "precision highp float;\n"
-                                             "uniform sampler2D uAtlas;\n"
-                                             "uniform vec4 uColor;\n"
-                                             "in vec2 vUv;\n"
-                                             "out vec4 oColor;\n" GR_SDF_COVERAGE
-                                             "void main() {\n"
-                                             "    float a = Coverage(texture(uAtlas, vUv).r) * uColor.a;\n"
-                                             "    if (a < 0.004) discard;\n"
-                                             "    oColor = vec4(uColor.rgb, a);\n"
-                                             "}\n";
+inline constexpr const char* WORLD_TEXT_FS = R"(#version 300 es
+precision highp float;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;
+in vec2 vUv;
+out vec4 oColor;
+// Signed-distance glyphs: 0.5 is the outline; the smoothing width follows the screen scale.
+float Coverage(float d) {
+    float w = max(fwidth(d) * 0.75, 1e-4);
+    return smoothstep(0.5 - w, 0.5 + w, d);
+}
+void main() {
+    float a = Coverage(texture(uAtlas, vUv).r) * uColor.a;
+    if (a < 0.004) discard;
+    oColor = vec4(uColor.rgb, a);
+}
+)";
 
 // Overlay: one vertex format for rectangles and glyphs. aShape = (half width, half height,
 // corner radius, mode); mode 0 is a rounded rectangle (aLocal = position from its centre),
@@ -127,13 +126,18 @@ void main() {
 }
 )";
 
-inline constexpr const char* OVERLAY_FS = "#version 300 es\n"
-                                          "precision highp float;\n"
-                                          "uniform sampler2D uAtlas;\n"
-                                          "in vec2 vLocal;\n"
-                                          "in vec4 vShape;\n"
-                                          "in vec4 vColor;\n"
-                                          "out vec4 oColor;\n" GR_SDF_COVERAGE R"(
+inline constexpr const char* OVERLAY_FS = R"(#version 300 es
+precision highp float;
+uniform sampler2D uAtlas;
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vColor;
+out vec4 oColor;
+// Signed-distance glyphs: 0.5 is the outline; the smoothing width follows the screen scale.
+float Coverage(float d) {
+    float w = max(fwidth(d) * 0.75, 1e-4);
+    return smoothstep(0.5 - w, 0.5 + w, d);
+}
 float RoundedBox(vec2 p, vec2 half_, float r) {
     vec2 q = abs(p) - half_ + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -151,7 +155,5 @@ void main() {
     oColor = vec4(vColor.rgb, a);
 }
 )";
-
-#undef GR_SDF_COVERAGE
 
 }  // namespace engine::gl::shaders

@@ -82,7 +82,8 @@ bool WorldPass::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return CheckErrors("world pass init");
@@ -196,9 +197,10 @@ void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font
     glEnable(GL_CULL_FACE);
 }
 
-void WorldPass::Draw(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
-                     const std::vector<WorldText>& texts, const FrameTarget& target, MeshCache& meshes,
-                     Font* font, GlyphAtlas& atlas, Renderer::Stats& stats) {
+void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
+                     const std::vector<DrawItem>& items, const std::vector<WorldText>& texts,
+                     const FrameTarget& target, MeshCache& meshes, Font* font, GlyphAtlas& atlas,
+                     Renderer::Stats& stats) {
     const int width = view.width > 0 ? view.width : target.width;
     const int height = view.height > 0 ? view.height : target.height;
     if (width <= 0 || height <= 0) return;

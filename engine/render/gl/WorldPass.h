@@ -50,8 +50,8 @@ private:
     GLuint m_textVao = 0, m_textBuffer = 0;
     int m_shadowSize = 2048;
     struct {
-        GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient, shadows,
-            shadowMap, shadowTexel;
+        GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
+            shadows, shadowMap, shadowTexel;
     } m_world{};
     GLint m_shadowLightViewProjection = -1;
     GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;

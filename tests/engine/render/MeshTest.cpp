@@ -16,7 +16,9 @@ struct PrimitiveCase {
     bool closed;  // every normal points away from the centre
 };
 
-void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
@@ -47,7 +49,8 @@ TEST_P(PrimitiveTest, NormalsAreUnitAndFacesWindTowardsTheirNormals) {
     int degenerate = 0;
     for (size_t t = 0; t < mesh->indices.size(); t += 3) {
         const uint32_t a = mesh->indices[t], b = mesh->indices[t + 1], c = mesh->indices[t + 2];
-        const Vec3 cross = Cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
+        const Vec3 cross =
+            Cross(mesh->positions[b] - mesh->positions[a], mesh->positions[c] - mesh->positions[a]);
         if (glm::length(cross) < 1e-7f) {
             ++degenerate;
             continue;
@@ -66,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveCase{"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
                       PrimitiveCase{"plane", {-5, 0, -5}, {5, 0, 5}, false},
                       PrimitiveCase{"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false},
-                      PrimitiveCase{"ringSegment", {std::cos(45 * DEG2RAD) * 0.5f, 0, 0},
-                                    {1, std::sin(45 * DEG2RAD), 0}, false}),
+                      PrimitiveCase{"ringSegment",
+                                    {std::cos(45 * DEG2RAD) * 0.5f, 0, 0},
+                                    {1, std::sin(45 * DEG2RAD), 0},
+                                    false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MeshTest, FlatPrimitivesFaceTheDocumentedWay) {

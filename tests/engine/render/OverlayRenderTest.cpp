@@ -69,7 +69,8 @@ TEST_F(OverlayRenderTest, TextDrawsInsideItsMeasuredBox) {
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             if (!Lit(At(x, y))) continue;
-            const bool in = x >= origin.x - 2 && x <= origin.x + m.width + 2 && y >= top - m.height - 2 && y <= top + 2;
+            const bool in =
+                x >= origin.x - 2 && x <= origin.x + m.width + 2 && y >= top - m.height - 2 && y <= top + 2;
             (in ? inside : outside)++;
         }
     }
@@ -125,7 +126,8 @@ TEST_F(WorldTextRenderTest, OpaqueGeometryInFrontHidesTheLabel) {
     label.style.alignH = TextAlignH::Center;
     label.style.alignV = TextAlignV::Middle;
     label.matrix = glm::translate(Mat4(1), Vec3(0, 0, 8));
-    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("cube", Unlit({1, 0, 0}), {0, 0, 4}, {4, 4, 1})}, {label});
+    Renderer::Get().DrawWorld(View(), NoShadows(), {Item("cube", Unlit({1, 0, 0}), {0, 0, 4}, {4, 4, 1})},
+                              {label});
     Capture();
     EXPECT_EQ(Centroid([](const Rgba& p) { return p.g > 100; }).second, 0);
 }

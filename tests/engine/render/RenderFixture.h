@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/render/HeadlessContext.h"
 #include "engine/render/Renderer.h"
@@ -102,6 +101,8 @@ protected:
 
 inline HeadlessContext* RenderTest::s_context = nullptr;
 
-inline bool IsRed(const Rgba& p) { return p.r > 200 && p.g < 40 && p.b < 40; }
+inline bool IsRed(const Rgba& p) {
+    return p.r > 200 && p.g < 40 && p.b < 40;
+}
 
 }  // namespace render_test

@@ -197,14 +197,16 @@ TEST_F(RenderPhaseTest, FrameDrawsCamerasInDepthOrderThenTheOverlay) {
     g->sceneObject().layer = 2;
     first->cullingMask = LayerMask::Everything();
     first->cullingMask.value &= ~(1u << 2);
-    Graphics::AddOverlayDrawer(
-        [](std::vector<OverlayItem>& out) { out.push_back(OverlayItem::Rect({0, 0}, {10, 10}, {0, 0, 1, 1})); });
+    Graphics::AddOverlayDrawer([](std::vector<OverlayItem>& out) {
+        out.push_back(OverlayItem::Rect({0, 0}, {10, 10}, {0, 0, 1, 1}));
+    });
 
     engine.Step(1);
     EXPECT_TRUE(engine.GetModule<RenderModule>().LastFrame().drawn);
     Capture();
     const auto [redCentre, reds] = Centroid(render_test::IsRed);
-    const auto [greenCentre, greens] = Centroid([](const render_test::Rgba& p) { return p.g > 200 && p.r < 40; });
+    const auto [greenCentre, greens] =
+        Centroid([](const render_test::Rgba& p) { return p.g > 200 && p.r < 40; });
     ASSERT_GT(reds, 0);
     ASSERT_GT(greens, 0);
     EXPECT_LT(redCentre.x, W / 2.0f);

@@ -60,12 +60,12 @@ TEST_F(TextLayoutTest, LineBreaksAndWrapping) {
     const Case cases[] = {
         {"a\nb", false, 0, 2},
         {"a\n\nb", false, 0, 3},
-        {"word word word", false, word * 2, 1},          // wrapping off
-        {"word word word", true, word * 2.2f, 2},       // two words fit, then one
-        {"word word word", true, word * 1.1f, 3},       // one word a line
-        {"wordwordword", true, word * 1.1f, 1},         // a long word overflows, never split
-        {"word\nword word", true, word * 2.2f, 2},      // explicit break, then the rest fits
-        {"word word", true, 0, 1},                      // no width: no wrapping
+        {"word word word", false, word * 2, 1},     // wrapping off
+        {"word word word", true, word * 2.2f, 2},   // two words fit, then one
+        {"word word word", true, word * 1.1f, 3},   // one word a line
+        {"wordwordword", true, word * 1.1f, 1},     // a long word overflows, never split
+        {"word\nword word", true, word * 2.2f, 2},  // explicit break, then the rest fits
+        {"word word", true, 0, 1},                  // no width: no wrapping
     };
     for (const Case& c : cases) {
         style.wrap = c.wrap;
@@ -143,8 +143,8 @@ TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(DecodeUtf8("\xC3\xA9"), (std::vector<uint32_t>{0xE9}));
     EXPECT_EQ(DecodeUtf8("\xE2\x82\xAC!"), (std::vector<uint32_t>{0x20AC, '!'}));
     EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80"), (std::vector<uint32_t>{0x1F600}));
-    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));         // cut short
-    EXPECT_EQ(DecodeUtf8("\xC3x"), (std::vector<uint32_t>{0xFFFD, 'x'}));   // bad continuation
+    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));        // cut short
+    EXPECT_EQ(DecodeUtf8("\xC3x"), (std::vector<uint32_t>{0xFFFD, 'x'}));  // bad continuation
     EXPECT_EQ(DecodeUtf8("\xFFx"), (std::vector<uint32_t>{0xFFFD, 'x'}));
 }
 

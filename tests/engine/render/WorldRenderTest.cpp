@@ -48,9 +48,9 @@ TEST_F(WorldRenderTest, AxesAppearWhereTheEngineHandednessPutsThem) {
         bool right, up;
     };
     const Case cases[] = {
-        {Vectors::forward, {2, 0, 0}, true, false},  {Vectors::forward, {-2, 0, 0}, false, false},
-        {Vectors::forward, {0, 2, 0}, false, true},  {Vectors::right, {0, 0, -2}, true, false},
-        {Vectors::right, {0, 0, 2}, false, false},   {Vectors::back, {-2, 0, 0}, true, false},
+        {Vectors::forward, {2, 0, 0}, true, false}, {Vectors::forward, {-2, 0, 0}, false, false},
+        {Vectors::forward, {0, 2, 0}, false, true}, {Vectors::right, {0, 0, -2}, true, false},
+        {Vectors::right, {0, 0, 2}, false, false},  {Vectors::back, {-2, 0, 0}, true, false},
     };
     for (const Case& c : cases) {
         Renderer::Get().BeginFrame(W, H);
@@ -61,7 +61,8 @@ TEST_F(WorldRenderTest, AxesAppearWhereTheEngineHandednessPutsThem) {
         ASSERT_GT(count, 0);
         const bool horizontal = c.offset.y == 0;
         if (horizontal) {
-            EXPECT_EQ(center.x > W / 2.0f, c.right) << "forward " << c.cameraForward.x << "," << c.cameraForward.z;
+            EXPECT_EQ(center.x > W / 2.0f, c.right)
+                << "forward " << c.cameraForward.x << "," << c.cameraForward.z;
             EXPECT_NEAR(center.y, H / 2.0f, 2);
         } else {
             EXPECT_EQ(center.y > H / 2.0f, c.up);
@@ -99,7 +100,8 @@ TEST_F(WorldRenderTest, LitFaceTowardsTheLightIsBrighterAndColourFollowsTheMater
 
 TEST_F(WorldRenderTest, BackFacesAreCulled) {
     // The quad faces -z: seen from behind it is not drawn.
-    Renderer::Get().DrawWorld(View({0, 0, 10}, Vectors::back), NoShadows(), {Item("quad", Unlit({1, 0, 0}), {0, 0, 5})});
+    Renderer::Get().DrawWorld(View({0, 0, 10}, Vectors::back), NoShadows(),
+                              {Item("quad", Unlit({1, 0, 0}), {0, 0, 5})});
     Capture();
     EXPECT_EQ(Centroid(IsRed).second, 0);
     Renderer::Get().BeginFrame(W, H);
