@@ -92,6 +92,10 @@ bool Renderer::SetOffscreenTarget(int width, int height) {
     return m_gl->offscreen.Create(width, height);
 }
 
+int Renderer::OffscreenSamples() const {
+    return m_gl->offscreen.Samples();
+}
+
 void Renderer::BeginFrame(int width, int height) {
     m_frameWidth = width;
     m_frameHeight = height;
@@ -126,7 +130,11 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     width = m_frameWidth;
     height = m_frameHeight;
     rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_gl->offscreen.Framebuffer());
+    if (m_gl->offscreen.Framebuffer()) {
+        m_gl->offscreen.Resolve();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return gl::CheckErrors("ReadPixels");

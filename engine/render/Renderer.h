@@ -45,6 +45,8 @@ public:
     /// Renders into an offscreen colour + depth target of this size from now on (headless
     /// capture); (0, 0) returns to the default framebuffer of the context.
     bool SetOffscreenTarget(int width, int height);
+    /// Samples per pixel of the offscreen target (4 where the driver allows, else 0).
+    int OffscreenSamples() const;
 
     /// Starts a frame of the given size: binds the target, sets the viewport, resets Stats.
     void BeginFrame(int width, int height);

@@ -1,4 +1,6 @@
 // Private to engine/render: an offscreen colour + depth framebuffer (headless capture).
+// Frames draw into a multisampled framebuffer when the driver offers one; Resolve() copies it
+// into a plain one that pixels are read from.
 #pragma once
 
 #include "engine/render/gl/Gl.h"
@@ -10,13 +12,20 @@ public:
     /// (Re)creates the target at this size; false (with a log line) if it is incomplete.
     bool Create(int width, int height);
     void Destroy();
-    GLuint Framebuffer() const { return m_framebuffer; }
+    /// Where frames draw.
+    GLuint Framebuffer() const { return m_drawFramebuffer; }
+    /// Makes the drawn frame readable and leaves the readable framebuffer bound for reading.
+    void Resolve() const;
+    GLuint ReadFramebuffer() const { return m_readFramebuffer; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    int Samples() const { return m_samples; }
 
 private:
-    GLuint m_framebuffer = 0, m_color = 0, m_depth = 0;
-    int m_width = 0, m_height = 0;
+    bool Build(int width, int height, int samples);
+    GLuint m_drawFramebuffer = 0, m_readFramebuffer = 0;
+    GLuint m_msColor = 0, m_msDepth = 0, m_color = 0, m_depth = 0;
+    int m_width = 0, m_height = 0, m_samples = 0;
 };
 
 }  // namespace engine::gl

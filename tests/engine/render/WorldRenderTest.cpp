@@ -229,6 +229,18 @@ TEST_F(WorldRenderTest, SecondViewCanKeepTheColourBuffer) {
     EXPECT_GT(Centroid([](const Rgba& p) { return p.g > 200 && p.r < 40; }).second, 0);
 }
 
+TEST_F(WorldRenderTest, OffscreenEdgesAreSmoothed) {
+    if (Renderer::Get().OffscreenSamples() == 0) GTEST_SKIP() << "driver offers no multisampling";
+    Renderer::Get().DrawWorld(View(), NoShadows(),
+                              {Item("quad", Unlit({1, 0, 0}), {0, 0, 5}, {2, 2, 1}, Euler(0, 0, 30))});
+    Capture();
+    int partial = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) partial += At(x, y).r > 40 && At(x, y).r < 215;
+    }
+    EXPECT_GT(partial, 20);
+}
+
 TEST_F(WorldRenderTest, SamplePngIsWritten) {
     auto ground = std::make_shared<Material>();
     ground->color = Color(0.55f, 0.75f, 0.45f);
