@@ -1,0 +1,88 @@
+#include "engine/anim/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+// Index of the last key at or before `time` (keys sorted by time, at least two).
+template <class K>
+size_t Segment(const std::vector<K>& keys, float time) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
+    return static_cast<size_t>(it - keys.begin()) - 1;
+}
+
+template <class K>
+float Fraction(const K& a, const K& b, float time) {
+    float span = b.time - a.time;
+    return span > 0 ? (time - a.time) / span : 1.0f;
+}
+
+Vec3 SampleKeys(const std::vector<VecKey>& keys, float time) {
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    size_t i = Segment(keys, time);
+    const VecKey& a = keys[i];
+    const VecKey& b = keys[i + 1];
+    return LerpUnclamped(a.value, b.value, Fraction(a, b, time));
+}
+
+}  // namespace
+
+bool ClipTrack::Has(ClipProperty p) const {
+    switch (p) {
+        case ClipProperty::Position: return !position.empty();
+        case ClipProperty::Rotation: return !rotation.empty();
+        case ClipProperty::Scale: return !scale.empty();
+    }
+    return false;
+}
+
+Vec3 ClipTrack::SampleVec(ClipProperty p, float time) const {
+    const auto& keys = p == ClipProperty::Scale ? scale : position;
+    if (keys.empty()) return p == ClipProperty::Scale ? Vectors::one : Vectors::zero;
+    return SampleKeys(keys, time);
+}
+
+Quat ClipTrack::SampleRotation(float time) const {
+    if (rotation.empty()) return QuatIdentity();
+    if (time <= rotation.front().time) return rotation.front().value;
+    if (time >= rotation.back().time) return rotation.back().value;
+    size_t i = Segment(rotation, time);
+    return Nlerp(rotation[i].value, rotation[i + 1].value, Fraction(rotation[i], rotation[i + 1], time));
+}
+
+float AnimationClip::LocalTime(float elapsed) const {
+    if (length <= 0) return 0;
+    if (loop) {
+        float t = std::fmod(elapsed, length);
+        return t < 0 ? t + length : t;
+    }
+    return std::clamp(elapsed, 0.0f, length);
+}
+
+void AnimationClip::Sample(Transform& root, float time) const {
+    for (const ClipTrack& track : tracks) {
+        Transform* target = track.path.empty() ? &root : root.FindPath(track.path);
+        if (!target) continue;
+        if (!track.position.empty()) target->localPosition = track.SampleVec(ClipProperty::Position, time);
+        if (!track.rotation.empty()) target->localRotation = track.SampleRotation(time);
+        if (!track.scale.empty()) target->localScale = track.SampleVec(ClipProperty::Scale, time);
+    }
+}
+
+float AnimationClip::LastKeyTime() const {
+    float last = 0;
+    for (const ClipTrack& t : tracks) {
+        if (!t.position.empty()) last = std::max(last, t.position.back().time);
+        if (!t.rotation.empty()) last = std::max(last, t.rotation.back().time);
+        if (!t.scale.empty()) last = std::max(last, t.scale.back().time);
+    }
+    return last;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// An authored animator controller: the parameters an animator offers (with their defaults) and
+// a list of states, each a clip with the parameter conditions under which it plays.
+//
+// Picking a state: the states are tried in list order and the first one whose conditions all
+// hold is the one to play (a state without conditions always holds, so a last "Idle" entry
+// works as the fallback). Moving to another state crossfades from the current pose over the
+// state's `fade` seconds. Entering a state consumes the triggers its conditions test.
+// A state with `holdUntilDone` (for one-shot clips such as a recoil) is not left until its clip
+// has ended.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimationClip.h"
+
+namespace engine {
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Float;
+    /// The value read before anything sets it (bools and triggers: non-zero is true).
+    float defaultValue = 0;
+};
+
+enum class ConditionMode {
+    If,         // bool or trigger set
+    IfNot,      // bool or trigger not set
+    Equals,     // int or float equal to the threshold
+    NotEquals,
+    Greater,
+    Less,
+};
+
+struct AnimatorCondition {
+    std::string parameter;
+    ConditionMode mode = ConditionMode::If;
+    float threshold = 0;
+};
+
+struct AnimatorState {
+    std::string name;
+    std::shared_ptr<AnimationClip> clip;  // may be empty: the state holds the rest pose
+    float speed = 1;
+    /// A float parameter that multiplies the playback speed ("Run Speed"); empty for none.
+    std::string speedParameter;
+    /// Crossfade seconds into this state; negative: the controller's `defaultFade`.
+    float fade = -1;
+    bool holdUntilDone = false;
+    std::vector<AnimatorCondition> when;
+};
+
+class AnimatorController {
+public:
+    std::string name;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    float defaultFade = 0.15f;
+
+    const AnimatorParameter* FindParameter(std::string_view parameterName) const;
+    /// Index of the state with that name, or -1.
+    int FindState(std::string_view stateName) const;
+    float FadeInto(const AnimatorState& state) const { return state.fade < 0 ? defaultFade : state.fade; }
+};
+
+}  // namespace engine
