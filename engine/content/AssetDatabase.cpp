@@ -1,0 +1,273 @@
+#include "engine/content/AssetDatabase.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/LoadState.h"
+#include "engine/core/Log.h"
+
+#ifndef GR_DEFAULT_ASSETS_DIR
+#define GR_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+
+using nlohmann::json;
+
+struct AssetDatabase::TemplateEntry {
+    enum class Status { Building, Ready, Failed };
+    Status status = Status::Building;
+    std::unique_ptr<SceneObject> root;  // set once the tree is built, before references resolve
+    IdMap ids;
+};
+
+namespace {
+
+struct LoaderEntry {
+    std::string typeName;
+    std::string folder;
+    AssetDatabase::Loader load;
+};
+std::unordered_map<std::type_index, LoaderEntry>& Loaders() {
+    static std::unordered_map<std::type_index, LoaderEntry> loaders;
+    return loaders;
+}
+std::unordered_map<std::type_index, std::map<std::string, AssetDatabase::KeyResolver>>& Keys() {
+    static std::unordered_map<std::type_index, std::map<std::string, AssetDatabase::KeyResolver>> keys;
+    return keys;
+}
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+AssetDatabase::AssetDatabase() {
+    const char* env = std::getenv("GR_ASSETS_DIR");
+    m_root = env && *env ? env : GR_DEFAULT_ASSETS_DIR;
+}
+AssetDatabase::~AssetDatabase() = default;
+
+AssetDatabase& AssetDatabase::Get() {
+    static AssetDatabase db;
+    return db;
+}
+
+void AssetDatabase::SetRoot(std::string folder) {
+    m_root = std::move(folder);
+    Clear();
+}
+
+void AssetDatabase::Clear() {
+    m_templates.clear();
+    m_assets.clear();
+}
+
+void AssetDatabase::ReportError(const std::string& message) {
+    Log::Error(message);
+    m_errors.push_back(message);
+}
+
+std::string AssetDatabase::CheckPath(std::string_view path) {
+    if (path.empty()) return "empty content path";
+    if (path.find('\\') != std::string_view::npos)
+        return "path " + Quote(path) + " uses backslashes; content paths use '/'";
+    if (path.front() == '/' || (path.size() > 1 && path[1] == ':'))
+        return "path " + Quote(path) + " is absolute; content paths are relative to the assets folder";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..") return "path " + Quote(path) + " leaves the assets folder";
+        if (part.empty() || part == ".") return "path " + Quote(path) + " has an empty or '.' part";
+        start = end + 1;
+    }
+    return {};
+}
+
+bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::string& whyNot) const {
+    whyNot = CheckPath(path);
+    if (!whyNot.empty()) return false;
+    std::ifstream in(m_root + "/" + std::string(path), std::ios::binary);
+    if (!in) {
+        whyNot = "cannot read " + Quote(path) + " (no such file in " + m_root + ")";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+const SceneObject* AssetDatabase::LoadTemplate(std::string_view path) {
+    std::string whyNot;
+    const SceneObject* t = LoadTemplate(path, whyNot);
+    if (!t && !whyNot.empty()) ReportError(whyNot);
+    return t;
+}
+
+const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::string& whyNot) {
+    whyNot = CheckPath(path);
+    if (!whyNot.empty()) return nullptr;
+    const std::string key(path);
+    if (auto it = m_templates.find(key); it != m_templates.end()) {
+        TemplateEntry& e = *it->second;
+        if (e.status == TemplateEntry::Status::Ready) return e.root.get();
+        if (e.status == TemplateEntry::Status::Failed) {
+            whyNot = "template " + Quote(path) + " could not be loaded";
+            return nullptr;
+        }
+        // Being built. Once its tree exists, references to it (its own root, or templates that
+        // refer back to it) are fine; an instance of it inside itself is a cycle.
+        if (e.root) return e.root.get();
+        std::string chain;
+        bool inChain = false;
+        for (auto& p : m_loading) {
+            inChain = inChain || p == key;
+            if (inChain) chain += p + " -> ";
+        }
+        whyNot = "template cycle: " + chain + key;
+        return nullptr;
+    }
+
+    std::string text;
+    if (!ReadText(path, text, whyNot)) return nullptr;
+
+    auto& entry = m_templates[key];
+    entry = std::make_unique<TemplateEntry>();
+    TemplateEntry* e = entry.get();  // map nodes are stable while nested loads insert
+    m_loading.push_back(key);
+
+    ReadContext::State st;
+    st.file = key;
+    st.db = this;
+    ReadContext ctx(st);
+    json j;
+    if (ParseJson(text, j, st)) {
+        if (!j.is_object())
+            ctx.Expected(j, "one root object");
+        else
+            e->root = BuildObject(ctx, j);
+    }
+    if (e->root) ResolvePending(st);
+    m_loading.pop_back();
+
+    if (!st.errors.empty() || !e->root) {
+        for (auto& msg : st.errors) ReportError(msg);
+        e->status = TemplateEntry::Status::Failed;
+        e->root.reset();
+        whyNot = "template " + Quote(path) + " could not be loaded";
+        return nullptr;
+    }
+    e->ids = std::move(st.ids);
+    e->status = TemplateEntry::Status::Ready;
+    return e->root.get();
+}
+
+SceneObject* AssetDatabase::FindInTemplate(std::string_view path, std::string_view id) {
+    if (!LoadTemplate(path)) return nullptr;
+    const auto* ids = TemplateIds(path);
+    auto it = ids->find(std::string(id));
+    return it == ids->end() ? nullptr : it->second;
+}
+
+const std::unordered_map<std::string, SceneObject*>* AssetDatabase::TemplateIds(std::string_view path) const {
+    auto it = m_templates.find(path);
+    if (it == m_templates.end() || it->second->status != TemplateEntry::Status::Ready) return nullptr;
+    return &it->second->ids;
+}
+
+void AssetDatabase::RegisterLoader(std::type_index type, std::string typeName, std::string folder, Loader loader) {
+    Loaders()[type] = {std::move(typeName), std::move(folder), std::move(loader)};
+}
+
+void AssetDatabase::RegisterKey(std::type_index type, std::string key, KeyResolver resolver) {
+    Keys()[type][std::move(key)] = std::move(resolver);
+}
+
+std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view path, std::type_index type) {
+    std::string whyNot;
+    auto a = LoadAsset(path, type, whyNot);
+    if (!a && !whyNot.empty()) ReportError(whyNot);
+    return a;
+}
+
+std::shared_ptr<void> AssetDatabase::LoadAsset(std::string_view path, std::type_index type, std::string& whyNot) {
+    whyNot = CheckPath(path);
+    if (!whyNot.empty()) return nullptr;
+    auto loader = Loaders().find(type);
+    if (loader == Loaders().end()) {
+        whyNot = "no loader is registered for the asset " + Quote(path);
+        return nullptr;
+    }
+    const LoaderEntry& l = loader->second;
+    if (!l.folder.empty() && path.substr(0, l.folder.size() + 1) != l.folder + "/") {
+        whyNot = "expected a " + l.typeName + " asset under " + l.folder + "/, got " + Quote(path);
+        return nullptr;
+    }
+    const auto key = std::make_pair(std::string(path), type);
+    if (auto it = m_assets.find(key); it != m_assets.end()) return it->second;
+
+    std::string text;
+    if (!ReadText(path, text, whyNot)) return nullptr;
+    ReadContext::State st;
+    st.file = std::string(path);
+    st.db = this;
+    ReadContext ctx(st);
+    json j;
+    std::shared_ptr<void> asset;
+    if (ParseJson(text, j, st)) asset = l.load(j, ctx);
+    ResolvePending(st);
+    if (!st.errors.empty() || !asset) {
+        for (auto& msg : st.errors) ReportError(msg);
+        whyNot = l.typeName + " " + Quote(path) + " could not be loaded";
+        return nullptr;
+    }
+    m_assets[key] = asset;
+    return asset;
+}
+
+std::shared_ptr<void> AssetDatabase::ReadAssetValue(const json& v, std::type_index type, ReadContext& ctx) {
+    const auto keys = Keys().find(type);
+    auto expectation = [&] {
+        std::string s = "{\"asset\": path}";
+        if (keys != Keys().end())
+            for (auto& [k, r] : keys->second) s += " or {\"" + k + "\": ...}";
+        return s;
+    };
+    if (!v.is_object() || v.size() != 1) {
+        ctx.Expected(v, expectation());
+        return nullptr;
+    }
+    const std::string key = v.begin().key();
+    const json& value = v.begin().value();
+    if (key == "asset") {
+        auto s = ctx.Enter("asset");
+        if (!value.is_string()) {
+            ctx.Expected(value, "an asset path");
+            return nullptr;
+        }
+        std::string whyNot;
+        auto asset = LoadAsset(value.get<std::string>(), type, whyNot);
+        if (!asset) ctx.Fail(whyNot);
+        return asset;
+    }
+    if (keys != Keys().end())
+        if (auto r = keys->second.find(key); r != keys->second.end()) {
+            auto s = ctx.Enter(key);
+            const size_t before = ctx.state().errors.size();
+            auto asset = r->second(value, ctx);
+            if (!asset && ctx.state().errors.size() == before) ctx.Expected(value, "a known " + key + " name");
+            return asset;
+        }
+    ctx.Expected(v, expectation());
+    return nullptr;
+}
+
+std::shared_ptr<void> ReadContext::ReadAsset(const json& v, std::type_index type) {
+    AssetDatabase& db = m_state.db ? *m_state.db : AssetDatabase::Get();
+    return db.ReadAssetValue(v, type, *this);
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/content/Instantiate.h"
+
+#include <typeinfo>
+
+#include "engine/content/Reflect.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Object* CloneMap::Map(Object* src) const {
+    if (!src) return nullptr;
+    auto it = m_map.find(src);
+    return it == m_map.end() ? src : it->second;
+}
+
+Object* CloneMap::CopyOf(const Object* src) const {
+    auto it = m_map.find(src);
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+namespace {
+
+struct Pair {
+    const Component* src;
+    Component* dst;
+    const ClassInfo* info;
+};
+
+std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map, std::vector<Pair>& pairs) {
+    auto dst = std::make_unique<SceneObject>(src.name);
+    dst->tag = src.tag;
+    dst->layer = src.layer;
+    dst->SetActive(src.activeSelf());  // outside a scene this only sets the flag
+    map.Add(&src, dst.get());
+
+    const Transform& st = src.transform();
+    Transform* dt = &dst->transform();
+    if (typeid(st) != typeid(Transform)) {
+        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(st)));
+        if (info && info->useAsTransform) {
+            dt = info->useAsTransform(*dst);
+            pairs.push_back({&st, dt, info});
+        } else {
+            Log::Warning("Instantiate: the transform of '" + src.name + "' is of an unregistered class; a plain one is used");
+        }
+    }
+    dt->localPosition = st.localPosition;
+    dt->localRotation = st.localRotation;
+    dt->localScale = st.localScale;
+    map.Add(&st, dt);
+
+    for (auto& c : src.components()) {
+        if (c.get() == &st || !c->IsAlive()) continue;
+        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(*c)));
+        if (!info || !info->create) {
+            Log::Warning("Instantiate: a component of '" + src.name + "' is of an unregistered class and is not copied");
+            continue;
+        }
+        Component* copy = dst->AddComponent(info->create());
+        map.Add(c.get(), copy);
+        pairs.push_back({c.get(), copy, info});
+    }
+    for (auto& ch : src.children()) {
+        if (ch->IsDestroying()) continue;
+        dst->AddChild(CopyStructure(*ch, map, pairs));
+    }
+    return dst;
+}
+
+}  // namespace
+
+std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map) {
+    std::vector<Pair> pairs;
+    auto root = CopyStructure(src, map, pairs);
+    // Fields after the whole structure exists, so references into the tree find their copies.
+    for (auto& p : pairs) {
+        void* s = p.info->self(const_cast<Component*>(p.src));
+        void* d = p.info->self(p.dst);
+        for (auto& f : p.info->fields.fields) f.copy(s, d, map);
+        if (auto* sb = dynamic_cast<const Behaviour*>(p.src))
+            if (auto* db = dynamic_cast<Behaviour*>(p.dst)) db->SetEnabled(sb->IsEnabled());
+    }
+    return root;
+}
+
+Object* InstantiateFor(const Object& of, Transform* parent, const Vec3* position, const Quat* rotation) {
+    const SceneObject* tmpl = dynamic_cast<const SceneObject*>(&of);
+    if (!tmpl)
+        if (auto* c = dynamic_cast<const Component*>(&of)) tmpl = &c->sceneObject();
+    if (!tmpl) return nullptr;
+
+    Scene* scene = parent ? parent->sceneObject().scene() : nullptr;
+    if (!parent) {
+        Engine* e = Engine::TryGet();
+        if (!e) {
+            Log::Error("Instantiate('" + tmpl->name + "'): no engine is running");
+            return nullptr;
+        }
+        scene = &e->scene();
+    }
+    CloneMap map;
+    auto copy = CloneTree(*tmpl, map);
+    if (position && rotation) {
+        Transform& t = copy->transform();
+        if (parent) {
+            t.localPosition = parent->InverseTransformPoint(*position);
+            t.localRotation = glm::inverse(parent->rotation()) * *rotation;
+        } else {
+            t.localPosition = *position;
+            t.localRotation = *rotation;
+        }
+    }
+    Object* result = map.CopyOf(&of);
+    if (scene)
+        scene->Adopt(std::move(copy), parent);
+    else
+        parent->sceneObject().AddChild(std::move(copy));  // under a template: no lifecycle
+    return result && result->IsAlive() ? result : nullptr;
+}
+
+SceneObject* Instantiate(const SceneObject& tmpl, Transform* parent) {
+    return static_cast<SceneObject*>(InstantiateFor(tmpl, parent, nullptr, nullptr));
+}
+
+SceneObject* Instantiate(const SceneObject& tmpl, const Vec3& position, const Quat& rotation, Transform* parent) {
+    return static_cast<SceneObject*>(InstantiateFor(tmpl, parent, &position, &rotation));
+}
+
+}  // namespace engine

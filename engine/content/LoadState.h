@@ -1,0 +1,62 @@
+// Internal to engine/content: the state of one file being read, and the steps of a load
+// (build the objects, then resolve the references once every id of the file is known).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/FieldCodec.h"
+
+namespace engine {
+
+class AssetDatabase;
+
+/// Ids of a file's objects, including "<instance id>/<id inside the template>".
+using IdMap = std::unordered_map<std::string, SceneObject*>;
+
+struct ReadContext::State {
+    std::string file;
+    std::vector<std::string> pointer;
+    std::vector<std::string> errors;
+    AssetDatabase* db = nullptr;
+    IdMap ids;
+
+    struct PendingRef {
+        std::string where;  // "<file>: <pointer>" of the reference
+        nlohmann::json value;
+        RefSlot slot;
+    };
+    struct PendingCall {
+        std::string where;  // of the call entry
+        nlohmann::json target;
+        std::string method;
+        bool hasArg = false;
+        nlohmann::json arg;
+        std::vector<AuthoredCall>* list = nullptr;
+        size_t index = 0;
+    };
+    std::vector<PendingRef> refs;
+    std::vector<PendingCall> calls;
+
+    std::string Where() const;
+    void Error(const std::string& where, const std::string& message) { errors.push_back(where + ": " + message); }
+};
+
+/// "got" part of messages: the value as written, shortened.
+std::string Describe(const nlohmann::json& v);
+
+/// Resolves every deferred reference and event call of the file (errors into the state).
+void ResolvePending(ReadContext::State& state);
+
+/// Builds one object entry (plain or template instance) at the context's current pointer.
+/// Returns nullptr only when the entry is unusable; smaller errors leave defaults in place.
+std::unique_ptr<SceneObject> BuildObject(ReadContext& ctx, const nlohmann::json& v);
+
+/// Parses a file's text, reporting a syntax error with its line and column.
+bool ParseJson(const std::string& text, nlohmann::json& out, ReadContext::State& state);
+
+}  // namespace engine

@@ -1,0 +1,382 @@
+#include <cmath>
+
+#include "engine/content/LoadState.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+std::string ReadContext::State::Where() const {
+    std::string p;
+    for (auto& t : pointer) p += "/" + t;
+    return p.empty() ? file : file + ": " + p;
+}
+
+std::string Describe(const json& v) {
+    std::string s = v.dump();
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::parse_error& e) {
+        // Turn the byte offset into a line and column a designer can find.
+        size_t line = 1, column = 1;
+        const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        for (size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        state.errors.push_back(state.file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                               ": invalid JSON: " + what);
+        return false;
+    }
+}
+
+static std::string EscapeToken(std::string t) {
+    std::string out;
+    for (char c : t) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+ReadContext::Scope::Scope(ReadContext& ctx, std::string token) : m_ctx(ctx) {
+    ctx.m_state.pointer.push_back(EscapeToken(std::move(token)));
+}
+ReadContext::Scope::~Scope() { m_ctx.m_state.pointer.pop_back(); }
+
+void ReadContext::Expected(const json& value, std::string_view what) {
+    m_state.Error(m_state.Where(), "expected " + std::string(what) + ", got " + Describe(value));
+}
+void ReadContext::Fail(std::string_view message) { m_state.Error(m_state.Where(), std::string(message)); }
+const std::string& ReadContext::file() const { return m_state.file; }
+std::string ReadContext::pointer() const {
+    std::string p;
+    for (auto& t : m_state.pointer) p += "/" + t;
+    return p;
+}
+bool ReadContext::failed() const { return !m_state.errors.empty(); }
+
+bool ReadContext::ReadBool(const json& v, bool& out) {
+    if (!v.is_boolean()) {
+        Expected(v, "true or false");
+        return false;
+    }
+    out = v.get<bool>();
+    return true;
+}
+
+bool ReadContext::ReadInteger(const json& v, int64_t& out, int64_t min, int64_t max) {
+    int64_t value = 0;
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+            Expected(v, "a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+            return false;
+        }
+        value = v.get<int64_t>();
+    } else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() &&
+               std::abs(v.get<double>()) < 9e18) {
+        value = static_cast<int64_t>(v.get<double>());
+    } else {
+        Expected(v, "a whole number");
+        return false;
+    }
+    if (value < min || value > max) {
+        Expected(v, "a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool ReadContext::ReadNumber(const json& v, double& out) {
+    if (!v.is_number()) {
+        Expected(v, "a number");
+        return false;
+    }
+    out = v.get<double>();
+    return true;
+}
+
+bool ReadContext::ReadString(const json& v, std::string& out) {
+    if (!v.is_string()) {
+        Expected(v, "a string");
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+bool ReadContext::ReadFloats(const json& v, float* out, size_t minCount, size_t count, std::string_view what) {
+    bool shapeOk = v.is_array() && v.size() >= minCount && v.size() <= count;
+    if (shapeOk)
+        for (auto& e : v) shapeOk = shapeOk && e.is_number();
+    if (!shapeOk) {
+        Expected(v, what);
+        return false;
+    }
+    for (size_t i = 0; i < v.size(); ++i) out[i] = v[i].get<float>();
+    return true;
+}
+
+bool ReadContext::IsNull(const json& v) const { return v.is_null(); }
+
+bool ReadContext::ExpectArray(const json& v, size_t& size, std::string_view what) {
+    if (!v.is_array()) {
+        Expected(v, what);
+        return false;
+    }
+    size = v.size();
+    return true;
+}
+
+const json& ReadContext::Element(const json& array, size_t index) const { return array[index]; }
+
+bool ReadContext::ReadEnum(const json& v, std::type_index type, int64_t& out) {
+    const auto* names = FindEnumNames(type);
+    if (!names) {
+        Fail("the enum " + EnumTypeName(type) + " has no registered names");
+        return false;
+    }
+    auto expectation = [&] {
+        std::string s = "one of";
+        for (size_t i = 0; i < names->size(); ++i) s += (i ? ", " : " ") + (*names)[i].name;
+        return s;
+    };
+    auto lookup = [&](const json& e, int64_t& value) {
+        if (e.is_string())
+            for (auto& n : *names)
+                if (n.name == e.get<std::string>()) {
+                    value = n.value;
+                    return true;
+                }
+        Expected(e, expectation());
+        return false;
+    };
+    if (v.is_array()) {  // a set of flags
+        int64_t bits = 0;
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i) {
+            auto s = Enter(i);
+            int64_t one = 0;
+            if (lookup(v[i], one))
+                bits |= one;
+            else
+                ok = false;
+        }
+        if (ok) out = bits;
+        return ok;
+    }
+    return lookup(v, out);
+}
+
+bool ReadContext::ReadFields(const json& v, const FieldTable& table, void* obj, std::string_view typeName) {
+    if (!v.is_object()) {
+        Expected(v, "an object");
+        return false;
+    }
+    bool ok = true;
+    for (auto& [key, value] : v.items()) {
+        auto s = Enter(key);
+        const FieldInfo* f = table.Find(key);
+        if (!f) {
+            Fail("unknown field of " + std::string(typeName));
+            ok = false;
+            continue;
+        }
+        ok = f->read(value, obj, *this) && ok;
+    }
+    return ok;
+}
+
+// A reference is checked for its shape now and resolved after the whole file is built.
+static bool ReferenceShapeOk(const json& v) {
+    if (!v.is_object()) return false;
+    const bool hasRef = v.contains("ref"), hasAsset = v.contains("asset");
+    if (hasRef == hasAsset) return false;
+    const json& key = hasRef ? v["ref"] : v["asset"];
+    if (!key.is_string()) return false;
+    for (auto& [k, value] : v.items()) {
+        if (k == "ref" || k == "asset") continue;
+        if (k != "component" || !value.is_string()) return false;
+    }
+    return true;
+}
+
+bool ReadContext::ReadReference(const json& v, RefSlot slot) {
+    if (v.is_null()) return true;
+    if (!ReferenceShapeOk(v)) {
+        Expected(v, "a reference {\"ref\": id} or {\"asset\": path} (with an optional \"component\")");
+        return false;
+    }
+    m_state.refs.push_back({m_state.Where(), v, std::move(slot)});
+    return true;
+}
+
+bool ReadContext::ReadEvents(const json& v, std::vector<AuthoredCall>& out) {
+    if (!v.is_array()) {
+        Expected(v, "a list of calls [{\"target\": ..., \"method\": ...}]");
+        return false;
+    }
+    out.clear();
+    out.resize(v.size());  // sized once: resolution writes into the entries
+    bool ok = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        auto s = Enter(i);
+        const json& e = v[i];
+        if (!e.is_object() || !e.contains("target") || !e.contains("method") || !e["method"].is_string()) {
+            Expected(e, "a call {\"target\": reference, \"method\": name[, \"arg\": value]}");
+            ok = false;
+            continue;
+        }
+        bool shapeOk = true;
+        for (auto& [k, value] : e.items())
+            if (k != "target" && k != "method" && k != "arg") {
+                auto ks = Enter(k);
+                Fail("unknown key of a call (expected target, method or arg)");
+                shapeOk = false;
+            }
+        {
+            auto ts = Enter("target");
+            if (!ReferenceShapeOk(e["target"])) {
+                Expected(e["target"], "a reference {\"ref\": id} or {\"asset\": path} (with an optional \"component\")");
+                shapeOk = false;
+            }
+        }
+        if (!shapeOk) {
+            ok = false;
+            continue;
+        }
+        ReadContext::State::PendingCall call;
+        call.where = m_state.Where();
+        call.target = e["target"];
+        call.method = e["method"].get<std::string>();
+        out[i].method = call.method;
+        call.hasArg = e.contains("arg");
+        if (call.hasArg) call.arg = e["arg"];
+        call.list = &out;
+        call.index = i;
+        m_state.calls.push_back(std::move(call));
+    }
+    return ok;
+}
+
+// ---- Built-in codecs ---------------------------------------------------------------------
+
+bool FieldCodec<Vec2>::Read(const json& v, Vec2& out, ReadContext& ctx) {
+    float f[2];
+    if (!ctx.ReadFloats(v, f, 2, 2, "[x, y]")) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool FieldCodec<Vec3>::Read(const json& v, Vec3& out, ReadContext& ctx) {
+    float f[3];
+    if (!ctx.ReadFloats(v, f, 3, 3, "[x, y, z]")) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool FieldCodec<Vec4>::Read(const json& v, Vec4& out, ReadContext& ctx) {
+    float f[4];
+    if (!ctx.ReadFloats(v, f, 4, 4, "[x, y, z, w]")) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool FieldCodec<Quat>::Read(const json& v, Quat& out, ReadContext& ctx) {
+    float f[3];
+    if (!ctx.ReadFloats(v, f, 3, 3, "Euler degrees [x, y, z]")) return false;
+    out = Euler(f[0], f[1], f[2]);
+    return true;
+}
+
+bool FieldCodec<Color>::Read(const json& v, Color& out, ReadContext& ctx) {
+    float f[4] = {1, 1, 1, 1};
+    if (!ctx.ReadFloats(v, f, 3, 4, "a colour [r, g, b] or [r, g, b, a]")) return false;
+    out = Color(f[0], f[1], f[2], f[3]);
+    return true;
+}
+
+bool FieldCodec<LayerMask>::Read(const json& v, LayerMask& out, ReadContext& ctx) {
+    if (v.is_number_integer()) {
+        int64_t bits = 0;
+        if (!ctx.ReadInteger(v, bits, 0, 0xFFFFFFFFll)) return false;
+        out = LayerMask(static_cast<uint32_t>(bits));
+        return true;
+    }
+    if (!v.is_array()) {
+        ctx.Expected(v, "a list of layer names");
+        return false;
+    }
+    uint32_t bits = 0;
+    bool ok = true;
+    for (size_t i = 0; i < v.size(); ++i) {
+        auto s = ctx.Enter(i);
+        const int layer = v[i].is_string() ? Layers::NameToLayer(v[i].get<std::string>()) : -1;
+        if (layer < 0) {
+            ctx.Expected(v[i], "a layer name");
+            ok = false;
+            continue;
+        }
+        bits |= 1u << layer;
+    }
+    if (ok) out = LayerMask(bits);
+    return ok;
+}
+
+bool FieldCodec<Curve>::Read(const json& v, Curve& out, ReadContext& ctx) {
+    if (!v.is_object() || v.size() != 1 || !v.contains("curve")) {
+        ctx.Expected(v, "{\"curve\": preset name or [[t, v, inTangent, outTangent], ...]}");
+        return false;
+    }
+    auto s = ctx.Enter("curve");
+    const json& c = v["curve"];
+    if (c.is_string()) {
+        auto preset = Curve::Preset(c.get<std::string>());
+        if (!preset) {
+            ctx.Expected(c, "a curve preset (linear, easeInOut, constant1, overshoot)");
+            return false;
+        }
+        out = *preset;
+        return true;
+    }
+    if (!c.is_array()) {
+        ctx.Expected(c, "a curve preset name or a list of keys");
+        return false;
+    }
+    std::vector<Keyframe> keys;
+    bool ok = true;
+    for (size_t i = 0; i < c.size(); ++i) {
+        auto ks = ctx.Enter(i);
+        float f[4] = {0, 0, 0, 0};
+        if (!ctx.ReadFloats(c[i], f, 2, 4, "a key [time, value(, inTangent, outTangent)]")) {
+            ok = false;
+            continue;
+        }
+        if (!keys.empty() && f[0] < keys.back().time) {
+            ctx.Fail("keys must be in time order");
+            ok = false;
+        }
+        keys.push_back({f[0], f[1], f[2], f[3]});
+    }
+    if (ok) out = Curve(std::move(keys));
+    return ok;
+}
+
+}  // namespace engine
