@@ -236,6 +236,14 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
         if (c->object) m_impl->Readd(*c->object);
 }
 
+void PhysicsWorld::SetLayerMatrix(const std::array<uint32_t, 32>& rows) {
+    if (rows == m_impl->layerMatrix) return;
+    m_impl->layerMatrix = rows;
+    for (auto& [id, b] : m_impl->bodies) m_impl->Readd(*b->rb);
+    for (auto& [id, c] : m_impl->colliders)
+        if (c->object) m_impl->Readd(*c->object);
+}
+
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
     return (m_impl->layerMatrix[size_t(layerA & 31)] >> (layerB & 31)) & 1u;
 }

@@ -94,6 +94,8 @@ public:
     /// All pairs of layers collide by default; the matrix is symmetric.
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
+    /// Row i holds the layers that layer i collides with.
+    void SetLayerMatrix(const std::array<uint32_t, 32>& rows);
 
     BodyId CreateBody(const BodySettings& settings, const Pose& pose);
     /// Removes the body and every collider attached to it.

@@ -1,0 +1,44 @@
+// The base of the collider components. A collider is in the physics world while it is enabled
+// and its object is active in the hierarchy. It moves with the nearest rigidbody on its object
+// or a parent (its attached rigidbody); without one it is static. Shapes scale with the
+// object's world scale; fields are read again before every step.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class PhysicsModule;
+class Rigidbody;
+namespace detail {
+struct ShapeSettings;
+}
+
+class Collider : public Behaviour {
+public:
+    /// A trigger has no contact response; it reports OnTrigger messages instead of collisions.
+    bool isTrigger = false;
+    /// Bullet mixes materials by multiplying; a rigidbody's colliders share its first one's.
+    float friction = 0.6f;
+    float bounciness = 0;
+
+    /// The rigidbody this collider moves with (nearest on its object or a parent), or nullptr.
+    Rigidbody* attachedRigidbody() const;
+    /// In the physics world now.
+    bool IsSimulated() const { return m_id != 0; }
+
+    /// The shape in world units for the given world scale, and the centre in object space.
+    virtual void DescribeShape(detail::ShapeSettings& shape, const Vec3& lossyScale, Vec3& center) const = 0;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsModule;
+    uint32_t m_id = 0;
+    Ref<Rigidbody> m_body;
+};
+
+}  // namespace engine

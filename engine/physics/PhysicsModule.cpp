@@ -1,0 +1,273 @@
+#include "engine/physics/PhysicsModule.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using detail::BodySettings;
+using detail::BodyType;
+using detail::ColliderId;
+using detail::ColliderSettings;
+using detail::Pose;
+
+namespace {
+
+BodySettings SettingsOf(const Rigidbody& rb) {
+    BodySettings s;
+    s.type = rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic;
+    s.mass = rb.mass;
+    s.drag = rb.drag;
+    s.angularDrag = rb.angularDrag;
+    s.useGravity = rb.useGravity;
+    s.constraints = rb.constraints;
+    s.collisionDetection = rb.collisionDetection;
+    return s;
+}
+
+bool Same(const BodySettings& a, const BodySettings& b) {
+    return a.type == b.type && a.mass == b.mass && a.drag == b.drag && a.angularDrag == b.angularDrag &&
+           a.useGravity == b.useGravity && a.constraints == b.constraints &&
+           a.collisionDetection == b.collisionDetection;
+}
+
+bool SameShape(const detail::ShapeSettings& a, const detail::ShapeSettings& b) {
+    return a.type == b.type && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
+           a.axis == b.axis;
+}
+
+/// Equal in everything but the pose.
+bool SameButPose(const ColliderSettings& a, const ColliderSettings& b) {
+    return SameShape(a.shape, b.shape) && a.body == b.body && a.isTrigger == b.isTrigger && a.layer == b.layer &&
+           a.friction == b.friction && a.bounciness == b.bounciness;
+}
+
+Pose ParentPose(const Transform& t) {
+    Transform* p = t.parent();
+    return p ? Pose{p->position(), p->rotation()} : Pose{};
+}
+
+}  // namespace
+
+PhysicsModule::PhysicsModule(Engine&) { ApplyGlobals(); }
+
+PhysicsModule* PhysicsModule::Current() {
+    Engine* e = Engine::TryGet();
+    return e ? &e->GetModule<PhysicsModule>() : nullptr;
+}
+
+PhysicsModule* PhysicsModule::Existing() {
+    Engine* e = Engine::TryGet();
+    return e ? e->FindModule<PhysicsModule>() : nullptr;
+}
+
+Vec3& PhysicsModule::Gravity() {
+    static Vec3 gravity{0, -9.81f, 0};
+    return gravity;
+}
+
+std::array<uint32_t, 32>& PhysicsModule::LayerMatrix() {
+    static std::array<uint32_t, 32> rows = [] {
+        std::array<uint32_t, 32> r;
+        r.fill(0xffffffffu);
+        return r;
+    }();
+    return rows;
+}
+
+void PhysicsModule::ApplyGlobals() {
+    if (m_world.Gravity() != Gravity()) m_world.SetGravity(Gravity());
+    m_world.SetLayerMatrix(LayerMatrix());
+}
+
+Rigidbody* PhysicsModule::NearestBody(const Collider& c) const {
+    Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
+    return rb && rb->m_body ? rb : nullptr;
+}
+
+ColliderSettings PhysicsModule::Describe(const Collider& c, const Rigidbody* body) const {
+    ColliderSettings s;
+    const Transform& t = c.transform();
+    Vec3 center;
+    c.DescribeShape(s.shape, t.lossyScale(), center);
+    s.isTrigger = c.isTrigger;
+    s.layer = c.sceneObject().layer;
+    s.friction = c.friction;
+    s.bounciness = c.bounciness;
+    if (!body) {
+        s.pose = {t.TransformPoint(center), t.rotation()};
+        return s;
+    }
+    // Relative to the body, from local values only: the same result every step while nothing
+    // below the body moves, however the body itself moves.
+    s.body = body->m_body;
+    Mat4 m(1.0f);
+    Quat q(1, 0, 0, 0);
+    for (const Transform* x = &t; x && x != &body->transform(); x = x->parent()) {
+        m = x->localMatrix() * m;
+        q = x->localRotation * q;
+    }
+    Vec3 bodyScale = body->transform().lossyScale();
+    s.pose.position = bodyScale * Vec3(m * Vec4(center, 1.0f));
+    s.pose.rotation = glm::normalize(q);
+    return s;
+}
+
+void PhysicsModule::RememberTransform(Rigidbody& rb) {
+    Transform& t = rb.transform();
+    Pose parent = ParentPose(t);
+    rb.m_syncedLocalPosition = t.localPosition;
+    rb.m_syncedLocalRotation = t.localRotation;
+    rb.m_syncedParentPosition = parent.position;
+    rb.m_syncedParentRotation = parent.rotation;
+}
+
+void PhysicsModule::Join(Rigidbody& rb) {
+    if (rb.m_body) return;
+    Transform& t = rb.transform();
+    rb.m_body = m_world.CreateBody(SettingsOf(rb), {t.position(), t.rotation()});
+    RememberTransform(rb);
+    m_world.SetVelocity(rb.m_body, rb.m_velocity);
+    m_world.SetAngularVelocity(rb.m_body, rb.m_angularVelocity * DEG2RAD);
+    m_bodies.emplace_back(&rb);
+    // Colliders already in the world below it now move with it.
+    for (Collider* c : rb.GetComponentsInChildren<Collider>())
+        if (c->m_id && NearestBody(*c) == &rb) {
+            RemoveFromWorld(*c);
+            AddToWorld(*c);
+        }
+}
+
+void PhysicsModule::Leave(Rigidbody& rb) {
+    if (!rb.m_body) return;
+    rb.m_velocity = m_world.GetVelocity(rb.m_body);
+    rb.m_angularVelocity = m_world.GetAngularVelocity(rb.m_body) * RAD2DEG;
+    std::vector<Ref<Collider>> attached;
+    for (const Ref<Collider>& c : m_colliders)
+        if (c && c->m_id && c->m_body.get() == &rb) attached.push_back(c);
+    for (const Ref<Collider>& c : attached) RemoveFromWorld(*c);
+    m_world.DestroyBody(rb.m_body);
+    rb.m_body = 0;
+    std::erase_if(m_bodies, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
+    // The colliders stay in the world, on the next rigidbody up or static, unless they are
+    // leaving too (their object going inactive or being destroyed).
+    for (const Ref<Collider>& c : attached)
+        if (c && c->isActiveAndEnabled() && !c->sceneObject().IsDestroying()) AddToWorld(*c);
+}
+
+void PhysicsModule::Join(Collider& c) {
+    if (c.m_id) return;
+    AddToWorld(c);
+    m_colliders.emplace_back(&c);
+}
+
+void PhysicsModule::Leave(Collider& c) {
+    RemoveFromWorld(c);
+    std::erase_if(m_colliders, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
+}
+
+void PhysicsModule::AddToWorld(Collider& c) {
+    Rigidbody* rb = NearestBody(c);
+    c.m_id = m_world.AddCollider(Describe(c, rb));
+    c.m_body = rb;
+    m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
+}
+
+void PhysicsModule::RemoveFromWorld(Collider& c) {
+    if (!c.m_id) return;
+    if (m_world.HasCollider(c.m_id)) m_world.RemoveCollider(c.m_id);
+    // Kept findable until the exits it causes have been delivered.
+    m_retiring.push_back(c.m_id);
+    c.m_id = 0;
+    c.m_body = nullptr;
+}
+
+bool PhysicsModule::InWorld(ColliderId id) const {
+    Collider* c = Find(id);
+    return c && c->m_id == id;
+}
+
+Collider* PhysicsModule::Find(ColliderId id) const {
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second.collider.get();
+}
+
+void PhysicsModule::ApplySettings(Rigidbody& rb) {
+    if (!rb.m_body) return;
+    BodySettings s = SettingsOf(rb);
+    if (!Same(s, m_world.GetBodySettings(rb.m_body))) m_world.SetBodySettings(rb.m_body, s);
+}
+
+void PhysicsModule::SyncBodies() {
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Rigidbody* rb = m_bodies[i].get();
+        if (!rb || !rb->m_body) continue;
+        ApplySettings(*rb);
+        Transform& t = rb->transform();
+        Pose parent = ParentPose(t);
+        bool moved = t.localPosition != rb->m_syncedLocalPosition || t.localRotation != rb->m_syncedLocalRotation ||
+                     parent.position != rb->m_syncedParentPosition || parent.rotation != rb->m_syncedParentRotation;
+        if (!moved) continue;
+        Pose pose{t.position(), t.rotation()};
+        if (rb->isKinematic)
+            m_world.MoveKinematic(rb->m_body, pose);
+        else
+            m_world.Teleport(rb->m_body, pose);
+        RememberTransform(*rb);
+    }
+}
+
+void PhysicsModule::SyncColliders() {
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider* c = m_colliders[i].get();
+        if (!c || !c->m_id) continue;
+        Rigidbody* rb = NearestBody(*c);
+        ColliderSettings now = Describe(*c, rb);
+        const ColliderSettings& applied = m_world.GetColliderSettings(c->m_id);
+        if (!SameButPose(now, applied) || rb != c->m_body.get()) {
+            RemoveFromWorld(*c);
+            AddToWorld(*c);
+        } else if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation) {
+            m_world.SetColliderPose(c->m_id, now.pose);
+        }
+    }
+}
+
+void PhysicsModule::WriteBack() {
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Rigidbody* rb = m_bodies[i].get();
+        if (!rb || !rb->m_body || rb->isKinematic) continue;
+        Pose pose = m_world.GetPose(rb->m_body);
+        Transform& t = rb->transform();
+        t.SetPosition(pose.position);
+        t.SetRotation(pose.rotation);
+        RememberTransform(*rb);
+    }
+}
+
+void PhysicsModule::PrepareQueries() {
+    std::pair<int, uint64_t> stamp{Time::frameCount(), m_steps};
+    if (stamp == m_querySync) return;
+    m_querySync = stamp;
+    SyncBodies();
+    SyncColliders();
+}
+
+void PhysicsModule::FixedStep(float dt) {
+    ++m_steps;
+    ApplyGlobals();
+    std::vector<ColliderId> retired = std::exchange(m_retiring, {});
+    SyncBodies();
+    SyncColliders();
+    const std::vector<detail::ContactEvent>& events = m_world.Step(dt);
+    WriteBack();
+    Deliver(events);
+    for (ColliderId id : retired)
+        if (!InWorld(id)) m_byId.erase(id);
+}
+
+}  // namespace engine

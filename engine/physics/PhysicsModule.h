@@ -1,0 +1,87 @@
+// The physics phase of the frame loop (engine-internal; game code uses the components and
+// Physics). Inside each fixed step, after FixedUpdate: components' fields and transforms are
+// copied into the world (a written transform teleports), the world steps once, dynamic bodies
+// write their poses back to their transforms, and the step's trigger and collision messages are
+// delivered: trigger exits, enters, stays, then collision exits, enters, stays.
+//
+// Delivery rules: a message goes to every behaviour (enabled or not, as long as it is awake and
+// its object is active in the hierarchy) on the collider's object and on its attached
+// rigidbody's object when that differs. A pair whose collider left the world during delivery
+// gets no further enter or stay; its exit comes after the next step. Exits only follow a
+// delivered enter, so every pair sees enter ... exit balanced.
+#pragma once
+
+#include <array>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/detail/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class SceneObject;
+
+class PhysicsModule : public EngineModule {
+public:
+    explicit PhysicsModule(Engine& engine);
+
+    /// The running engine's module, created on first use; nullptr without an engine.
+    static PhysicsModule* Current();
+    /// The running engine's module if it exists.
+    static PhysicsModule* Existing();
+
+    detail::PhysicsWorld& world() { return m_world; }
+    void FixedStep(float dt) override;
+
+    void Join(Rigidbody& body);
+    void Leave(Rigidbody& body);
+    void Join(Collider& collider);
+    void Leave(Collider& collider);
+    /// Brings the world up to date with transforms and fields, once per frame and step at most,
+    /// so that many queries in a frame cost one sync.
+    void PrepareQueries();
+    /// Copies the component's fields into its world body if they changed.
+    void ApplySettings(Rigidbody& body);
+    /// The collider behind a world id (also shortly after it left the world), or nullptr.
+    Collider* Find(detail::ColliderId id) const;
+
+    // World-wide settings kept across engines and scenes (Physics::SetGravity and friends).
+    static Vec3& Gravity();
+    static std::array<uint32_t, 32>& LayerMatrix();
+
+private:
+    struct Entry {
+        Ref<Collider> collider;
+        Ref<Rigidbody> body;
+        Ref<SceneObject> bodyObject;
+    };
+
+    void ApplyGlobals();
+    void SyncBodies();
+    void SyncColliders();
+    void WriteBack();
+    void Deliver(const std::vector<detail::ContactEvent>& events);
+    void Send(Collider& self, Collider& other, const detail::ContactEvent& e, bool flip);
+    void AddToWorld(Collider& c);
+    void RemoveFromWorld(Collider& c);
+    bool InWorld(detail::ColliderId id) const;
+    Rigidbody* NearestBody(const Collider& c) const;
+    detail::ColliderSettings Describe(const Collider& c, const Rigidbody* body) const;
+    void RememberTransform(Rigidbody& body);
+
+    detail::PhysicsWorld m_world;
+    std::vector<Ref<Rigidbody>> m_bodies;   // in joining order
+    std::vector<Ref<Collider>> m_colliders; // in joining order
+    std::unordered_map<detail::ColliderId, Entry> m_byId;
+    std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
+    std::set<std::pair<detail::ColliderId, detail::ColliderId>> m_entered;
+    uint64_t m_steps = 0;
+    std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
+};
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+// Trigger and collision messages delivered to behaviours after each physics step.
+#include <map>
+#include <set>
+
+#include "SceneFixture.h"
+
+namespace physics_test {
+namespace {
+
+enum class Mover { Dynamic, Kinematic, ChildOfDynamic };
+
+struct PassCase {
+    const char* name;
+    Mover mover;
+};
+
+class PassThroughTrigger : public SceneTest, public ::testing::WithParamInterface<PassCase> {};
+
+// A ball crosses a 1-deep gate trigger at 5 units/s (0.1 per step). Touching lasts while the
+// ball's 0.5 span overlaps the gate: from z = 2.25 to 3.75, 15 steps.
+TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
+    SceneObject* gate = Make("Gate", {0, 0, 3});
+    gate->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->isTrigger = true;
+    Record(gate);
+
+    SceneObject* racer = Make("Racer", {0, 0, 0});
+    Rigidbody* rb = Body(racer, false, GetParam().mover == Mover::Kinematic);
+    SceneObject* ball = racer;
+    if (GetParam().mover == Mover::ChildOfDynamic) {
+        racer->transform().localPosition = {0, -1, 0};
+        ball = Make("Ball", {0, 1, 0}, racer);
+    }
+    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    Record(racer);
+    if (ball != racer) Record(ball);
+    if (GetParam().mover == Mover::Kinematic)
+        racer->GetComponent<Recorder>()->onFixedUpdate = [&] { racer->transform().localPosition.z += 0.1f; };
+    else
+        rb->SetVelocity({0, 0, 5});
+
+    Steps(60);
+    std::vector<std::string> expected;
+    const std::string b = ball->name;
+    if (ball == racer) {
+        expected = {"Gate: TriggerEnter " + b, "Racer: TriggerEnter Gate", "Gate: TriggerStay " + b,
+                    "Racer: TriggerStay Gate"};
+    } else {
+        // The ball's own object and its rigidbody's object both hear it.
+        expected = {"Gate: TriggerEnter Ball", "Ball: TriggerEnter Gate", "Racer: TriggerEnter Gate",
+                    "Gate: TriggerStay Ball", "Ball: TriggerStay Gate", "Racer: TriggerStay Gate"};
+    }
+    // Compare the first step and the shape of the whole run.
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::ptrdiff_t(expected.size())), expected);
+    std::map<std::string, int> counts;
+    for (const std::string& l : log) ++counts[l];
+    EXPECT_EQ(counts["Gate: TriggerEnter " + b], 1);
+    EXPECT_EQ(counts["Gate: TriggerExit " + b], 1);
+    EXPECT_EQ(counts["Racer: TriggerEnter Gate"], 1);
+    EXPECT_EQ(counts["Racer: TriggerExit Gate"], 1);
+    EXPECT_NEAR(counts["Gate: TriggerStay " + b], 14, 1);
+    EXPECT_EQ(counts["Racer: TriggerStay Gate"], counts["Gate: TriggerStay " + b]);
+    EXPECT_EQ(log.back(), "Racer: TriggerExit Gate");
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PassThroughTrigger,
+                         ::testing::Values(PassCase{"Dynamic", Mover::Dynamic}, PassCase{"Kinematic", Mover::Kinematic},
+                                           PassCase{"ChildOfDynamic", Mover::ChildOfDynamic}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, TwoTriggersSendNothing) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    Record(zone);
+    SceneObject* sensor = Make("Sensor", {0, 0, 0});
+    Body(sensor, false, true);
+    sensor->AddComponent<SphereCollider>()->isTrigger = true;
+    Record(sensor);
+    Steps(10);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SceneTest, BallDroppedOnBoxEntersWithItsContactPoint) {
+    SceneObject* box = Make("Box", {0, -0.5f, 0});
+    box->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    Recorder* boxLog = Record(box);
+    SceneObject* ball = Make("Ball", {0.5f, 1.5f, -0.25f});
+    Body(ball);
+    ball->AddComponent<SphereCollider>();
+    Recorder* ballLog = Record(ball);
+    Steps(60);
+    ASSERT_GE(log.size(), 2u);
+    std::multiset<std::string> first(log.begin(), log.begin() + 2);
+    EXPECT_EQ(first, (std::multiset<std::string>{"Box: CollisionEnter Ball", "Ball: CollisionEnter Box"}));
+    for (size_t i = 2; i < log.size(); ++i) EXPECT_NE(log[i].find("CollisionStay"), std::string::npos) << log[i];
+    EXPECT_GT(log.size(), 60u);  // a stay for each side on every step of resting
+
+    const Collision& onBall = ballLog->collisions.front();
+    EXPECT_EQ(onBall.gameObject.get(), box);
+    EXPECT_EQ(onBall.collider.get(), box->GetComponent<BoxCollider>());
+    EXPECT_EQ(onBall.rigidbody.get(), nullptr);
+    ASSERT_GE(onBall.contactCount(), 1);
+    const ContactPoint& p = onBall.GetContact(0);
+    EXPECT_NEAR(p.point.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(p.point.z, -0.25f, 1e-3f);
+    EXPECT_LE(std::abs(p.point.y), std::abs(p.separation) + 1e-3f);
+    EXPECT_NEAR(p.normal.y, 1, 1e-3f);           // from the box towards the ball
+    EXPECT_GT(onBall.relativeVelocity.y, 4.5f);  // the box "rises" towards the falling ball
+
+    const Collision& onBox = boxLog->collisions.front();
+    EXPECT_EQ(onBox.gameObject.get(), ball);
+    EXPECT_EQ(onBox.rigidbody.get(), ball->GetComponent<Rigidbody>());
+    EXPECT_NEAR(onBox.GetContact(0).normal.y, -1, 1e-3f);
+    EXPECT_EQ(onBox.relativeVelocity, -onBall.relativeVelocity);
+
+    Collision empty;
+    EXPECT_EQ(empty.contactCount(), 0);
+    EXPECT_FALSE(empty.collider);
+    EXPECT_FALSE(empty.gameObject);
+}
+
+TEST_F(SceneTest, TriggerMessagesComeBeforeCollisionMessages) {
+    SceneObject* floor = Make("Floor", {0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(10, 4, 10))->isTrigger = true;
+    SceneObject* ball = Make("Ball", {0, 0.49f, 0});
+    Body(ball);
+    ball->AddComponent<SphereCollider>();
+    Record(ball);
+    Steps(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Ball: TriggerEnter Zone", "Ball: CollisionEnter Floor"}));
+}
+
+struct LeaveCase {
+    const char* name;
+    std::function<void(SceneObject* ball)> leave;
+};
+
+class LeavingTheWorld : public SceneTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// A collider that leaves the world sends its exits on the next step, once.
+TEST_P(LeavingTheWorld, SendsExitsOnce) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 4))->isTrigger = true;
+    Record(zone);
+    SceneObject* ball = Make("Ball", {0, 0, 0});
+    Body(ball, false);
+    ball->AddComponent<SphereCollider>();
+    Steps(3);
+    log.clear();
+    GetParam().leave(ball);
+    Steps(3);
+    EXPECT_EQ(log, std::vector<std::string>{"Zone: TriggerExit Ball"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, LeavingTheWorld,
+    ::testing::Values(LeaveCase{"ColliderDisabled", [](SceneObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
+                      LeaveCase{"ObjectDeactivated", [](SceneObject* b) { b->SetActive(false); }},
+                      LeaveCase{"BecameTrigger", [](SceneObject* b) { b->GetComponent<SphereCollider>()->isTrigger = true; }},
+                      LeaveCase{"Moved", [](SceneObject* b) { b->transform().localPosition = {0, 50, 0}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, DestroyedColliderSendsExitToTheOtherSide) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    Record(zone);
+    SceneObject* ball = Make("Ball", {0, 0, 0});
+    Body(ball, false);
+    ball->AddComponent<SphereCollider>()->radius = 0.2f;
+    Steps(2);
+    log.clear();
+    DestroyImmediate(ball->GetComponent<SphereCollider>());
+    Steps(2);
+    // The collider is gone, so there is nothing to name: no message rather than a dangling one.
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(ball->IsAlive());
+}
+
+// A handler that switches off the object it hit (a bullet going back to its pool): the inactive
+// side hears nothing more, the other side gets the exit after the next step.
+class Releaser : public Behaviour {
+public:
+    void OnCollisionEnter(const Collision& c) override {
+        if (c.gameObject) c.gameObject->SetActive(false);
+    }
+};
+
+TEST_F(SceneTest, HandlersMayDeactivateWhatTheyHit) {
+    SceneObject* wall = Make("Wall", {0, 0, 2});
+    wall->AddComponent<BoxCollider>()->size = {4, 4, 0.5f};
+    wall->AddComponent<Releaser>();
+    SceneObject* bullet = Make("Bullet", {0, 0, 0});
+    Body(bullet, false)->SetVelocity({0, 0, 20});
+    bullet->AddComponent<SphereCollider>()->radius = 0.2f;
+    Record(bullet);
+    Record(wall);
+    Steps(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"Wall: CollisionEnter Bullet", "Wall: CollisionExit Bullet"}));
+    EXPECT_FALSE(bullet->activeSelf());
+}
+
+TEST_F(SceneTest, DisabledBehavioursStillHearPhysicsMessages) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    Record(zone)->SetEnabled(false);
+    SceneObject* ball = Make("Ball", {0, 0, 0});
+    Body(ball, false);
+    ball->AddComponent<SphereCollider>();
+    Steps(1);
+    EXPECT_EQ(log, std::vector<std::string>{"Zone: TriggerEnter Ball"});
+}
+
+TEST_F(SceneTest, IgnoredLayerPairsNeitherCollideNorTrigger) {
+    Physics::IgnoreLayerCollision(3, 4);
+    SceneObject* floor = Make("Floor", {0, -0.5f, 0});
+    floor->layer = 3;
+    floor->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    SceneObject* ball = Make("Ball", {0, 0.6f, 0});
+    ball->layer = 4;
+    Body(ball);
+    ball->AddComponent<SphereCollider>();
+    Record(ball);
+    Steps(30);
+    Physics::IgnoreLayerCollision(3, 4, false);
+    EXPECT_TRUE(log.empty());
+    EXPECT_LT(ball->transform().position().y, -1);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,229 @@
+// Rigidbody components inside the frame loop: forces over one step, gravity, teleports through
+// the transform, kinematic motion, joining and leaving the world, seams, determinism.
+#include <algorithm>
+#include <cstring>
+
+#include "SceneFixture.h"
+
+namespace physics_test {
+namespace {
+
+struct StepCase {
+    float step;
+    float mass;
+    float force;
+};
+
+class ContinuousForce : public SceneTest, public ::testing::WithParamInterface<StepCase> {};
+
+// A force added once in FixedUpdate changes the velocity by F * step / m in exactly that step.
+TEST_P(ContinuousForce, ActsOverExactlyOneStep) {
+    const StepCase& c = GetParam();
+    Time::SetFixedDeltaTime(c.step);
+    SceneObject* o = Make("Bullet", {0, 0, 0});
+    Rigidbody* rb = Body(o, false);
+    rb->mass = c.mass;
+    o->AddComponent<SphereCollider>();
+    std::vector<float> seen;
+    Record(o)->onFixedUpdate = [&] {
+        seen.push_back(rb->velocity().z);
+        if (seen.size() == 1) rb->AddForce({0, 0, c.force});
+    };
+    Steps(4);
+    ASSERT_EQ(seen.size(), 4u);
+    const float expected = c.force * c.step / c.mass;
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_NEAR(seen[1], expected, 1e-5f * expected);
+    EXPECT_EQ(seen[2], seen[1]);
+    EXPECT_EQ(seen[3], seen[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigidbody, ContinuousForce,
+                         ::testing::Values(StepCase{0.02f, 1.f, 500.f}, StepCase{0.004f, 1.f, 500.f},
+                                           StepCase{0.02f, 0.25f, 30.f}, StepCase{0.004f, 3.f, 1200.f}));
+
+TEST_F(SceneTest, GravityOffKeepsVelocityAndOnPullsDown) {
+    Rigidbody* floating = Body(Make("Floating", {0, 0, 0}), false);
+    Rigidbody* falling = Body(Make("Falling", {5, 0, 0}), true);
+    floating->SetVelocity({0, 1, 2});
+    Steps(50);
+    EXPECT_EQ(floating->velocity(), Vec3(0, 1, 2));
+    EXPECT_NEAR(floating->transform().position().z, 2, 1e-4f);
+    EXPECT_NEAR(falling->velocity().y, -9.81f, 1e-3f);
+    EXPECT_LT(falling->transform().position().y, -4.8f);
+
+    falling->useGravity = false;  // a field write takes effect for the next step
+    Vec3 before = falling->velocity();
+    Steps(5);
+    EXPECT_EQ(falling->velocity(), before);
+}
+
+TEST_F(SceneTest, WorldGravityComesFromPhysics) {
+    Vec3 saved = Physics::gravity();
+    EXPECT_EQ(saved, Vec3(0, -9.81f, 0));
+    Physics::SetGravity({0, 0, 5});
+    Rigidbody* rb = Body(Make("Ball", {0, 0, 0}));
+    Steps(10);
+    Physics::SetGravity(saved);
+    EXPECT_NEAR(rb->velocity().z, 1, 1e-4f);
+    EXPECT_EQ(rb->velocity().y, 0);
+}
+
+TEST_F(SceneTest, WritingTheTransformTeleportsAndTheBodyContinuesFromThere) {
+    SceneObject* o = Make("Racer", {0, 0, 0});
+    Rigidbody* rb = Body(o, false);
+    o->AddComponent<SphereCollider>();
+    rb->SetVelocity({0, 0, 5});
+    Steps(3);
+    EXPECT_NEAR(o->transform().position().z, 0.3f, 1e-4f);
+    o->transform().SetPosition({2, 1, 50});
+    Steps(1);
+    EXPECT_NEAR(o->transform().position().x, 2, 1e-5f);
+    EXPECT_NEAR(o->transform().position().z, 50.1f, 1e-4f);
+    EXPECT_NEAR(rb->position().z, 50.1f, 1e-4f);
+    EXPECT_NEAR(rb->velocity().z, 5, 1e-5f);
+}
+
+TEST_F(SceneTest, CollidersOnChildrenMoveWithTheirRigidbodyAndScale) {
+    SceneObject* root = Make("Car", {0, 0, 0});
+    root->transform().localScale = {2, 2, 2};
+    Rigidbody* rb = Body(root, false);
+    SceneObject* child = Make("Bumper", {0, 0, 1}, root);  // 2 units ahead in the world
+    child->AddComponent<SphereCollider>()->radius = 0.25f;  // 0.5 in the world
+    EXPECT_EQ(child->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+    rb->SetVelocity({10, 0, 0});
+    Steps(5);
+    auto hit = Physics::Raycast({1, 0, 10}, {0, 0, -1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.get(), child->GetComponent<SphereCollider>());
+    EXPECT_EQ(hit->rigidbody(), rb);
+    EXPECT_EQ(hit->transform(), &root->transform());
+    EXPECT_NEAR(hit->point.z, 2.5f, 1e-3f);
+    // The child's pose follows the body through the hierarchy.
+    EXPECT_NEAR(child->transform().position().x, 1, 1e-4f);
+}
+
+TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
+    SceneObject* pusher = Make("Pusher", {0, 0.5f, -2});
+    Body(pusher, false, true);
+    pusher->AddComponent<BoxCollider>();
+    SceneObject* crate = Make("Crate", {0, 0.5f, 0});
+    Rigidbody* crateBody = Body(crate, false);
+    crate->AddComponent<BoxCollider>();
+    for (int i = 0; i < 40; ++i) {
+        pusher->transform().localPosition.z += 0.1f;
+        Steps(1);
+    }
+    EXPECT_NEAR(pusher->transform().position().z, 2, 1e-4f);  // not moved by the physics
+    EXPECT_GT(crate->transform().position().z, 2.9f);          // pushed ahead of it
+    EXPECT_GT(crateBody->velocity().z, 0);
+}
+
+TEST_F(SceneTest, BodiesJoinAndLeaveTheWorldWithTheirObject) {
+    SceneObject* o = Make("Ball", {0, 0, 0});
+    Rigidbody* rb = Body(o, false);
+    o->AddComponent<SphereCollider>();
+    rb->SetVelocity({1, 0, 0});
+    Steps(10);
+    o->SetActive(false);
+    EXPECT_FALSE(rb->IsSimulated());
+    EXPECT_FALSE(Physics::Raycast({0.2f, 5, 0}, {0, -1, 0}, 10));
+    Steps(10);
+    EXPECT_NEAR(o->transform().position().x, 0.2f, 1e-4f);  // stood still while inactive
+    o->SetActive(true);
+    EXPECT_TRUE(Physics::Raycast({0.2f, 5, 0}, {0, -1, 0}, 10));
+    Steps(10);
+    EXPECT_NEAR(o->transform().position().x, 0.4f, 1e-4f);  // its velocity came back with it
+
+    // Without its rigidbody the collider stays in the world as a static one.
+    DestroyImmediate(rb);
+    Steps(1);
+    EXPECT_EQ(o->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(Physics::Raycast({0.4f, 5, 0}, {0, -1, 0}, 10));
+}
+
+TEST_F(SceneTest, FastSmallContinuousSphereNeverPassesAThinWall) {
+    SceneObject* wall = Make("Wall", {0, 0, 3});
+    wall->AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+    SceneObject* bullet = Make("Bullet", {0, 0, 0});
+    Rigidbody* rb = Body(bullet, false);
+    rb->collisionDetection = CollisionDetectionMode::Continuous;
+    bullet->AddComponent<SphereCollider>()->radius = 0.1f;
+    rb->SetVelocity({0, 0, 40});
+    for (int i = 0; i < 30; ++i) {
+        Steps(1);
+        ASSERT_LT(bullet->transform().position().z, 2.9f) << "frame " << i;
+    }
+}
+
+TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* ground = Make("Ground", {0, -0.5f, 5.f + 10.f * float(i)});
+        ground->AddComponent<BoxCollider>()->size = {4, 1, 10};
+    }
+    SceneObject* racer = Make("Racer", {0, 0, 1});
+    Rigidbody* rb = Body(racer);
+    rb->constraints = RigidbodyConstraints::FreezeRotation;
+    auto* capsule = racer->AddComponent<CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
+    capsule->friction = 0;
+    Steps(25);
+    const float restY = racer->transform().position().y;
+    EXPECT_NEAR(restY, 0, 0.01f);
+    float lastVz = 0;
+    int frames = 0;
+    Record(racer)->onFixedUpdate = [&] {
+        rb->AddForce({0, 0, 30});
+        Vec3 v = rb->velocity();
+        rb->SetVelocity({v.x, v.y, std::min(v.z, 6.f)});
+    };
+    while (racer->transform().position().z < 28 && frames++ < 500) {
+        Steps(1);
+        Vec3 p = racer->transform().position(), v = rb->velocity();
+        ASSERT_NEAR(p.y, restY, 0.005f) << "at z " << p.z;
+        ASSERT_NEAR(v.y, 0, 0.25f) << "at z " << p.z;
+        ASSERT_GE(v.z, std::min(lastVz, 6.f) - 1e-4f) << "held back at z " << p.z;
+        lastVz = v.z;
+        EXPECT_EQ(racer->transform().rotation(), Quat(1, 0, 0, 0));
+    }
+    EXPECT_GE(racer->transform().position().z, 28);
+}
+
+std::vector<float> ScriptedScene() {
+    Engine engine;
+    Time::SetFixedDeltaTime(0.02f);
+    SceneObject* ground = engine.scene().CreateObject("Ground");
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    ground->transform().localPosition = {0, -0.5f, 0};
+    std::vector<SceneObject*> props;
+    for (int i = 0; i < 8; ++i) {
+        SceneObject* o = engine.scene().CreateObject("Prop");
+        o->transform().localPosition = {0.2f * float(i), 0.6f + 1.05f * float(i), 0.15f * float(i)};
+        o->transform().localRotation = AngleAxis(7.f * float(i), {1, 0, 1});
+        o->AddComponent<Rigidbody>()->mass = 1 + float(i % 3);
+        if (i % 2)
+            o->AddComponent<SphereCollider>();
+        else
+            o->AddComponent<BoxCollider>();
+        props.push_back(o);
+    }
+    props[0]->GetComponent<Rigidbody>()->AddForce({300, 0, 0});
+    engine.Step(150, 0.02f);
+    std::vector<float> out;
+    for (SceneObject* o : props) {
+        Vec3 p = o->transform().position();
+        Quat q = o->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(RigidbodyDeterminism, TwoIdenticalRunsGiveBitIdenticalPositions) {
+    std::vector<float> a = ScriptedScene();
+    std::vector<float> b = ScriptedScene();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    EXPECT_GT(a[0], 0.5f);  // the pushed prop did move
+}
+
+}  // namespace
+}  // namespace physics_test
