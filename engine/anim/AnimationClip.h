@@ -13,6 +13,8 @@
 namespace engine {
 
 class Transform;
+template <class R>
+class RecordInfo;
 
 enum class ClipProperty { Position, Rotation, Scale };
 
@@ -36,6 +38,8 @@ struct ClipTrack {
     bool Has(ClipProperty p) const;
     Vec3 SampleVec(ClipProperty p, float time) const;  // Position or Scale
     Quat SampleRotation(float time) const;
+
+    static void Reflect(RecordInfo<ClipTrack>& r);  // content (AnimationAssets.cpp)
 };
 
 class AnimationClip {
@@ -57,6 +61,8 @@ public:
 
     /// The length a clip without an authored length takes: its last key time.
     float LastKeyTime() const;
+
+    static void Reflect(RecordInfo<AnimationClip>& r);  // content (AnimationAssets.cpp)
 };
 
 }  // namespace engine

@@ -18,6 +18,9 @@
 
 namespace engine {
 
+template <class R>
+class RecordInfo;
+
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
 struct AnimatorParameter {
@@ -25,6 +28,8 @@ struct AnimatorParameter {
     AnimatorParameterType type = AnimatorParameterType::Float;
     /// The value read before anything sets it (bools and triggers: non-zero is true).
     float defaultValue = 0;
+
+    static void Reflect(RecordInfo<AnimatorParameter>& r);
 };
 
 enum class ConditionMode {
@@ -52,6 +57,8 @@ struct AnimatorState {
     float fade = -1;
     bool holdUntilDone = false;
     std::vector<AnimatorCondition> when;
+
+    static void Reflect(RecordInfo<AnimatorState>& r);
 };
 
 class AnimatorController {
@@ -65,6 +72,8 @@ public:
     /// Index of the state with that name, or -1.
     int FindState(std::string_view stateName) const;
     float FadeInto(const AnimatorState& state) const { return state.fade < 0 ? defaultFade : state.fade; }
+
+    static void Reflect(RecordInfo<AnimatorController>& r);
 };
 
 }  // namespace engine
