@@ -1,0 +1,188 @@
+#include "game/characters/Character.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/content/Reflect.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/race/GameManager.h"
+#include "game/world/World.h"
+
+using engine::Vec3;
+
+namespace {
+constexpr const char* STATE = "State";
+constexpr const char* RUN_SPEED = "Run Speed";
+constexpr const char* JUMP_RANDOM = "Jump Random";
+constexpr const char* WIN_TRIGGER = "Win";
+}  // namespace
+
+void Character::Limit::Reflect(engine::RecordInfo<Limit>& r) {
+    r.Field("min", &Limit::min).Field("max", &Limit::max);
+}
+
+void Character::Reflect(engine::TypeInfo<Character>& t) {
+    t.Field("m_shotOffset", &Character::m_shotOffset)
+        .Field("groundLayers", &Character::groundLayers)
+        .Field("moveForce", &Character::moveForce)
+        .Field("maxMoveSpeed", &Character::maxMoveSpeed)
+        .Field("aimInput", &Character::aimInput)
+        .Field("resetAim", &Character::resetAim)
+        .Field("aiming", &Character::aiming)
+        .Field("resetAimSpeed", &Character::resetAimSpeed)
+        .Field("jumpInterval", &Character::jumpInterval)
+        .Field("resetAimDelay", &Character::resetAimDelay)
+        .Field("aimLimitX", &Character::aimLimitX)
+        .Field("aimLimitY", &Character::aimLimitY)
+        .Field("jumpDistanceLimit", &Character::jumpDistanceLimit)
+        .Field("jumpForceVector", &Character::jumpForceVector)
+        .Field("moving", &Character::moving)
+        .Field("stoppingSpeed", &Character::stoppingSpeed)
+        .Field("fallDownStopSpeed", &Character::fallDownStopSpeed)
+        .Field("obstacleStop", &Character::obstacleStop)
+        .Field("shotInterval", &Character::shotInterval)
+        .Field("disableMoveUntil", &Character::disableMoveUntil)
+        .Field("disableMoveTimeOnEnemyShot", &Character::disableMoveTimeOnEnemyShot)
+        .Field("isControllerByPlayer", &Character::isControllerByPlayer)
+        .Field("win", &Character::win)
+        .Field("falled", &Character::falled)
+        .Method("Jump", &Character::Jump)
+        .Method("EnemyShotReceived", &Character::EnemyShotReceived)
+        .Method("Win", &Character::Win);
+}
+
+GR_REGISTER_COMPONENT(Character);
+GR_REGISTER_ENUM(Character::State, {{"Idle", Character::State::Idle},
+                                    {"Run", Character::State::Run},
+                                    {"InAir", Character::State::InAir},
+                                    {"InAirAim", Character::State::InAirAim},
+                                    {"Falled", Character::State::Falled},
+                                    {"Win", Character::State::Win}});
+
+void Character::Awake() {
+    animator = GetComponentInChildren<engine::Animator>();
+    m_rigidbody = GetComponent<engine::Rigidbody>();
+    // Equipping m_defaultWeapon belongs to the aiming half.
+}
+
+void Character::OnEnable() { World::characters.Add(this); }
+
+void Character::OnDisable() { World::characters.Remove(this); }
+
+void Character::FixedUpdate() {
+    m_isGrounded = IsGrounded();
+    UpdateMove();
+}
+
+bool Character::IsGrounded() const {
+    const Vec3 position = transform().position();
+    if (position.y < FALL_HEIGHT) return false;
+    return engine::Physics::Raycast(position + Vec3(0, GROUND_RAY_LIFT, 0), Vec3(0, -1, 0), GROUND_RAY_LENGTH,
+                                    groundLayers, engine::QueryTriggerInteraction::Ignore)
+        .has_value();
+}
+
+void Character::UpdateMove() {
+    engine::Rigidbody* body = m_rigidbody.get();
+    if (!body) return;
+    const float now = engine::Time::time();
+    const float step = engine::Time::fixedDeltaTime();
+    if (CanDrive(now)) {
+        if (transform().position().y < FALL_HEIGHT) {
+            Vec3 v = body->velocity();
+            v.z = engine::MoveTowards(v.z, 0, step * fallDownStopSpeed);
+            body->SetVelocity(v);
+            return;
+        }
+        body->AddForce(Vec3(0, 0, moveForce));
+        // The force acts during the coming step; capping the velocity now bounds what the racer
+        // carries into it, as the cap is only an upper bound a backward push is left alone.
+        Vec3 v = body->velocity();
+        if (v.z > maxMoveSpeed) v.z = maxMoveSpeed;
+        body->SetVelocity(v);
+        m_runSpeed = v.z / maxMoveSpeed;
+    } else if (m_isGrounded) {
+        Vec3 v = body->velocity();
+        v.z = engine::MoveTowards(v.z, 0, step * stoppingSpeed);
+        body->SetVelocity(v);
+    }
+}
+
+void Character::Jump() {
+    const float now = engine::Time::time();
+    if (!m_isGrounded || !(now > m_lastJumpTime + jumpInterval)) return;
+    m_lastJumpTime = now;
+    m_useJumpAnim = true;
+    if (engine::Rigidbody* body = m_rigidbody.get()) body->AddForce(jumpForceVector);
+}
+
+void Character::EnemyShotReceived() { disableMoveUntil = engine::Time::time() + disableMoveTimeOnEnemyShot; }
+
+void Character::Win() {
+    moving = false;
+    win = true;
+    SetAnimatorState(State::Win);
+}
+
+void Character::Update() {
+    UpdateAnimator();
+    // The aim update and the weapon visual update of the aiming half go here.
+    UpdateTurn();
+}
+
+void Character::UpdateAnimator() {
+    engine::Animator* anim = animator.get();
+    if (!anim) return;
+    if (!moving) {
+        if (falled) {
+            SetAnimatorState(State::Falled);
+            return;
+        }
+        if (win) return;
+    }
+    anim->SetFloat(RUN_SPEED, m_runSpeed);
+    if (!m_isGrounded) {
+        if (aiming || !m_useJumpAnim) {
+            SetAnimatorState(State::InAirAim);
+        } else if (GetAnimatorState() != State::InAir) {
+            SetAnimatorState(State::InAir);
+            // The integer range [0, 1) only holds 0; the draw still advances the shared generator.
+            anim->SetInteger(JUMP_RANDOM, engine::Random::Range(0, 1));
+        }
+        return;
+    }
+    SetAnimatorState(CanDrive(engine::Time::time()) ? State::Run : State::Idle);
+}
+
+void Character::SetAnimatorState(State state) {
+    engine::Animator* anim = animator.get();
+    if (!anim) return;
+    anim->SetInteger(STATE, static_cast<int>(state));
+    if (state == State::Win) anim->SetTrigger(WIN_TRIGGER);
+}
+
+Character::State Character::GetAnimatorState() const {
+    engine::Animator* anim = animator.get();
+    return anim ? static_cast<State>(anim->GetInteger(STATE)) : State::Idle;
+}
+
+void Character::UpdateTurn() {
+    const engine::Quat target = (!moving && win) ? engine::Euler(0, 180, 0) : engine::QuatIdentity();
+    engine::Transform& t = transform();
+    t.SetRotation(engine::RotateTowards(t.rotation(), target, TURN_SPEED * engine::Time::deltaTime()));
+}
+
+void Character::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& trigger = other.sceneObject();
+    if (trigger.CompareTag("Finish") && GameManager::instance) GameManager::instance->Finished(this);
+    if (trigger.CompareTag("Coin") && GameManager::instance) GameManager::instance->CoinPickedUp(&trigger);
+    if (trigger.CompareTag("BonusFail")) {
+        moving = false;
+        falled = true;
+        if (GameManager::instance) GameManager::instance->Finished(this);
+    }
+}

@@ -1,0 +1,230 @@
+#include "game/race/GameManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/content/Instantiate.h"
+#include "engine/content/Reflect.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/services/Analytics.h"
+#include "game/camera/CameraManager.h"
+#include "game/characters/Character.h"
+#include "game/race/RaceLinks.h"
+#include "game/race/User.h"
+#include "game/ui/tovra/TovraWindow.h"
+
+using engine::Analytics;
+using engine::ProgressionStatus;
+
+void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
+    t.Field("windowMainMenu", &GameManager::windowMainMenu)
+        .Field("windowGameplay", &GameManager::windowGameplay)
+        .Field("subWindowProgress", &GameManager::subWindowProgress)
+        .Field("failWindow", &GameManager::failWindow)
+        .Field("winWindow", &GameManager::winWindow)
+        .Field("pickedUpCoins", &GameManager::pickedUpCoins)
+        .Field("levels", &GameManager::levels)
+        .Field("winWindowOpenDelay", &GameManager::winWindowOpenDelay)
+        .Field("forceLevel", &GameManager::forceLevel)
+        .Field("onGameStarted", &GameManager::onGameStarted)
+        .Method("StartGame", &GameManager::StartGame)
+        .Method("NextLevel", &GameManager::NextLevel)
+        .Method("Restart", &GameManager::Restart)
+        .Method("Quit", &GameManager::Quit)
+        .Method("StopCharacters", &GameManager::StopCharacters)
+        .Method("LoadLevel", &GameManager::LoadLevel);
+}
+
+GR_REGISTER_COMPONENT(GameManager);
+
+namespace {
+std::string LevelText(int level) { return "Level " + std::to_string(level); }
+}  // namespace
+
+void GameManager::Start() {
+    UpdateCoinsText();  // the first access loads the record
+    SetInputEnabled(false);
+    currentLevelIdx = User::instance().currentLevel;
+    engine::Log::Info("Current level: " + std::to_string(currentLevelIdx));
+    LoadLevel(forceLevel >= 1 ? forceLevel : currentLevelIdx);
+    Analytics::Initialize();
+}
+
+void GameManager::LoadLevel(int lvl) {
+    if (RaceLinks::releaseAllBullets) RaceLinks::releaseAllBullets();
+    if (levels.empty()) {
+        engine::Log::Error("GameManager: no levels to load");
+        return;
+    }
+    const int n = lvl < 1 ? 1 : std::min(lvl, static_cast<int>(levels.size()));
+    if (currentLevel) engine::Destroy(currentLevel.get());
+    currentLevelIdx = n;
+    const engine::SceneObject* levelTemplate = levels[n - 1].get();
+    if (!levelTemplate) {
+        engine::Log::Error("GameManager: level " + std::to_string(n) + " has no template");
+        currentLevel.reset();
+        return;
+    }
+    currentLevel = engine::Instantiate(*levelTemplate);
+    engine::SceneObject& level = *currentLevel;
+
+    player.reset();
+    ai.reset();
+    for (Character* c : level.GetComponentsInChildren<Character>())
+        if (!player && c->sceneObject().CompareTag(PLAYER_TAG)) player = c;
+    for (Character* c : level.GetComponentsInChildren<Character>())
+        if (c != player.get()) {
+            ai = c;
+            break;
+        }
+
+    if (RaceLinks::setFollowTarget) RaceLinks::setFollowTarget(player ? &player->transform() : nullptr);
+
+    engine::Transform& root = level.transform();
+    playerBeginPosition = root.FindChild("Begin Player");
+    playerEndPosition = root.FindChild("End Player");
+    aiBeginPosition = root.FindChild("Begin AI");
+    aiEndPosition = root.FindChild("End AI");
+
+    raceFinished = false;
+    if (CameraManager::instance) CameraManager::instance->SetView(ViewType::GamePlayView);
+    if (player) player->win = false;
+    if (ai) ai->win = false;
+    SetInputEnabled(false);
+    engine::Log::Info("Level '" + level.name + "' loaded!");
+}
+
+void GameManager::StartGame() {
+    Analytics::ProgressionEvent(ProgressionStatus::Start, LevelText(currentLevelIdx));
+    SetInputEnabled(true);
+    pickedUpCoins = 0;
+    if (windowMainMenu) windowMainMenu->Close();
+    if (windowGameplay) windowGameplay->Open();
+    if (subWindowProgress) subWindowProgress->Open();
+    StartCharacter();
+    onGameStarted.Invoke();
+}
+
+void GameManager::StartCharacter() {
+    SetInputEnabled(true);
+    if (RaceLinks::setControlledCharacter) RaceLinks::setControlledCharacter(player.get());
+    if (player) player->moving = true;
+    if (ai) ai->moving = true;
+}
+
+void GameManager::Update() {
+    UpdateProgress();
+    DebugInput();
+}
+
+void GameManager::UpdateProgress() {
+    playerProgress = GetProgress(player.get(), playerBeginPosition.get(), playerEndPosition.get());
+    aiProgress = GetProgress(ai.get(), aiBeginPosition.get(), aiEndPosition.get());
+    // The progress sliders show playerProgress and aiProgress once the interface widgets exist.
+    playerProgressPlaceText = playerProgress < aiProgress ? "2" : "1";
+
+    // Runs after the decision too: a window still opening is closed once it is fully open.
+    if (playerProgress >= 1 && subWindowProgress && subWindowProgress->state() == Tovra::TovraWindowState::Opened)
+        subWindowProgress->Close();
+
+    if (raceFinished) return;
+    if (aiProgress >= 1 && aiProgress > playerProgress) {
+        raceFinished = true;
+        Failed();
+    } else if (playerProgress >= 1) {
+        raceFinished = true;
+        BonusBegin();
+    }
+}
+
+float GameManager::GetProgress(const Character* character, const engine::Transform* begin,
+                               const engine::Transform* end) const {
+    if (!character || !begin || !end) return 0;
+    return engine::InverseLerp(begin->position().z, end->position().z, character->transform().position().z);
+}
+
+void GameManager::BonusBegin() {
+    if (CameraManager::instance) CameraManager::instance->SetView(ViewType::BonusView);
+}
+
+void GameManager::Failed() {
+    Analytics::ProgressionEvent(ProgressionStatus::Fail, LevelText(currentLevelIdx));
+    if (failWindow) failWindow->Open();
+    if (player) player->moving = false;
+    if (ai) {
+        ai->moving = false;
+        ai->win = true;
+        ai->falled = false;
+        ai->Win();
+    }
+    SetInputEnabled(false);
+}
+
+void GameManager::Finished(Character* character) {
+    if (!character || character != player.get()) return;
+    Analytics::ProgressionEvent(ProgressionStatus::Complete, LevelText(currentLevelIdx));
+    player->moving = false;
+    if (ai) ai->moving = false;
+    finishWindowText = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    if (winWindow) winWindow->Open(winWindowOpenDelay);
+    character->Win();
+    SetInputEnabled(false);
+    currentLevelIdx += 1;
+    User::instance().currentLevel = currentLevelIdx;
+    User::HardSave();
+}
+
+void GameManager::NextLevel() {
+    LoadLevel(currentLevelIdx);
+    StartGame();
+}
+
+void GameManager::Restart() {
+    Analytics::ProgressionEvent(ProgressionStatus::Undefined, "Restart " + LevelText(currentLevelIdx));
+    User::HardSave();
+    engine::SceneManager::LoadScene(0);
+}
+
+void GameManager::Quit() {
+    User::HardSave();
+    engine::Application::Quit();
+}
+
+void GameManager::StopCharacters() {
+    if (player) player->moving = false;
+    if (ai) ai->moving = false;
+}
+
+void GameManager::CoinPickedUp(engine::SceneObject* coin) {
+    AddPickedUpCoin(1);
+    if (coin) engine::Destroy(coin);
+}
+
+void GameManager::AddPickedUpCoin(int count) {
+    Analytics::DesignEvent("CoinPickUp", static_cast<float>(count));
+    pickedUpCoins += count;
+    User::instance().coins += count;
+    UpdateCoinsText();
+}
+
+void GameManager::UpdateCoinsText() { SetCoinTextValue(User::instance().coins); }
+
+void GameManager::DebugInput() {
+    if (!engine::Application::isEditor()) return;
+    // Down (held): stop the player and push it back; Up: drive again; W / S: coin display +-1.
+    // Wired once the engine's keyboard input exists.
+}
+
+void GameManager::SetInputEnabled(bool enabled) {
+    m_inputEnabled = enabled;
+    if (RaceLinks::setInputEnabled) RaceLinks::setInputEnabled(enabled);
+}
+
+void GameManager::SetCoinTextValue(int value) {
+    m_coinTextValue = value;
+    if (RaceLinks::setCoinTextValue) RaceLinks::setCoinTextValue(value);
+}

@@ -1,0 +1,102 @@
+// The race manager: runs one level run at a time. It creates the level from its template, finds
+// the two racers and the four lane markers, starts the race when the player asks, measures both
+// racers' progress every frame, decides the race once, and ends it with the win or fail window.
+// It counts coins and is the only user of the player record (User).
+//
+// Level contract: among the level root and its active descendants at least two Characters (the
+// first tagged "Player" is the player, the first other one the opponent) and four direct
+// children of the root named "Begin Player", "End Player", "Begin AI", "End AI" whose world z
+// values bound the lanes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/EventList.h"
+#include "engine/core/Object.h"
+#include "game/common/SceneSingleton.h"
+
+namespace engine {
+class SceneObject;
+class Transform;
+template <class T>
+class TypeInfo;
+}  // namespace engine
+namespace Tovra {
+class TovraWindow;
+}
+class Character;
+
+class GameManager : public SceneSingleton<GameManager> {
+public:
+    static constexpr const char* PLAYER_TAG = "Player";
+
+    engine::Ref<Tovra::TovraWindow> windowMainMenu;
+    engine::Ref<Tovra::TovraWindow> windowGameplay;
+    engine::Ref<Tovra::TovraWindow> subWindowProgress;
+    engine::Ref<Tovra::TovraWindow> failWindow;
+    engine::Ref<Tovra::TovraWindow> winWindow;
+    engine::Ref<Character> player;
+    engine::Ref<Character> ai;
+    int pickedUpCoins = 0;
+    /// Level number n (from 1) is entry n - 1.
+    std::vector<engine::Ref<engine::SceneObject>> levels;
+    engine::Ref<engine::SceneObject> currentLevel;
+    engine::Ref<engine::Transform> playerBeginPosition;
+    engine::Ref<engine::Transform> playerEndPosition;
+    engine::Ref<engine::Transform> aiBeginPosition;
+    engine::Ref<engine::Transform> aiEndPosition;
+    float playerProgress = 0;
+    float aiProgress = 0;
+    /// The player's place, "1" or "2" (a tie shows "1").
+    std::string playerProgressPlaceText = "1";
+    /// The coin line of the win window.
+    std::string finishWindowText;
+    bool raceFinished = false;
+    float winWindowOpenDelay = 1.25f;
+    /// Level loaded on the first frame instead of the stored one; 0 or less: the stored one.
+    int forceLevel = 1;
+    /// Number (from 1) of the loaded level.
+    int currentLevelIdx = 0;
+    engine::EventList<> onGameStarted;
+
+    void LoadLevel(int lvl);
+    void StartGame();
+    void NextLevel();
+    void Restart();
+    void Quit();
+    void StopCharacters();
+    /// Ends the player's run as won; a call for the opponent does nothing.
+    void Finished(Character* character);
+    /// Counts one coin (whoever touched it) and destroys the coin.
+    void CoinPickedUp(engine::SceneObject* coin);
+    void AddPickedUpCoin(int count);
+    /// Inverse interpolation of the racer's world z between the markers, in [0, 1]; 0 without a
+    /// racer or when both markers share their z.
+    float GetProgress(const Character* character, const engine::Transform* begin,
+                      const engine::Transform* end) const;
+
+    /// Whether the player input is enabled, as last set here.
+    bool inputEnabled() const { return m_inputEnabled; }
+    /// The value handed to the coin counter.
+    int coinTextValue() const { return m_coinTextValue; }
+
+    static void Reflect(engine::TypeInfo<GameManager>& t);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void UpdateProgress();
+    void StartCharacter();
+    void Failed();
+    void BonusBegin();
+    void UpdateCoinsText();
+    void DebugInput();
+    void SetInputEnabled(bool enabled);
+    void SetCoinTextValue(int value);
+
+    bool m_inputEnabled = false;
+    int m_coinTextValue = 0;
+};
