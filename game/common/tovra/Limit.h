@@ -2,6 +2,11 @@
 // min > max, values below min give min and every other value gives max.
 #pragma once
 
+namespace engine {
+template <class R>
+class RecordInfo;
+}
+
 namespace Tovra {
 
 struct Limit {
@@ -16,6 +21,9 @@ struct Limit {
         if (value > max) return max;
         return value;
     }
+
+    /// Authored as {"min": .., "max": ..}.
+    static void Reflect(engine::RecordInfo<Limit>& r);
 };
 
 }  // namespace Tovra

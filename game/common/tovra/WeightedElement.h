@@ -4,6 +4,11 @@
 
 #include <utility>
 
+namespace engine {
+template <class R>
+class RecordInfo;
+}
+
 namespace Tovra {
 
 template <class T>
@@ -14,6 +19,12 @@ public:
 
     WeightedElement() = default;
     WeightedElement(T elementValue, float elementWeight) : value(std::move(elementValue)), weight(elementWeight) {}
+
+    /// Authored as {"value": .., "weight": ..}; instantiated only where engine/content/Reflect.h
+    /// is included.
+    static void Reflect(engine::RecordInfo<WeightedElement>& r) {
+        r.Field("value", &WeightedElement::value).Field("weight", &WeightedElement::weight);
+    }
 };
 
 }  // namespace Tovra

@@ -1,0 +1,5 @@
+#include "game/common/PoolManager.h"
+
+#include "engine/content/Reflect.h"
+
+GR_REGISTER_COMPONENT(PoolManager);

@@ -1,0 +1,119 @@
+// The body shared by the two copies of the pool manager (::PoolManager and Tovra::PoolManager).
+// Each copy passes its own singleton base and pool type, so the two stay independent classes with
+// their own class-wide instance, pools and table of handed-out copies; the points where they
+// differ are the two hooks at the bottom.
+//
+// A free copy lies in its template's pool, is inactive and is a child of the manager's object.
+// A handed-out copy is active and a root object when it is handed out (the caller may re-parent
+// it) and is listed in prefabsByInstances until it is released.
+#pragma once
+
+#include <concepts>
+#include <utility>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/Instantiate.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace pool_detail {
+
+template <class SingletonBase, template <class> class PoolType>
+class BasicPoolManager : public SingletonBase {
+public:
+    using CopyRef = engine::Ref<engine::SceneObject>;
+    using ObjectPool = PoolType<CopyRef>;
+    /// What prefabsByInstances knows of a handed-out copy: its template, and a handle that tells
+    /// a live entry from one left behind by a copy someone destroyed while it was out.
+    struct HandedOut {
+        const engine::SceneObject* prefab = nullptr;
+        CopyRef copy;
+    };
+
+    /// One pool per template object ever requested, keyed by the template's identity. Pools live
+    /// as long as the manager.
+    std::unordered_map<const engine::SceneObject*, ObjectPool> poolsByPrefabs;
+    /// Every copy currently handed out, keyed by its identity.
+    std::unordered_map<const engine::SceneObject*, HandedOut> prefabsByInstances;
+
+    /// A free copy of `prefab` (the one released most recently) or a new instantiation, active
+    /// and without a parent, at the place where it was released (or the template's own placement
+    /// for a new copy): the caller places it. nullptr for a null or destroyed template.
+    engine::SceneObject* GetInstance(const engine::SceneObject* prefab) {
+        if (!engine::IsAlive(prefab)) return nullptr;
+        ObjectPool& pool = PoolFor(*prefab);
+        // A free copy destroyed by someone else while parked is dropped, never handed out.
+        std::erase_if(pool.instances, [](const CopyRef& c) { return !c; });
+        engine::SceneObject* copy = pool.GetInstance().get();
+        if (!copy) return nullptr;  // the template could not be instantiated
+        prefabsByInstances[copy] = HandedOut{prefab, CopyRef(copy)};
+        copy->transform().SetParent(nullptr, true);
+        return copy;
+    }
+    /// The handed-out copy's component of type T, or nullptr if the copy has none (the copy is
+    /// handed out all the same).
+    template <class T>
+        requires std::derived_from<T, engine::Component>
+    T* GetInstance(const engine::SceneObject* prefab) {
+        engine::SceneObject* copy = GetInstance(prefab);
+        return copy ? copy->GetComponent<T>() : nullptr;
+    }
+    /// As above with a template component: its scene object is the pool key, so a template asked
+    /// for as an object and through a component shares one pool.
+    template <class T>
+        requires std::derived_from<T, engine::Component>
+    T* GetInstance(const T* prefab) {
+        return prefab && prefab->IsAlive() ? GetInstance<T>(&prefab->sceneObject()) : nullptr;
+    }
+
+    /// Deactivates a handed-out copy and parks it under the manager, keeping its world pose.
+    /// Anything this manager did not hand out (never pooled, already free, or handed out by the
+    /// other copy's manager) is left as it is, silently.
+    void ReleaseInstance(engine::SceneObject* instance) {
+        if (!instance) return;
+        auto it = prefabsByInstances.find(instance);
+        if (it == prefabsByInstances.end()) return;
+        const HandedOut entry = it->second;
+        // Removed before the copy is deactivated, so a release from its OnDisable is a no-op.
+        prefabsByInstances.erase(it);
+        if (entry.copy.get() != instance) return;  // stale entry of a destroyed copy
+        poolsByPrefabs.at(entry.prefab).MakeFree(CopyRef(instance));
+        instance->transform().SetParent(&this->transform(), true);
+    }
+    template <class T>
+        requires std::derived_from<T, engine::Component>
+    void ReleaseInstance(T* component) {
+        if (component && component->IsAlive()) ReleaseInstance(&component->sceneObject());
+    }
+
+protected:
+    /// The singleton base step, then every pool is destroyed.
+    void OnDestroy() override {
+        SingletonBase::OnDestroy();
+        DestroyPools();
+    }
+    /// The copy's own destruction step for its pools (and table).
+    virtual void DestroyPools() = 0;
+    /// The copy's own destroy-all callback: deferred destruction of the given free copies.
+    virtual void DestroyFreeCopies(const std::vector<CopyRef>& copies) = 0;
+
+private:
+    ObjectPool& PoolFor(const engine::SceneObject& prefab) {
+        auto it = poolsByPrefabs.find(&prefab);
+        if (it != poolsByPrefabs.end()) return it->second;
+        const engine::Ref<const engine::SceneObject> source(&prefab);
+        ObjectPool pool(
+            [source] { return source ? CopyRef(engine::Instantiate(*source)) : CopyRef(); },
+            [](CopyRef& copy) {
+                if (copy) copy->SetActive(true);
+            },
+            [](CopyRef& copy) {
+                if (copy) copy->SetActive(false);
+            },
+            [this](const std::vector<CopyRef>& copies) { DestroyFreeCopies(copies); });
+        return poolsByPrefabs.emplace(&prefab, std::move(pool)).first->second;
+    }
+};
+
+}  // namespace pool_detail
