@@ -335,7 +335,10 @@ struct FieldCodec<EventList<Args...>> {
     }
     static void Copy(const EventList<Args...>& src, EventList<Args...>& dst, CloneContext& ctx) {
         dst.authored = src.authored;
-        for (auto& call : dst.authored) call.target = Ref<Object>(ctx.Map(call.target.get()));
+        for (auto& call : dst.authored) {
+            call.target = Ref<Object>(ctx.Map(call.target.get()));
+            if (auto* ref = std::get_if<Ref<Object>>(&call.arg)) *ref = Ref<Object>(ctx.Map(ref->get()));
+        }
     }
 };
 
