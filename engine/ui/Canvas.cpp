@@ -1,0 +1,59 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/content/Reflect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiModule.h"
+
+namespace engine {
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    for (const SceneObject* o = sceneObject().parentObject(); o; o = o->parentObject())
+        if (auto* c = o->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+
+float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
+    if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
+    const float m = Clamp01(match);
+    // Blending the logarithms keeps the result between the two ratios for any aspect.
+    const float logW = std::log2(screen.x / reference.x);
+    const float logH = std::log2(screen.y / reference.y);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas* root = rootCanvas();
+    return ScaleFor(Vec2(Screen::width(), Screen::height()), root->referenceResolution, root->matchWidthOrHeight);
+}
+
+Vec2 Canvas::canvasSize() const {
+    const Canvas* root = rootCanvas();
+    if (Screen::width() <= 0 || Screen::height() <= 0) return root->referenceResolution;
+    return Vec2(Screen::width(), Screen::height()) / scaleFactor();
+}
+
+bool Canvas::IsShown() const {
+    if (!sceneObject().activeInHierarchy()) return false;
+    for (const SceneObject* o = &sceneObject(); o; o = o->parentObject())
+        for (Canvas* c : o->GetComponents<Canvas>())
+            if (!c->IsEnabled()) return false;
+    return true;
+}
+
+void Canvas::OnEnable() { UiModule::Ensure(); }
+
+void Canvas::Reflect(TypeInfo<Canvas>& t) {
+    t.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+}
+
+GR_REGISTER_COMPONENT(Canvas);
+
+}  // namespace engine
