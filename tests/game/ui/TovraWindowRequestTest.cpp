@@ -1,0 +1,206 @@
+// Every request in every state: the state and events frame by frame, and where the window ends.
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+
+namespace uitest {
+namespace {
+
+enum class Request { Open, Close };
+
+struct RequestCase {
+    const char* name;
+    TovraWindowState from;  // moving states are entered half-way (4 of 8 frames)
+    Request request;
+    std::vector<std::string> trace;  // at the call's return, then after each frame
+    TovraWindowState end;
+    float endY;
+    bool canvasEnabled;
+};
+
+const std::vector<RequestCase>& Cases() {
+    static const std::vector<RequestCase> cases = {
+        {"ClosedOpen", TovraWindowState::Closed, Request::Open,
+         Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 7), {"Opened onOpenFinished@Opened", "Opened"}}),
+         TovraWindowState::Opened, OPENED_Y, true},
+        {"ClosedClose", TovraWindowState::Closed, Request::Close, Repeat("Closed", 10), TovraWindowState::Closed,
+         CLOSED_Y, true},  // the one request that enables the canvas of a Closed window
+        {"OpeningOpen", TovraWindowState::Opening, Request::Open,
+         Concat({Repeat("Opening", 4), {"Opened onOpenFinished@Opened", "Opened"}}), TovraWindowState::Opened,
+         OPENED_Y, true},
+        {"OpeningClose", TovraWindowState::Opening, Request::Close, Concat({Repeat("Opening", 4), {"Closed", "Closed"}}),
+         TovraWindowState::Closed, CLOSED_Y, false},
+        {"OpenedOpen", TovraWindowState::Opened, Request::Open, Repeat("Opened", 10), TovraWindowState::Opened,
+         OPENED_Y, true},
+        {"OpenedClose", TovraWindowState::Opened, Request::Close,
+         Concat({{"Closing onCloseBegin@Closing"}, Repeat("Closing", 7), {"Closed onCloseFinished@Closed", "Closed"}}),
+         TovraWindowState::Closed, CLOSED_Y, false},
+        {"ClosingOpen", TovraWindowState::Closing, Request::Open, Concat({Repeat("Closing", 4), {"Opened", "Opened"}}),
+         TovraWindowState::Opened, OPENED_Y, true},
+        {"ClosingClose", TovraWindowState::Closing, Request::Close,
+         Concat({Repeat("Closing", 4), {"Closed onCloseFinished@Closed", "Closed"}}), TovraWindowState::Closed,
+         CLOSED_Y, false},
+    };
+    return cases;
+}
+
+class WindowRequest : public WindowTest, public ::testing::WithParamInterface<RequestCase> {
+protected:
+    /// Brings the window into `s`; a moving state half-way through its transition.
+    void Enter(TovraWindowState s) {
+        switch (s) {
+            case TovraWindowState::Closed: BuildStarted(TovraWindowState::Closed); break;
+            case TovraWindowState::Opened: BuildStarted(TovraWindowState::Opened); break;
+            case TovraWindowState::Opening:
+                BuildStarted(TovraWindowState::Closed);
+                window->Open();
+                Step(4);
+                break;
+            case TovraWindowState::Closing:
+                BuildStarted(TovraWindowState::Opened);
+                window->Close();
+                Step(4);
+                break;
+        }
+        ASSERT_EQ(window->state(), s);
+        if (s == TovraWindowState::Opening || s == TovraWindowState::Closing) {
+            ASSERT_FLOAT_EQ(window->animationTime(), 0.5f);
+        }
+        events.clear();
+    }
+};
+
+TEST_P(WindowRequest, StateAndEventsFrameByFrame) {
+    const RequestCase& c = GetParam();
+    Enter(c.from);
+    const float yBefore = y();
+    if (c.request == Request::Open) window->Open();
+    else window->Close();
+
+    EXPECT_EQ(Trace(static_cast<int>(c.trace.size()) - 1), c.trace);
+    EXPECT_EQ(window->state(), c.end);
+    EXPECT_FLOAT_EQ(y(), c.endY);
+    EXPECT_EQ(canvas->IsEnabled(), c.canvasEnabled);
+    EXPECT_EQ(group->blocksPointer, c.end == TovraWindowState::Opened) << "pointer blocking only in Opened";
+    EXPECT_FLOAT_EQ(group->alpha, c.end == TovraWindowState::Opened ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ(window->animationTime(), 0.0f) << "reset after every finished transition";
+    if (c.from == c.end && (c.from == TovraWindowState::Closed || c.from == TovraWindowState::Opened)) {
+        EXPECT_FLOAT_EQ(y(), yBefore) << "a request without effect leaves the pose alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStateAndRequest, WindowRequest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, OpenFromClosedStandsAtStartPoseWhenItReturns) {
+    BuildStarted(TovraWindowState::Closed);
+    EXPECT_FALSE(canvas->IsEnabled());
+    window->Open();
+    EXPECT_EQ(window->state(), TovraWindowState::Opening);
+    EXPECT_EQ(events, std::vector<std::string>{"onOpenBegin@Opening"});
+    EXPECT_TRUE(canvas->IsEnabled());
+    EXPECT_FALSE(group->blocksPointer);
+    EXPECT_FLOAT_EQ(y(), CLOSED_Y);
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+
+    // Linear motion (no curves): one eighth per frame, pose and alpha together.
+    Step(3);
+    EXPECT_FLOAT_EQ(window->animationTime(), 0.375f);
+    EXPECT_FLOAT_EQ(y(), CLOSED_Y + (OPENED_Y - CLOSED_Y) * 0.375f);
+    EXPECT_FLOAT_EQ(scale(), 0.5f + 0.5f * 0.375f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.375f);
+}
+
+TEST_F(WindowTest, TwoOpensInOneFrameFireOneBeginAndKeepTheTransitionsTime) {
+    BuildStarted(TovraWindowState::Closed);
+    window->Open();
+    window->Open();
+    EXPECT_EQ(Trace(8), Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 7), {"Opened onOpenFinished@Opened"}}));
+}
+
+TEST_F(WindowTest, CloseThenOpenInOneFrameReturnsToOpenedAtOnce) {
+    BuildStarted(TovraWindowState::Opened);
+    window->Close();
+    window->Open();
+    EXPECT_EQ(Take(), "Opened onCloseBegin@Closing") << "the backwards run from time 0 ends within the call";
+    EXPECT_TRUE(group->blocksPointer);
+    EXPECT_FLOAT_EQ(y(), OPENED_Y);
+    EXPECT_EQ(Trace(3), Repeat("Opened", 4));
+}
+
+TEST_F(WindowTest, TurningAroundRunsBackOverTheTimeAlreadyRunOnTheSameCurve) {
+    // Different curves per direction show which one the backwards run follows.
+    config->openingCurve = engine::Curve::EaseInOut();
+    config->closingCurve = engine::Curve::Linear();
+    BuildStarted(TovraWindowState::Closed);
+    window->Open();
+    Step(3);  // opening time 0.375
+    window->Close();
+    EXPECT_TRUE(window->animationReversed());
+    EXPECT_EQ(window->state(), TovraWindowState::Opening) << "the state stays while running back";
+
+    std::vector<float> ys{y()};
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        ys.push_back(y());
+    }
+    const auto at = [&](float t) { return CLOSED_Y + (OPENED_Y - CLOSED_Y) * config->openingCurve.Evaluate(t); };
+    const std::vector<float> expected{at(0.375f), at(0.25f), at(0.125f), CLOSED_Y};
+    ASSERT_EQ(ys.size(), expected.size());
+    for (size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], expected[i], 1e-3f) << "frame " << i;
+    EXPECT_EQ(window->state(), TovraWindowState::Closed) << "remaining time 0.375 s: three frames";
+    EXPECT_FALSE(canvas->IsEnabled());
+    EXPECT_EQ(events, std::vector<std::string>{"onOpenBegin@Opening"})
+        << "the opening's begin and nothing after it: a turned-around transition fires nothing";
+}
+
+TEST_F(WindowTest, ReopeningWhileClosingRunsTheClosingMotionBack) {
+    BuildStarted(TovraWindowState::Opened);
+    window->Close();
+    Step(2);  // closing time 0.25: a quarter of the way down
+    window->Open();
+    EXPECT_FLOAT_EQ(y(), OPENED_Y + (CLOSED_Y - OPENED_Y) * 0.25f);
+    EXPECT_FALSE(group->blocksPointer);
+    EXPECT_EQ(Trace(2), (std::vector<std::string>{"Closing onCloseBegin@Closing", "Closing", "Opened"}));
+    EXPECT_TRUE(group->blocksPointer);
+}
+
+TEST_F(WindowTest, InitialStatesOnTheFirstFrame) {
+    struct Row {
+        TovraWindowState initial;
+        std::string firstFrame;  // after the first frame
+        int framesToRest;
+        std::string atRest;
+    };
+    const std::vector<Row> rows = {
+        {TovraWindowState::Closed, "Closed", 0, "Closed"},
+        {TovraWindowState::Opened, "Opened", 0, "Opened"},
+        {TovraWindowState::Opening, "Opening onOpenBegin@Opening", 8, "Opened onOpenFinished@Opened"},
+        {TovraWindowState::Closing, "Closing", 8, "Closed onCloseFinished@Closed"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(Name(r.initial));
+        engine.scene().Clear();
+        events.clear();
+        Build(r.initial);
+        Step();
+        EXPECT_EQ(Take(), r.firstFrame);
+        if (r.initial == TovraWindowState::Closing) {
+            EXPECT_FLOAT_EQ(y(), OPENED_Y) << "starts from the opened pose";
+        }
+        if (r.initial == TovraWindowState::Opening) {
+            EXPECT_FLOAT_EQ(y(), CLOSED_Y);
+        }
+        if (r.framesToRest > 0) {
+            Step(r.framesToRest - 1);
+            EXPECT_EQ(Take(), Name(window->state()));
+            Step();
+        }
+        EXPECT_EQ(Take(), r.atRest);
+        EXPECT_EQ(group->blocksPointer, window->state() == TovraWindowState::Opened);
+        EXPECT_EQ(canvas->IsEnabled(), window->state() != TovraWindowState::Closed);
+    }
+}
+
+}  // namespace
+}  // namespace uitest
