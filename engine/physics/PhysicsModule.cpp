@@ -53,7 +53,17 @@ Pose ParentPose(const Transform& t) {
 
 }  // namespace
 
-PhysicsModule::PhysicsModule(Engine&) { ApplyGlobals(); }
+PhysicsModule::PhysicsModule(Engine&) : m_world(std::make_unique<detail::PhysicsWorld>()) { ApplyGlobals(); }
+
+void PhysicsModule::FreshWorldIfEmpty() {
+    if (!m_freshWorldPending || !m_bodies.empty() || !m_colliders.empty()) return;
+    m_freshWorldPending = false;
+    m_world = std::make_unique<detail::PhysicsWorld>();
+    m_byId.clear();
+    m_retiring.clear();
+    m_entered.clear();
+    ApplyGlobals();
+}
 
 PhysicsModule* PhysicsModule::Current() {
     Engine* e = Engine::TryGet();
@@ -80,8 +90,8 @@ std::array<uint32_t, 32>& PhysicsModule::LayerMatrix() {
 }
 
 void PhysicsModule::ApplyGlobals() {
-    if (m_world.Gravity() != Gravity()) m_world.SetGravity(Gravity());
-    m_world.SetLayerMatrix(LayerMatrix());
+    if (m_world->Gravity() != Gravity()) m_world->SetGravity(Gravity());
+    m_world->SetLayerMatrix(LayerMatrix());
 }
 
 Rigidbody* PhysicsModule::NearestBody(const Collider& c) const {
@@ -128,11 +138,12 @@ void PhysicsModule::RememberTransform(Rigidbody& rb) {
 
 void PhysicsModule::Join(Rigidbody& rb) {
     if (rb.m_body) return;
+    FreshWorldIfEmpty();
     Transform& t = rb.transform();
-    rb.m_body = m_world.CreateBody(SettingsOf(rb), {t.position(), t.rotation()});
+    rb.m_body = m_world->CreateBody(SettingsOf(rb), {t.position(), t.rotation()});
     RememberTransform(rb);
-    m_world.SetVelocity(rb.m_body, rb.m_velocity);
-    m_world.SetAngularVelocity(rb.m_body, rb.m_angularVelocity * DEG2RAD);
+    m_world->SetVelocity(rb.m_body, rb.m_velocity);
+    m_world->SetAngularVelocity(rb.m_body, rb.m_angularVelocity * DEG2RAD);
     m_bodies.emplace_back(&rb);
     // Colliders already in the world below it now move with it.
     for (Collider* c : rb.GetComponentsInChildren<Collider>())
@@ -144,13 +155,13 @@ void PhysicsModule::Join(Rigidbody& rb) {
 
 void PhysicsModule::Leave(Rigidbody& rb) {
     if (!rb.m_body) return;
-    rb.m_velocity = m_world.GetVelocity(rb.m_body);
-    rb.m_angularVelocity = m_world.GetAngularVelocity(rb.m_body) * RAD2DEG;
+    rb.m_velocity = m_world->GetVelocity(rb.m_body);
+    rb.m_angularVelocity = m_world->GetAngularVelocity(rb.m_body) * RAD2DEG;
     std::vector<Ref<Collider>> attached;
     for (const Ref<Collider>& c : m_colliders)
         if (c && c->m_id && c->m_body.get() == &rb) attached.push_back(c);
     for (const Ref<Collider>& c : attached) RemoveFromWorld(*c);
-    m_world.DestroyBody(rb.m_body);
+    m_world->DestroyBody(rb.m_body);
     rb.m_body = 0;
     std::erase_if(m_bodies, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
     // The colliders stay in the world, on the next rigidbody up or static, unless they are
@@ -161,6 +172,7 @@ void PhysicsModule::Leave(Rigidbody& rb) {
 
 void PhysicsModule::Join(Collider& c) {
     if (c.m_id) return;
+    FreshWorldIfEmpty();
     AddToWorld(c);
     m_colliders.emplace_back(&c);
 }
@@ -172,14 +184,14 @@ void PhysicsModule::Leave(Collider& c) {
 
 void PhysicsModule::AddToWorld(Collider& c) {
     Rigidbody* rb = NearestBody(c);
-    c.m_id = m_world.AddCollider(Describe(c, rb));
+    c.m_id = m_world->AddCollider(Describe(c, rb));
     c.m_body = rb;
     m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
 }
 
 void PhysicsModule::RemoveFromWorld(Collider& c) {
     if (!c.m_id) return;
-    if (m_world.HasCollider(c.m_id)) m_world.RemoveCollider(c.m_id);
+    if (m_world->HasCollider(c.m_id)) m_world->RemoveCollider(c.m_id);
     // Kept findable until the exits it causes have been delivered.
     m_retiring.push_back(c.m_id);
     c.m_id = 0;
@@ -199,7 +211,7 @@ Collider* PhysicsModule::Find(ColliderId id) const {
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
     if (!rb.m_body) return;
     BodySettings s = SettingsOf(rb);
-    if (!Same(s, m_world.GetBodySettings(rb.m_body))) m_world.SetBodySettings(rb.m_body, s);
+    if (!Same(s, m_world->GetBodySettings(rb.m_body))) m_world->SetBodySettings(rb.m_body, s);
 }
 
 void PhysicsModule::SyncBodies() {
@@ -214,9 +226,9 @@ void PhysicsModule::SyncBodies() {
         if (!moved) continue;
         Pose pose{t.position(), t.rotation()};
         if (rb->isKinematic)
-            m_world.MoveKinematic(rb->m_body, pose);
+            m_world->MoveKinematic(rb->m_body, pose);
         else
-            m_world.Teleport(rb->m_body, pose);
+            m_world->Teleport(rb->m_body, pose);
         RememberTransform(*rb);
     }
 }
@@ -227,12 +239,12 @@ void PhysicsModule::SyncColliders() {
         if (!c || !c->m_id) continue;
         Rigidbody* rb = NearestBody(*c);
         ColliderSettings now = Describe(*c, rb);
-        const ColliderSettings& applied = m_world.GetColliderSettings(c->m_id);
+        const ColliderSettings& applied = m_world->GetColliderSettings(c->m_id);
         if (!SameButPose(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
             AddToWorld(*c);
         } else if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation) {
-            m_world.SetColliderPose(c->m_id, now.pose);
+            m_world->SetColliderPose(c->m_id, now.pose);
         }
     }
 }
@@ -241,7 +253,7 @@ void PhysicsModule::WriteBack() {
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* rb = m_bodies[i].get();
         if (!rb || !rb->m_body || rb->isKinematic) continue;
-        Pose pose = m_world.GetPose(rb->m_body);
+        Pose pose = m_world->GetPose(rb->m_body);
         Transform& t = rb->transform();
         t.SetPosition(pose.position);
         t.SetRotation(pose.rotation);
@@ -259,11 +271,12 @@ void PhysicsModule::PrepareQueries() {
 
 void PhysicsModule::FixedStep(float dt) {
     ++m_steps;
+    FreshWorldIfEmpty();
     ApplyGlobals();
     std::vector<ColliderId> retired = std::exchange(m_retiring, {});
     SyncBodies();
     SyncColliders();
-    const std::vector<detail::ContactEvent>& events = m_world.Step(dt);
+    const std::vector<detail::ContactEvent>& events = m_world->Step(dt);
     WriteBack();
     Deliver(events);
     for (ColliderId id : retired)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -35,8 +36,10 @@ public:
     /// The running engine's module if it exists.
     static PhysicsModule* Existing();
 
-    detail::PhysicsWorld& world() { return m_world; }
+    detail::PhysicsWorld& world() { return *m_world; }
     void FixedStep(float dt) override;
+    /// The next scene starts from a fresh world (replays rely on it), once the old one is empty.
+    void SceneUnloading() override { m_freshWorldPending = true; }
 
     void Join(Rigidbody& body);
     void Leave(Rigidbody& body);
@@ -74,7 +77,10 @@ private:
     detail::ColliderSettings Describe(const Collider& c, const Rigidbody* body) const;
     void RememberTransform(Rigidbody& body);
 
-    detail::PhysicsWorld m_world;
+    void FreshWorldIfEmpty();
+
+    std::unique_ptr<detail::PhysicsWorld> m_world;
+    bool m_freshWorldPending = false;
     std::vector<Ref<Rigidbody>> m_bodies;   // in joining order
     std::vector<Ref<Collider>> m_colliders; // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;

@@ -285,8 +285,15 @@ void PhysicsWorld::DestroyBody(BodyId id) {
 
 void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
     BodyRec& b = m_impl->Body(id);
+    bool released = b.settings.type == BodyType::Kinematic && settings.type == BodyType::Dynamic;
     b.settings = settings;
     m_impl->ApplyBodySettings(b);
+    if (released) {
+        // Bullet keeps the velocity it derived from the kinematic motion; a released body
+        // starts at rest instead.
+        b.rb->setLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
 }
 
 const BodySettings& PhysicsWorld::GetBodySettings(BodyId id) const { return m_impl->Body(id).settings; }

@@ -100,6 +100,7 @@ public:
     BodyId CreateBody(const BodySettings& settings, const Pose& pose);
     /// Removes the body and every collider attached to it.
     void DestroyBody(BodyId body);
+    /// A body that stops being kinematic starts at rest.
     void SetBodySettings(BodyId body, const BodySettings& settings);
     const BodySettings& GetBodySettings(BodyId body) const;
 

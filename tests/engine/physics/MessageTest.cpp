@@ -38,29 +38,38 @@ TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
     else
         rb->SetVelocity({0, 0, 5});
 
-    Steps(60);
-    std::vector<std::string> expected;
-    const std::string b = ball->name;
-    if (ball == racer) {
-        expected = {"Gate: TriggerEnter " + b, "Racer: TriggerEnter Gate", "Gate: TriggerStay " + b,
-                    "Racer: TriggerStay Gate"};
-    } else {
-        // The ball's own object and its rigidbody's object both hear it.
-        expected = {"Gate: TriggerEnter Ball", "Ball: TriggerEnter Gate", "Racer: TriggerEnter Gate",
-                    "Gate: TriggerStay Ball", "Ball: TriggerStay Gate", "Racer: TriggerStay Gate"};
+    // One letter per step for what the gate heard: E(nter), S(tay), X(exit), - (nothing).
+    std::string perStep;
+    for (int i = 0; i < 60; ++i) {
+        size_t before = log.size();
+        Steps(1);
+        std::string heard = "-";
+        for (size_t j = before; j < log.size(); ++j) {
+            if (!log[j].starts_with("Gate: ")) continue;
+            heard = log[j].find("Enter") != std::string::npos ? "E" : log[j].find("Stay") != std::string::npos ? "S" : "X";
+        }
+        perStep += heard;
     }
-    // Compare the first step and the shape of the whole run.
-    ASSERT_GE(log.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + std::ptrdiff_t(expected.size())), expected);
+    const size_t enter = perStep.find('E'), exit = perStep.find('X');
+    ASSERT_NE(enter, std::string::npos) << perStep;
+    ASSERT_NE(exit, std::string::npos) << perStep;
+    EXPECT_EQ(perStep, std::string(enter, '-') + "E" + std::string(exit - enter - 1, 'S') + "X" +
+                           std::string(perStep.size() - exit - 1, '-'));
+    EXPECT_NEAR(double(exit - enter - 1), 14, 1);
+
+    // Both sides hear every message, and with a child collider its rigidbody's object too.
+    const std::string b = ball->name;
     std::map<std::string, int> counts;
     for (const std::string& l : log) ++counts[l];
+    for (const char* phase : {"Enter", "Stay", "Exit"}) {
+        int gate = counts[std::string("Gate: Trigger") + phase + " " + b];
+        EXPECT_EQ(counts[std::string("Racer: Trigger") + phase + " Gate"], gate) << phase;
+        if (ball != racer) {
+            EXPECT_EQ(counts[std::string("Ball: Trigger") + phase + " Gate"], gate) << phase;
+        }
+    }
     EXPECT_EQ(counts["Gate: TriggerEnter " + b], 1);
     EXPECT_EQ(counts["Gate: TriggerExit " + b], 1);
-    EXPECT_EQ(counts["Racer: TriggerEnter Gate"], 1);
-    EXPECT_EQ(counts["Racer: TriggerExit Gate"], 1);
-    EXPECT_NEAR(counts["Gate: TriggerStay " + b], 14, 1);
-    EXPECT_EQ(counts["Racer: TriggerStay Gate"], counts["Gate: TriggerStay " + b]);
-    EXPECT_EQ(log.back(), "Racer: TriggerExit Gate");
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PassThroughTrigger,

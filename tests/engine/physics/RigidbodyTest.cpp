@@ -119,6 +119,22 @@ TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
     EXPECT_GT(crateBody->velocity().z, 0);
 }
 
+TEST_F(SceneTest, ReleasedKinematicBodyStartsAtRest) {
+    // A wall piece carried along kinematically, then let go (as a hit breaks the wall).
+    SceneObject* piece = Make("Piece", {0, 5, 0});
+    Rigidbody* rb = Body(piece, true, true);
+    piece->AddComponent<BoxCollider>();
+    for (int i = 0; i < 5; ++i) {
+        piece->transform().localPosition.x += 1;  // 50 units/s
+        Steps(1);
+    }
+    EXPECT_NEAR(piece->transform().position().y, 5, 1e-5f);  // gravity does not move it
+    rb->isKinematic = false;
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, 0, 1e-4f);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-4f);
+}
+
 TEST_F(SceneTest, BodiesJoinAndLeaveTheWorldWithTheirObject) {
     SceneObject* o = Make("Ball", {0, 0, 0});
     Rigidbody* rb = Body(o, false);
@@ -215,6 +231,57 @@ std::vector<float> ScriptedScene() {
         out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
     }
     return out;
+}
+
+// A scene loaded again through the engine's scene loader plays exactly as in a fresh engine,
+// whatever the previous scene did: each scene starts from a fresh world (replays rely on it).
+bool BuildPropScene(Scene& scene, int index) {
+    SceneObject* ground = scene.CreateObject("Ground");
+    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    for (int i = 0; i < 6 + index; ++i) {
+        SceneObject* o = scene.CreateObject("Prop");
+        o->transform().localPosition = {0.3f * float(i), 0.6f + 1.05f * float(i), 0.1f * float(index)};
+        o->transform().localRotation = AngleAxis(11.f * float(i), {0, 1, 1});
+        o->AddComponent<Rigidbody>();
+        if (i % 2)
+            o->AddComponent<SphereCollider>();
+        else
+            o->AddComponent<BoxCollider>();
+    }
+    return true;
+}
+
+std::vector<float> Poses(Engine& engine) {
+    std::vector<float> out;
+    for (auto& root : engine.scene().roots()) {
+        Vec3 p = root->transform().position();
+        Quat q = root->transform().rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(RigidbodyDeterminism, ReloadedScenePlaysAsInAFreshEngine) {
+    std::vector<float> fresh, reloaded;
+    {
+        Engine engine;
+        engine.SetSceneLoader(BuildPropScene);
+        engine.LoadSceneNow(0);
+        engine.Step(120, 0.02f);
+        fresh = Poses(engine);
+    }
+    {
+        Engine engine;
+        engine.SetSceneLoader(BuildPropScene);
+        engine.LoadSceneNow(3);  // a busier scene first
+        engine.Step(77, 0.02f);
+        engine.LoadSceneNow(0);
+        engine.Step(120, 0.02f);
+        reloaded = Poses(engine);
+    }
+    ASSERT_EQ(fresh.size(), reloaded.size());
+    EXPECT_EQ(std::memcmp(fresh.data(), reloaded.data(), fresh.size() * sizeof(float)), 0);
 }
 
 TEST(RigidbodyDeterminism, TwoIdenticalRunsGiveBitIdenticalPositions) {
