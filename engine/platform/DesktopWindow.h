@@ -1,0 +1,59 @@
+// The desktop window: GLFW 3.3 with an OpenGL ES 3.0 context created through EGL, portrait
+// 540 x 960 by default, resizable, vsync. Run() drives the engine's frame loop until the window
+// closes or the game asks to quit, with the real frame time clamped (a stalled window must not
+// produce a giant step). No GLFW type appears here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class GlfwInput;
+
+class DesktopWindow {
+public:
+    struct Options {
+        std::string title = "Gate Runner";
+        int width = 540;
+        int height = 960;
+        bool vsync = true;
+        float maxFrameTime = 0.1f;  // seconds
+    };
+
+    DesktopWindow();
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    /// Opens the window and makes its context current; false (logged) without a display or
+    /// a GLES 3 context.
+    bool Open(const Options& options);
+    /// Whether a display is there to open a window on (without opening one).
+    static bool DisplayAvailable();
+
+    /// Connects the engine: window input and the screen size follow this window.
+    void Attach(Engine& engine);
+    /// Runs frames until closed or Application::Quit(); returns the number of frames run.
+    long Run(Engine& engine);
+    /// One frame: events, screen size, engine frame, buffer swap. False once the window closed.
+    bool Frame(Engine& engine, float realDelta);
+
+    bool ShouldClose() const;
+    int framebufferWidth() const;
+    int framebufferHeight() const;
+    /// Dots per inch of the window's monitor from its physical size, clamped to 72..640;
+    /// 0 when the monitor does not report a size.
+    float dpi() const;
+
+private:
+    void UpdateScreen();
+    void* m_window = nullptr;
+    std::unique_ptr<GlfwInput> m_input;
+    Options m_options;
+    bool m_glfwReady = false;
+};
+
+}  // namespace engine
