@@ -1,5 +1,3 @@
-#include <map>
-#include <mutex>
 #include <unordered_map>
 
 #include "engine/content/Reflect.h"
@@ -18,6 +16,8 @@ struct ClassEntry {
 
 struct Registry {
     std::vector<ClassEntry> classes;
+    std::unordered_map<std::string, size_t> byName;  // lookups run for every copied component
+    std::unordered_map<std::type_index, size_t> byType;
     std::unordered_map<std::type_index, std::vector<EnumEntry>> enums;
     std::unordered_map<std::type_index, std::string> enumNames;
 };
@@ -35,26 +35,24 @@ const ClassInfo* Built(ClassEntry& e) {
 }  // namespace
 
 void ContentRegistry::Add(std::string name, std::type_index type, Builder build) {
-    for (auto& e : Reg().classes) {
-        if (e.type == type) return;  // the same registration seen twice
-        if (e.name == name) {
-            Log::Error("Two component classes are registered as '" + name + "'");
-            return;
-        }
+    if (Reg().byType.count(type)) return;  // the same registration seen twice
+    if (Reg().byName.count(name)) {
+        Log::Error("Two component classes are registered as '" + name + "'");
+        return;
     }
+    Reg().byName[name] = Reg().classes.size();
+    Reg().byType[type] = Reg().classes.size();
     Reg().classes.push_back({std::move(name), type, std::move(build), nullptr});
 }
 
 const ClassInfo* ContentRegistry::Find(std::string_view name) {
-    for (auto& e : Reg().classes)
-        if (e.name == name) return Built(e);
-    return nullptr;
+    auto it = Reg().byName.find(std::string(name));
+    return it == Reg().byName.end() ? nullptr : Built(Reg().classes[it->second]);
 }
 
 const ClassInfo* ContentRegistry::Find(std::type_index type) {
-    for (auto& e : Reg().classes)
-        if (e.type == type) return Built(e);
-    return nullptr;
+    auto it = Reg().byType.find(type);
+    return it == Reg().byType.end() ? nullptr : Built(Reg().classes[it->second]);
 }
 
 std::vector<const ClassInfo*> ContentRegistry::All() {
@@ -90,9 +88,8 @@ std::string ReflectedTypeName(std::type_index type) {
     if (type == typeid(SceneObject) || type == typeid(Object)) return "object";
     if (type == typeid(Transform)) return "Transform";
     if (type == typeid(Component)) return "component";
-    for (auto& e : Reg().classes)
-        if (e.type == type) return e.name;
-    return type.name();
+    auto it = Reg().byType.find(type);
+    return it == Reg().byType.end() ? type.name() : Reg().classes[it->second].name;
 }
 
 }  // namespace engine
