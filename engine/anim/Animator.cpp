@@ -91,7 +91,11 @@ const std::string& Animator::currentStateName() const {
 
 // ---- States -------------------------------------------------------------------------------
 
-bool Animator::Holds(const AnimatorCondition& c) const {
+bool Animator::Holds(const AnimatorCondition& c, bool latched) const {
+    if (latched && c.mode == ConditionMode::If) {
+        const Value* v = Find(c.parameter);
+        if (v && v->type == AnimatorParameterType::Trigger) return true;
+    }
     float v = Read(c.parameter, AnimatorParameterType::Float);
     switch (c.mode) {
         case ConditionMode::If: return v != 0;
@@ -104,11 +108,14 @@ bool Animator::Holds(const AnimatorCondition& c) const {
     return false;
 }
 
-int Animator::PickState() const {
+int Animator::PickState(int latchedState) const {
     const auto& states = controller->states;
-    for (size_t i = 0; i < states.size(); ++i)
-        if (std::all_of(states[i].when.begin(), states[i].when.end(), [this](auto& c) { return Holds(c); }))
+    for (size_t i = 0; i < states.size(); ++i) {
+        bool latched = static_cast<int>(i) == latchedState;
+        if (std::all_of(states[i].when.begin(), states[i].when.end(),
+                        [this, latched](auto& c) { return Holds(c, latched); }))
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -146,14 +153,15 @@ void Animator::Evaluate(float dt) {
         float rate = cur.speed * (cur.speedParameter.empty() ? 1.0f : GetFloat(cur.speedParameter));
         m_stateTime += dt * rate;
         m_fadeTime += dt;
-        bool held = cur.holdUntilDone && cur.clip && !cur.clip->IsFinished(m_stateTime);
-        if (!held) {
-            int next = PickState();
+        bool done = !cur.clip || cur.clip->IsFinished(m_stateTime);
+        if (!(cur.holdUntilDone && !done)) {
+            // A finished one-shot lets go of the triggers that brought it in.
+            int next = PickState(cur.holdUntilDone ? -1 : m_state);
             const AnimatorState* ns = next >= 0 ? &controller->states[static_cast<size_t>(next)] : nullptr;
             if (ns && (next != m_state || TestsSetTrigger(*ns))) Enter(next, controller->FadeInto(*ns));
         }
     } else {
-        int first = PickState();
+        int first = PickState(-1);
         Enter(first >= 0 ? first : 0, 0);  // the first pose is shown at once, without a fade
     }
     Pose();

@@ -89,8 +89,10 @@ private:
     const Value* Find(std::string_view name) const;
     float Read(std::string_view name, AnimatorParameterType asType) const;
     void Write(std::string_view name, AnimatorParameterType type, float number);
-    bool Holds(const AnimatorCondition& c) const;
-    int PickState() const;
+    /// `latched`: the condition belongs to the current state, whose triggers still count.
+    bool Holds(const AnimatorCondition& c, bool latched) const;
+    /// The first state whose conditions hold; `latchedState` keeps its consumed triggers.
+    int PickState(int latchedState) const;
     bool TestsSetTrigger(const AnimatorState& s) const;
     void Enter(int state, float fade);
     void Bind();

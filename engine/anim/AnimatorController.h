@@ -4,9 +4,11 @@
 // Picking a state: the states are tried in list order and the first one whose conditions all
 // hold is the one to play (a state without conditions always holds, so a last "Idle" entry
 // works as the fallback). Moving to another state crossfades from the current pose over the
-// state's `fade` seconds. Entering a state consumes the triggers its conditions test.
-// A state with `holdUntilDone` (for one-shot clips such as a recoil) is not left until its clip
-// has ended.
+// state's `fade` seconds. Entering a state consumes the triggers its conditions test; while
+// that state plays, those trigger conditions still count as holding, so a state reached by a
+// trigger stays until another state takes over or its other conditions fail. Setting the
+// trigger again restarts it. A state with `holdUntilDone` (one-shot clips such as a recoil) is
+// not left before its clip has ended, and then no longer counts its triggers as holding.
 #pragma once
 
 #include <memory>
