@@ -1,0 +1,87 @@
+// What content may set on the render components and how material files and built-in meshes are
+// read (see CONTENT.md). Kept here so game code including a renderer does not pull in the loader.
+#include <nlohmann/json.hpp>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/Reflect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+
+GR_REGISTER_ENUM(engine::DepthTextureMode, {{"None", engine::DepthTextureMode::None},
+                                            {"Depth", engine::DepthTextureMode::Depth},
+                                            {"DepthNormals", engine::DepthTextureMode::DepthNormals}});
+
+namespace engine {
+
+namespace {
+
+template <class T, class F>
+bool RegisterRenderComponent(const char* name, F reflect) {
+    ContentRegistry::Add(name, typeid(T), [n = std::string(name), reflect] {
+        auto info = std::make_unique<TypeInfo<T>>(n);
+        reflect(*info);
+        return std::unique_ptr<ClassInfo>(std::move(info));
+    });
+    return true;
+}
+
+// {"color": [r,g,b,a], "emission": [r,g,b,a], "unlit": false, "transparent": false}
+std::shared_ptr<void> LoadMaterial(const nlohmann::json& file, ReadContext& ctx) {
+    if (!file.is_object()) {
+        ctx.Expected(file, "a material object");
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>();
+    m->name = ctx.file();
+    for (auto it = file.begin(); it != file.end(); ++it) {
+        auto scope = ctx.Enter(it.key());
+        if (it.key() == "color")
+            ctx.Read(it.value(), m->color);
+        else if (it.key() == "emission")
+            ctx.Read(it.value(), m->emission);
+        else if (it.key() == "unlit")
+            ctx.Read(it.value(), m->unlit);
+        else if (it.key() == "transparent")
+            ctx.Read(it.value(), m->transparent);
+        else
+            ctx.Fail("unknown material field \"" + it.key() + "\"");
+    }
+    return ctx.failed() ? nullptr : m;
+}
+
+std::shared_ptr<void> ResolveMesh(const nlohmann::json& value, ReadContext& ctx) {
+    std::string name;
+    if (!ctx.ReadString(value, name)) return nullptr;
+    auto mesh = Mesh::Get(name);
+    if (!mesh) ctx.Expected(value, "a built-in mesh (cube, sphere, cylinder, capsule, plane, quad, ringSegment)");
+    return std::const_pointer_cast<Mesh>(mesh);
+}
+
+[[maybe_unused]] const bool materials = AssetDatabase::RegisterLoader<Material>("materials", LoadMaterial, "material");
+[[maybe_unused]] const bool meshes = AssetDatabase::RegisterKey<Mesh>("mesh", ResolveMesh);
+
+[[maybe_unused]] const bool meshRenderer = RegisterRenderComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
+    t.Method("SetEnabled", &Behaviour::SetEnabled).Field("mesh", &MeshRenderer::mesh).Field("material", &MeshRenderer::material);
+});
+
+[[maybe_unused]] const bool camera = RegisterRenderComponent<Camera>("Camera", [](auto& t) {
+    t.Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("clearColorBuffer", &Camera::clearColorBuffer)
+        .Field("depthTextureMode", &Camera::depthTextureMode)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("depth", &Camera::depth);
+});
+
+[[maybe_unused]] const bool light = RegisterRenderComponent<Light>("Light", [](auto& t) {
+    t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("shadows", &Light::shadows);
+});
+
+}  // namespace
+
+}  // namespace engine
