@@ -1,0 +1,67 @@
+// Coins through the physics triggers: a coin touched by either racer counts for the record,
+// sends one analytics event and disappears; the record reaches storage only at a save.
+#include "RaceFixture.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace race_test {
+namespace {
+
+class CoinRun : public RaceTest {
+protected:
+    /// Gives both racers of the last level template a body and adds a coin in front of each.
+    void AddBodiesAndCoins() {
+        for (const char* name : {"Racer", "Opponent"}) {
+            engine::SceneObject* racer = &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
+            auto* body = racer->AddComponent<engine::Rigidbody>();
+            body->useGravity = false;
+            body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+            racer->AddComponent<engine::CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
+            engine::SceneObject* coin = templates.back()->CreateChild(std::string("Coin ") + name);
+            coin->tag = "Coin";
+            coin->transform().localPosition = racer->transform().localPosition + Vec3(0, 1, 0);
+            auto* box = coin->AddComponent<engine::BoxCollider>();
+            box->isTrigger = true;
+            box->size = {1, 1, 1};
+        }
+    }
+};
+
+TEST_F(CoinRun, EitherRacerPicksUpCoinsForTheRecord) {
+    AddLevel("Level 1");
+    AddBodiesAndCoins();
+    int coinValue = -1;
+    RaceLinks::setCoinTextValue = [&](int v) { coinValue = v; };
+    Started();
+    Frame(3);
+    EXPECT_EQ(gm->pickedUpCoins, 2);
+    EXPECT_EQ(User::instance().coins, 2);
+    EXPECT_EQ(coinValue, 2);
+    int events = 0;
+    for (auto& e : engine::Analytics::Events())
+        if (e.kind == engine::AnalyticsEvent::Kind::Design) {
+            ++events;
+            EXPECT_EQ(e.text, "CoinPickUp");
+            EXPECT_EQ(e.value, 1.0f);
+        }
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(engine->scene().Find("Coin Racer"), nullptr);
+    EXPECT_EQ(engine->scene().Find("Coin Opponent"), nullptr);
+    EXPECT_EQ(StoredOnDisk(), "<none>") << "coins are not saved on pick-up";
+}
+
+TEST_F(RaceTest, AddPickedUpCoinCountsIntoRunAndRecord) {
+    Store(R"({"coins":10,"currentLevel":1})");
+    AddLevel("Level 1");
+    Started();
+    gm->AddPickedUpCoin(3);
+    EXPECT_EQ(gm->pickedUpCoins, 3);
+    EXPECT_EQ(User::instance().coins, 13);
+    EXPECT_EQ(gm->coinTextValue(), 13);
+    ASSERT_FALSE(engine::Analytics::Events().empty());
+    EXPECT_EQ(engine::Analytics::Events().back().value, 3.0f);
+}
+
+}  // namespace
+}  // namespace race_test

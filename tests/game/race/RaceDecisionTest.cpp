@@ -1,0 +1,193 @@
+// The race spine: progress along either lane direction, the once-per-run decision with its tie
+// rule, the fail and finish sequences and what each saves.
+#include "RaceFixture.h"
+
+namespace race_test {
+namespace {
+
+using engine::ProgressionStatus;
+
+struct ProgressCase {
+    float begin, end, z, expected;
+};
+
+class Progress : public RaceTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(Progress, IsTheClampedInverseInterpolationOfWorldZ) {
+    const ProgressCase& p = GetParam();
+    AddLevel("Level 1", {p.begin, p.end, p.begin, p.end});
+    Started();
+    PlaceAt(gm->player.get(), p.z);
+    EXPECT_FLOAT_EQ(gm->GetProgress(gm->player.get(), gm->playerBeginPosition.get(), gm->playerEndPosition.get()),
+                    p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameManager, Progress,
+                         ::testing::Values(ProgressCase{0, 100, 25, 0.25f},    // along +z
+                                           ProgressCase{100, 0, 25, 0.75f},    // along -z
+                                           ProgressCase{0, 100, -5, 0},        // behind the start
+                                           ProgressCase{0, 100, 140, 1},       // past the end
+                                           ProgressCase{-20, -60, -50, 0.75f},  // -z on negative values
+                                           ProgressCase{30, 30, 30, 0},         // equal markers
+                                           ProgressCase{30, 30, 45, 0}));
+
+TEST_F(RaceTest, MissingRacerHasNoProgress) {
+    AddLevel("Level 1");
+    Started();
+    EXPECT_EQ(gm->GetProgress(nullptr, gm->playerBeginPosition.get(), gm->playerEndPosition.get()), 0);
+}
+
+TEST_F(RaceTest, PlaceTextAndProgressFollowTheRacers) {
+    AddLevel("Level 1");
+    Started();
+    PlaceAt(gm->player.get(), 40);
+    PlaceAt(gm->ai.get(), 50);
+    Frame();
+    EXPECT_FLOAT_EQ(gm->playerProgress, 0.4f);
+    EXPECT_FLOAT_EQ(gm->aiProgress, 0.5f);
+    EXPECT_EQ(gm->playerProgressPlaceText, "2");
+    PlaceAt(gm->player.get(), 50);
+    Frame();
+    EXPECT_EQ(gm->playerProgressPlaceText, "1") << "a tie shows 1";
+    EXPECT_FALSE(gm->raceFinished);
+}
+
+TEST_F(RaceTest, BothAtTheirEndsInTheSameFramePlayerWins) {
+    AddLevel("Level 1");
+    Started();
+    gm->StartGame();
+    PlaceAt(gm->player.get(), 100);
+    PlaceAt(gm->ai.get(), 120);  // further, but progress is clamped to 1
+    Frame();
+    EXPECT_TRUE(gm->raceFinished);
+    EXPECT_EQ(Count(ProgressionStatus::Fail), 0);
+    EXPECT_FALSE(gm->ai->win);
+    // The bonus keeps both racers running and the input on.
+    EXPECT_TRUE(gm->player->moving);
+    EXPECT_TRUE(gm->ai->moving);
+    EXPECT_TRUE(gm->inputEnabled());
+
+    PlaceAt(gm->player.get(), 10);
+    Frame();
+    EXPECT_EQ(Count(ProgressionStatus::Fail), 0) << "decided once per run";
+}
+
+TEST_F(RaceTest, OpponentAheadAtItsEndFailsTheRunAndSavesNothing) {
+    AddLevel("Level 1");
+    Started();
+    gm->StartGame();
+    gm->AddPickedUpCoin(2);
+    PlaceAt(gm->player.get(), 80);
+    PlaceAt(gm->ai.get(), 100);
+    gm->ai->falled = true;
+    Frame();
+    EXPECT_TRUE(gm->raceFinished);
+    EXPECT_TRUE(HasProgression(ProgressionStatus::Fail, "Level 1"));
+    EXPECT_FALSE(gm->player->moving);
+    EXPECT_FALSE(gm->ai->moving);
+    EXPECT_TRUE(gm->ai->win);
+    EXPECT_FALSE(gm->ai->falled);
+    EXPECT_EQ(gm->ai->animator->GetInteger("State"), static_cast<int>(Character::State::Win));
+    EXPECT_TRUE(gm->ai->animator->GetBool("Win"));
+    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_EQ(StoredOnDisk(), "<none>");
+
+    // The player reaching its end later changes nothing.
+    PlaceAt(gm->player.get(), 100);
+    Frame();
+    EXPECT_EQ(Count(ProgressionStatus::Fail), 1);
+
+    // The coins of the failed run reach storage at the next save.
+    gm->Quit();
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":2,"currentLevel":1})");
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(RaceTest, FinishedByTheOpponentIsIgnored) {
+    AddLevel("Level 1");
+    AddLevel("Level 2");
+    Started();
+    gm->StartGame();
+    gm->Finished(gm->ai.get());
+    EXPECT_EQ(Count(ProgressionStatus::Complete), 0);
+    EXPECT_EQ(gm->currentLevelIdx, 1);
+    EXPECT_TRUE(gm->ai->moving);
+    EXPECT_FALSE(gm->ai->win);
+    EXPECT_EQ(StoredOnDisk(), "<none>");
+}
+
+TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
+    AddLevel("Level 1");
+    AddLevel("Level 2");
+    Started();
+    gm->StartGame();
+    for (int i = 0; i < 7; ++i) gm->AddPickedUpCoin(1);
+    gm->Finished(gm->player.get());
+    EXPECT_TRUE(HasProgression(ProgressionStatus::Complete, "Level 1"));
+    EXPECT_EQ(gm->finishWindowText, "You get\n7\ncoins");
+    EXPECT_FALSE(gm->player->moving);
+    EXPECT_FALSE(gm->ai->moving);
+    EXPECT_TRUE(gm->player->win);
+    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_EQ(gm->currentLevelIdx, 2);
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":7,"currentLevel":2})");
+
+    gm->NextLevel();
+    Frame();
+    EXPECT_TRUE(engine::Log::Contains("Level 'Level 2' loaded!"));
+    EXPECT_TRUE(HasProgression(ProgressionStatus::Start, "Level 2"));
+    EXPECT_EQ(gm->pickedUpCoins, 0);
+    EXPECT_TRUE(gm->player->moving) << "the next level starts at once";
+    EXPECT_FALSE(gm->player->win);
+    EXPECT_EQ(engine->scene().Find("Level 1"), nullptr) << "the old level is destroyed";
+}
+
+TEST_F(RaceTest, StartGameSetsEverythingMovingAndInvokesTheEvent) {
+    AddLevel("Level 1");
+    Started();
+    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(gm->player->moving);
+    int started = 0;
+    gm->onGameStarted.AddListener([&] { ++started; });
+    Character* controlled = nullptr;
+    RaceLinks::setControlledCharacter = [&](Character* c) { controlled = c; };
+    gm->pickedUpCoins = 4;
+    gm->StartGame();
+    EXPECT_TRUE(HasProgression(ProgressionStatus::Start, "Level 1"));
+    EXPECT_TRUE(gm->inputEnabled());
+    EXPECT_EQ(controlled, gm->player.get());
+    EXPECT_TRUE(gm->player->moving);
+    EXPECT_TRUE(gm->ai->moving);
+    EXPECT_EQ(gm->pickedUpCoins, 0);
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(RaceTest, RestartSavesAndReloadsKeepingTheRecord) {
+    AddLevel("Level 1");
+    Started();
+    gm->AddPickedUpCoin(3);
+    int loads = 0;
+    engine->SetSceneLoader([&](engine::Scene&, int index) {
+        EXPECT_EQ(index, 0);
+        ++loads;
+        return true;
+    });
+    gm->Restart();
+    EXPECT_TRUE(HasProgression(ProgressionStatus::Undefined, "Restart Level 1"));
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":3,"currentLevel":1})");
+    Frame();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(User::instance().coins, 3) << "the record lives across reloads";
+}
+
+TEST_F(RaceTest, StopCharactersStopsBoth) {
+    AddLevel("Level 1");
+    Started();
+    gm->StartGame();
+    gm->StopCharacters();
+    EXPECT_FALSE(gm->player->moving);
+    EXPECT_FALSE(gm->ai->moving);
+}
+
+}  // namespace
+}  // namespace race_test

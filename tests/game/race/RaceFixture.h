@@ -1,0 +1,149 @@
+// A running engine with a GameManager over level templates built in code, a fresh data folder
+// for the record, and clean analytics and log. Each level template holds the four lane markers
+// and two racers without bodies (tests place them by hand); the player is tagged "Player" and
+// listed second, so finding it by tag is what picks it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/KeyValueStore.h"
+#include "game/characters/Character.h"
+#include "game/race/GameManager.h"
+#include "game/race/RaceLinks.h"
+#include "game/race/User.h"
+
+namespace race_test {
+
+using engine::Vec3;
+namespace fs = std::filesystem;
+
+struct Lanes {
+    float playerBegin = 0, playerEnd = 100;
+    float aiBegin = 0, aiEnd = 100;
+};
+
+class RaceTest : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<std::unique_ptr<engine::SceneObject>> templates;
+    GameManager* gm = nullptr;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gr-race-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dataDir = pattern;
+        if (const char* old = std::getenv("GATERUNNER_DATA_DIR")) m_oldDataDir = old;
+        setenv("GATERUNNER_DATA_DIR", m_dataDir.c_str(), 1);
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        engine::KeyValueStore::Reload();
+        engine::Analytics::ResetForTests();
+        engine::Application::SetIsEditor(false);
+        engine::Application::ResetQuit();
+        User::ResetForTests();
+        RaceLinks::Reset();
+        RaceLinks::setInputEnabled = [this](bool on) { inputCalls.push_back(on); };
+        engine = std::make_unique<engine::Engine>();
+    }
+    void TearDown() override {
+        engine.reset();
+        RaceLinks::Reset();
+        User::ResetForTests();
+        engine::KeyValueStore::Reload();
+        if (m_oldDataDir.empty())
+            unsetenv("GATERUNNER_DATA_DIR");
+        else
+            setenv("GATERUNNER_DATA_DIR", m_oldDataDir.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(m_dataDir, ignored);
+        engine::Application::SetIsEditor(true);
+    }
+
+    /// A level template named `name` with markers along the given z values.
+    engine::SceneObject* AddLevel(const std::string& name, Lanes lanes = {}) {
+        auto root = std::make_unique<engine::SceneObject>(name);
+        auto marker = [&](const char* n, float z) { root->CreateChild(n)->transform().localPosition = {0, 0, z}; };
+        marker("Begin Player", lanes.playerBegin);
+        marker("End Player", lanes.playerEnd);
+        marker("Begin AI", lanes.aiBegin);
+        marker("End AI", lanes.aiEnd);
+        engine::SceneObject* course = root->CreateChild("Course");
+        engine::SceneObject* opponent = course->CreateChild("Opponent");
+        opponent->transform().localPosition = {2, 0, lanes.aiBegin};
+        opponent->AddComponent<engine::Animator>();
+        opponent->AddComponent<Character>()->maxMoveSpeed = 6;
+        engine::SceneObject* racer = course->CreateChild("Racer");
+        racer->tag = "Player";
+        racer->transform().localPosition = {-2, 0, lanes.playerBegin};
+        racer->AddComponent<engine::Animator>();
+        racer->AddComponent<Character>()->maxMoveSpeed = 6;
+        templates.push_back(std::move(root));
+        return templates.back().get();
+    }
+
+    /// The manager over the templates added so far; its first frame has not run yet.
+    GameManager* MakeManager(int forceLevel = 1) {
+        engine::SceneObject* o = engine->scene().CreateObject("GameManager");
+        gm = o->AddComponent<GameManager>();
+        gm->forceLevel = forceLevel;
+        for (auto& t : templates) gm->levels.emplace_back(t.get());
+        return gm;
+    }
+    /// Makes the manager and runs its first frame.
+    GameManager* Started(int forceLevel = 1) {
+        MakeManager(forceLevel);
+        Frame();
+        return gm;
+    }
+    void Frame(int n = 1) { engine->Step(n, 1.0f / 60.0f); }
+
+    static void Store(const std::string& text) {
+        engine::KeyValueStore::SetString("UserData", text);
+        engine::KeyValueStore::Save();
+        engine::KeyValueStore::Reload();
+    }
+    static std::string Stored() { return engine::KeyValueStore::GetString("UserData", "<none>"); }
+    /// What a fresh process would read from storage.
+    static std::string StoredOnDisk() {
+        engine::KeyValueStore::Reload();
+        return Stored();
+    }
+
+    static void PlaceAt(Character* c, float z) {
+        Vec3 p = c->transform().position();
+        c->transform().SetPosition({p.x, p.y, z});
+    }
+    static int Count(engine::ProgressionStatus status) {
+        int n = 0;
+        for (auto& e : engine::Analytics::Events())
+            if (e.kind == engine::AnalyticsEvent::Kind::Progression && e.status == status) ++n;
+        return n;
+    }
+    static bool HasProgression(engine::ProgressionStatus status, const std::string& text) {
+        for (auto& e : engine::Analytics::Events())
+            if (e.kind == engine::AnalyticsEvent::Kind::Progression && e.status == status && e.text == text)
+                return true;
+        return false;
+    }
+
+    std::vector<bool> inputCalls;
+
+private:
+    std::string m_dataDir;
+    std::string m_oldDataDir;
+};
+
+}  // namespace race_test
