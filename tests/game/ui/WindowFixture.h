@@ -63,6 +63,7 @@ protected:
         config->hiddenAlpha = 0;
         config->visibleAlpha = 1;
     }
+    void TearDown() override { engine::Time::SetTimeScale(1); }
 
     /// Builds the window in the scene; its first frame (Start) runs on the next Step.
     TovraWindow* Build(TovraWindowState initial = TovraWindowState::Closed, const char* name = "Window") {
