@@ -91,6 +91,9 @@ struct PhysicsWorld::Impl {
     /// Takes the object out of the world and puts it back, so its pairs are filtered anew.
     void Readd(btRigidBody& object);
     void SyncTriggers(BodyRec& body);
+    /// Wakes every body in contact with `object`: sleeping bodies never notice a support that
+    /// moved or went away.
+    void WakeContacts(const btCollisionObject& object);
     void ClampFastMotion(BodyRec& body);
     void CollectTouching();
     void Diff(std::vector<Touch>& previous);

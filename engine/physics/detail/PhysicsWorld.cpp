@@ -196,6 +196,16 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
     ApplyBodySettings(b);  // new inertia, CCD sizes, and pairs filtered anew
 }
 
+void PhysicsWorld::Impl::WakeContacts(const btCollisionObject& object) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == &object ? m->getBody1()
+                                         : m->getBody1() == &object ? m->getBody0()
+                                                                    : nullptr;
+        if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
 void PhysicsWorld::Impl::SyncTriggers(BodyRec& b) {
     const btTransform& base = b.rb->getWorldTransform();
     for (ColliderId id : b.triggers) {
@@ -279,6 +289,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
         if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
         m_impl->colliders.erase(c);
     }
+    m_impl->WakeContacts(*b.rb);
     m_impl->world.removeRigidBody(b.rb.get());
     m_impl->bodies.erase(id);
 }
@@ -302,6 +313,7 @@ Pose PhysicsWorld::GetPose(BodyId id) const { return FromBt(m_impl->Body(id).rb-
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& pose) {
     BodyRec& b = m_impl->Body(id);
+    m_impl->WakeContacts(*b.rb);
     btTransform t = ToBt(pose);
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
@@ -427,11 +439,13 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
     ColliderRec& c = m_impl->Collider(id);
     BodyRec* body = c.settings.body ? &m_impl->Body(c.settings.body) : nullptr;
     if (c.object) {
+        m_impl->WakeContacts(*c.object);
         m_impl->world.removeRigidBody(c.object.get());
         if (body) std::erase(body->triggers, id);
         m_impl->colliders.erase(id);
         return;
     }
+    m_impl->WakeContacts(*body->rb);
     std::erase(body->solids, id);
     m_impl->RebuildCompound(*body);  // drops the old compound before the shape goes
     m_impl->colliders.erase(id);
@@ -441,6 +455,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
     ColliderRec& c = m_impl->Collider(id);
     c.settings.pose = pose;
     if (!c.settings.body) {
+        m_impl->WakeContacts(*c.object);
         c.object->setWorldTransform(ToBt(pose));
         c.object->setInterpolationWorldTransform(ToBt(pose));
         m_impl->world.updateSingleAabb(c.object.get());

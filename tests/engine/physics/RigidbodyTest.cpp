@@ -1,6 +1,7 @@
 // Rigidbody components inside the frame loop: forces over one step, gravity, teleports through
 // the transform, kinematic motion, joining and leaving the world, seams, determinism.
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "SceneFixture.h"
@@ -157,6 +158,34 @@ TEST_F(SceneTest, BodiesJoinAndLeaveTheWorldWithTheirObject) {
     EXPECT_EQ(o->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
     EXPECT_TRUE(Physics::Raycast({0.4f, 5, 0}, {0, -1, 0}, 10));
 }
+
+struct SupportCase {
+    const char* name;
+    std::function<void(SceneObject* platform)> change;
+};
+
+class SleepingOnASupport : public SceneTest, public ::testing::WithParamInterface<SupportCase> {};
+
+// A prop that fell asleep on a platform falls once the platform goes away or moves down.
+TEST_P(SleepingOnASupport, WakesWhenTheSupportChanges) {
+    SceneObject* platform = Make("Platform", {0, -0.5f, 0});
+    platform->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    SceneObject* prop = Make("Prop", {0, 0.5f, 0});
+    Rigidbody* rb = Body(prop);
+    prop->AddComponent<BoxCollider>();
+    Steps(300);
+    ASSERT_TRUE(rb->IsSleeping());
+    GetParam().change(platform);
+    Steps(30);
+    EXPECT_LT(prop->transform().position().y, -0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigidbody, SleepingOnASupport,
+    ::testing::Values(SupportCase{"Disabled", [](SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }},
+                      SupportCase{"Deactivated", [](SceneObject* p) { p->SetActive(false); }},
+                      SupportCase{"MovedDown", [](SceneObject* p) { p->transform().localPosition.y = -3; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, FastSmallContinuousSphereNeverPassesAThinWall) {
     SceneObject* wall = Make("Wall", {0, 0, 3});
