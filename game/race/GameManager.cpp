@@ -10,11 +10,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
 #include "game/camera/CameraManager.h"
+#include "game/camera/TransformSmoothFollower.h"
 #include "game/characters/Character.h"
 #include "game/race/RaceLinks.h"
 #include "game/race/User.h"
+#include "game/ui/NumberText.h"
 #include "game/ui/tovra/TovraWindow.h"
 
 using engine::Analytics;
@@ -26,8 +32,14 @@ void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
         .Field("subWindowProgress", &GameManager::subWindowProgress)
         .Field("failWindow", &GameManager::failWindow)
         .Field("winWindow", &GameManager::winWindow)
+        .Field("cameraFollower", &GameManager::cameraFollower)
         .Field("pickedUpCoins", &GameManager::pickedUpCoins)
+        .Field("coinText", &GameManager::coinText)
         .Field("levels", &GameManager::levels)
+        .Field("playerProgressSlider", &GameManager::playerProgressSlider)
+        .Field("aiProgressSlider", &GameManager::aiProgressSlider)
+        .Field("playerProgressPlaceText", &GameManager::playerProgressPlaceText)
+        .Field("finishWindowText", &GameManager::finishWindowText)
         .Field("winWindowOpenDelay", &GameManager::winWindowOpenDelay)
         .Field("forceLevel", &GameManager::forceLevel)
         .Field("onGameStarted", &GameManager::onGameStarted)
@@ -82,7 +94,7 @@ void GameManager::LoadLevel(int lvl) {
             break;
         }
 
-    if (RaceLinks::setFollowTarget) RaceLinks::setFollowTarget(player ? &player->transform() : nullptr);
+    if (cameraFollower) cameraFollower->target = player ? &player->transform() : nullptr;
 
     engine::Transform& root = level.transform();
     playerBeginPosition = root.FindChild("Begin Player");
@@ -124,8 +136,9 @@ void GameManager::Update() {
 void GameManager::UpdateProgress() {
     playerProgress = GetProgress(player.get(), playerBeginPosition.get(), playerEndPosition.get());
     aiProgress = GetProgress(ai.get(), aiBeginPosition.get(), aiEndPosition.get());
-    // The progress sliders show playerProgress and aiProgress once the interface widgets exist.
-    playerProgressPlaceText = playerProgress < aiProgress ? "2" : "1";
+    if (playerProgressSlider) playerProgressSlider->SetValue(playerProgress);
+    if (aiProgressSlider) aiProgressSlider->SetValue(aiProgress);
+    if (playerProgressPlaceText) playerProgressPlaceText->text = playerProgress < aiProgress ? "2" : "1";
 
     // Runs after the decision too: a window still opening is closed once it is fully open.
     if (playerProgress >= 1 && subWindowProgress && subWindowProgress->state() == Tovra::TovraWindowState::Opened)
@@ -169,7 +182,7 @@ void GameManager::Finished(Character* character) {
     Analytics::ProgressionEvent(ProgressionStatus::Complete, LevelText(currentLevelIdx));
     player->moving = false;
     if (ai) ai->moving = false;
-    finishWindowText = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    if (finishWindowText) finishWindowText->text = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
     if (winWindow) winWindow->Open(winWindowOpenDelay);
     character->Win();
     SetInputEnabled(false);
@@ -211,20 +224,29 @@ void GameManager::AddPickedUpCoin(int count) {
     UpdateCoinsText();
 }
 
-void GameManager::UpdateCoinsText() { SetCoinTextValue(User::instance().coins); }
+void GameManager::UpdateCoinsText() {
+    const int coins = User::instance().coins;
+    if (coinText) coinText->SetValue(coins);
+}
 
+// Development builds only: hold Down to stop the player and push it back, Up to drive again,
+// W / S to nudge the coin display (the record is unchanged).
 void GameManager::DebugInput() {
     if (!engine::Application::isEditor()) return;
-    // Down (held): stop the player and push it back; Up: drive again; W / S: coin display +-1.
-    // Wired once the engine's keyboard input exists.
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKey(KeyCode::DownArrow) && player) {
+        player->moving = false;
+        if (engine::Rigidbody* body = player->rigidbody()) body->SetVelocity({0, 0, -1.5f});
+    }
+    if (Input::GetKeyDown(KeyCode::UpArrow) && player) player->moving = true;
+    if (coinText) {
+        if (Input::GetKeyDown(KeyCode::W)) coinText->SetValue(coinText->value() + 1);
+        if (Input::GetKeyDown(KeyCode::S)) coinText->SetValue(coinText->value() - 1);
+    }
 }
 
 void GameManager::SetInputEnabled(bool enabled) {
     m_inputEnabled = enabled;
     if (RaceLinks::setInputEnabled) RaceLinks::setInputEnabled(enabled);
-}
-
-void GameManager::SetCoinTextValue(int value) {
-    m_coinTextValue = value;
-    if (RaceLinks::setCoinTextValue) RaceLinks::setCoinTextValue(value);
 }

@@ -9,7 +9,6 @@
 // values bound the lanes.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "engine/core/EventList.h"
@@ -18,6 +17,8 @@
 
 namespace engine {
 class SceneObject;
+class Slider;
+class TextLabel;
 class Transform;
 template <class T>
 class TypeInfo;
@@ -26,6 +27,8 @@ namespace Tovra {
 class TovraWindow;
 }
 class Character;
+class NumberText;
+class TransformSmoothFollower;
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
@@ -38,7 +41,11 @@ public:
     engine::Ref<Tovra::TovraWindow> winWindow;
     engine::Ref<Character> player;
     engine::Ref<Character> ai;
+    /// Moves the camera rig; its target becomes the player on every level load.
+    engine::Ref<TransformSmoothFollower> cameraFollower;
     int pickedUpCoins = 0;
+    /// Counts towards the record's coin total.
+    engine::Ref<NumberText> coinText;
     /// Level number n (from 1) is entry n - 1.
     std::vector<engine::Ref<engine::SceneObject>> levels;
     engine::Ref<engine::SceneObject> currentLevel;
@@ -48,10 +55,12 @@ public:
     engine::Ref<engine::Transform> aiEndPosition;
     float playerProgress = 0;
     float aiProgress = 0;
+    engine::Ref<engine::Slider> playerProgressSlider;
+    engine::Ref<engine::Slider> aiProgressSlider;
     /// The player's place, "1" or "2" (a tie shows "1").
-    std::string playerProgressPlaceText = "1";
+    engine::Ref<engine::TextLabel> playerProgressPlaceText;
     /// The coin line of the win window.
-    std::string finishWindowText;
+    engine::Ref<engine::TextLabel> finishWindowText;
     bool raceFinished = false;
     float winWindowOpenDelay = 1.25f;
     /// Level loaded on the first frame instead of the stored one; 0 or less: the stored one.
@@ -78,8 +87,6 @@ public:
 
     /// Whether the player input is enabled, as last set here.
     bool inputEnabled() const { return m_inputEnabled; }
-    /// The value handed to the coin counter.
-    int coinTextValue() const { return m_coinTextValue; }
 
     static void Reflect(engine::TypeInfo<GameManager>& t);
 
@@ -95,8 +102,6 @@ private:
     void UpdateCoinsText();
     void DebugInput();
     void SetInputEnabled(bool enabled);
-    void SetCoinTextValue(int value);
 
     bool m_inputEnabled = false;
-    int m_coinTextValue = 0;
 };

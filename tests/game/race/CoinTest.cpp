@@ -31,13 +31,11 @@ protected:
 TEST_F(CoinRun, EitherRacerPicksUpCoinsForTheRecord) {
     AddLevel("Level 1");
     AddBodiesAndCoins();
-    int coinValue = -1;
-    RaceLinks::setCoinTextValue = [&](int v) { coinValue = v; };
     Started();
     Frame(3);
     EXPECT_EQ(gm->pickedUpCoins, 2);
     EXPECT_EQ(User::instance().coins, 2);
-    EXPECT_EQ(coinValue, 2);
+    EXPECT_EQ(coinText->value(), 2);
     int events = 0;
     for (auto& e : engine::Analytics::Events())
         if (e.kind == engine::AnalyticsEvent::Kind::Design) {
@@ -58,7 +56,7 @@ TEST_F(RaceTest, AddPickedUpCoinCountsIntoRunAndRecord) {
     gm->AddPickedUpCoin(3);
     EXPECT_EQ(gm->pickedUpCoins, 3);
     EXPECT_EQ(User::instance().coins, 13);
-    EXPECT_EQ(gm->coinTextValue(), 13);
+    EXPECT_EQ(coinText->value(), 13);
     ASSERT_FALSE(engine::Analytics::Events().empty());
     EXPECT_EQ(engine::Analytics::Events().back().value, 3.0f);
 }

@@ -78,10 +78,9 @@ TEST_F(RaceTest, ReleaseBuildDoesNotLogTheStoredText) {
 TEST_F(RaceTest, FirstFrameWithAnEmptyStore) {
     AddLevel("Level 1");
     AddLevel("Level 2");
-    int coinValue = -1;
-    RaceLinks::setCoinTextValue = [&](int v) { coinValue = v; };
     Started(0);
-    EXPECT_EQ(coinValue, 0);
+    EXPECT_EQ(coinText->value(), 0);
+    EXPECT_EQ(follower->target.get(), &gm->player->transform());
     EXPECT_EQ(gm->currentLevelIdx, 1);
     EXPECT_TRUE(engine::Log::Contains("UserData: new user"));
     EXPECT_TRUE(engine::Log::Contains("Current level: 1"));

@@ -45,10 +45,12 @@ TEST_F(RaceTest, PlaceTextAndProgressFollowTheRacers) {
     Frame();
     EXPECT_FLOAT_EQ(gm->playerProgress, 0.4f);
     EXPECT_FLOAT_EQ(gm->aiProgress, 0.5f);
-    EXPECT_EQ(gm->playerProgressPlaceText, "2");
+    EXPECT_FLOAT_EQ(playerSlider->value, 0.4f);
+    EXPECT_FLOAT_EQ(aiSlider->value, 0.5f);
+    EXPECT_EQ(placeText->text, "2");
     PlaceAt(gm->player.get(), 50);
     Frame();
-    EXPECT_EQ(gm->playerProgressPlaceText, "1") << "a tie shows 1";
+    EXPECT_EQ(placeText->text, "1") << "a tie shows 1";
     EXPECT_FALSE(gm->raceFinished);
 }
 
@@ -124,7 +126,7 @@ TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
     for (int i = 0; i < 7; ++i) gm->AddPickedUpCoin(1);
     gm->Finished(gm->player.get());
     EXPECT_TRUE(HasProgression(ProgressionStatus::Complete, "Level 1"));
-    EXPECT_EQ(gm->finishWindowText, "You get\n7\ncoins");
+    EXPECT_EQ(finishText->text, "You get\n7\ncoins");
     EXPECT_FALSE(gm->player->moving);
     EXPECT_FALSE(gm->ai->moving);
     EXPECT_TRUE(gm->player->win);
@@ -138,6 +140,7 @@ TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
     EXPECT_TRUE(HasProgression(ProgressionStatus::Start, "Level 2"));
     EXPECT_EQ(gm->pickedUpCoins, 0);
     EXPECT_TRUE(gm->player->moving) << "the next level starts at once";
+    EXPECT_EQ(follower->target.get(), &gm->player->transform());
     EXPECT_FALSE(gm->player->win);
     EXPECT_EQ(engine->scene().Find("Level 1"), nullptr) << "the old level is destroyed";
 }

@@ -20,10 +20,14 @@
 #include "engine/core/Time.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/KeyValueStore.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLabel.h"
+#include "game/camera/TransformSmoothFollower.h"
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 #include "game/race/RaceLinks.h"
 #include "game/race/User.h"
+#include "game/ui/NumberText.h"
 
 namespace race_test {
 
@@ -94,12 +98,29 @@ protected:
         return templates.back().get();
     }
 
-    /// The manager over the templates added so far; its first frame has not run yet.
+    /// The manager over the templates added so far, with its labels, sliders, coin counter and
+    /// camera follower; its first frame has not run yet.
     GameManager* MakeManager(int forceLevel = 1) {
-        engine::SceneObject* o = engine->scene().CreateObject("GameManager");
+        engine::Scene& scene = engine->scene();
+        placeText = scene.CreateObject("Place")->AddComponent<engine::TextLabel>();
+        finishText = scene.CreateObject("Finish text")->AddComponent<engine::TextLabel>();
+        engine::SceneObject* coinObject = scene.CreateObject("Coins");
+        coinText = coinObject->AddComponent<NumberText>();
+        coinText->text = coinObject->AddComponent<engine::TextLabel>();
+        playerSlider = scene.CreateObject("Player progress")->AddComponent<engine::Slider>();
+        aiSlider = scene.CreateObject("AI progress")->AddComponent<engine::Slider>();
+        follower = scene.CreateObject("Camera rig")->AddComponent<TransformSmoothFollower>();
+
+        engine::SceneObject* o = scene.CreateObject("GameManager");
         gm = o->AddComponent<GameManager>();
         gm->forceLevel = forceLevel;
         for (auto& t : templates) gm->levels.emplace_back(t.get());
+        gm->playerProgressPlaceText = placeText;
+        gm->finishWindowText = finishText;
+        gm->coinText = coinText;
+        gm->playerProgressSlider = playerSlider;
+        gm->aiProgressSlider = aiSlider;
+        gm->cameraFollower = follower;
         return gm;
     }
     /// Makes the manager and runs its first frame.
@@ -140,6 +161,12 @@ protected:
     }
 
     std::vector<bool> inputCalls;
+    engine::TextLabel* placeText = nullptr;
+    engine::TextLabel* finishText = nullptr;
+    NumberText* coinText = nullptr;
+    engine::Slider* playerSlider = nullptr;
+    engine::Slider* aiSlider = nullptr;
+    TransformSmoothFollower* follower = nullptr;
 
 private:
     std::string m_dataDir;
