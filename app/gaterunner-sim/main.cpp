@@ -1,0 +1,102 @@
+// The game without a window: runs a scene for a number of frames with scripted input, writes
+// screenshots and prints a one-line JSON summary. Same seed, content and options: same run.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "SimOptions.h"
+#include "StartControl.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/StartScene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiModule.h"
+
+namespace {
+
+/// How the run ended as the game sees it. The race's result is not readable from here yet.
+std::string Outcome(const engine::Scene&) { return "unknown"; }
+
+std::string ShotPath(const std::string& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+    return (std::filesystem::path(dir) / name).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimOptions o;
+    std::string error;
+    if (!ParseSimOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "gaterunner-sim: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::puts(SimHelpText());
+        return 0;
+    }
+    if (o.demo) o.start = true;
+    if (o.player == "bot") engine::Log::Warning("The bot is not available yet; the player stays idle");
+
+    const bool shots = !o.shotsDir.empty();
+    if (shots) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.shotsDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "gaterunner-sim: cannot create %s: %s\n", o.shotsDir.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
+
+    engine::HeadlessRunner::Options ro;
+    ro.width = o.width;
+    ro.height = o.height;
+    ro.render = shots;
+    engine::HeadlessRunner runner(ro);
+    engine::Random::InitState(o.seed);
+
+    const std::string scene = o.scene.empty() ? engine::DefaultScenePath() : o.scene;
+    if (!engine::LoadStartScene(runner.engine(), scene)) {
+        std::fprintf(stderr, "gaterunner-sim: the scene %s could not be loaded:\n", scene.c_str());
+        for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
+        nlohmann::json summary = {{"scene", scene}, {"frames", 0}, {"outcome", "content-error"}};
+        std::puts(summary.dump().c_str());
+        return 1;
+    }
+
+    int shotsWritten = 0;
+    bool started = false;
+    engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
+    for (int frame = 1; frame <= o.frames; ++frame) {
+        runner.Step(1, o.dt);
+        if (o.start && !started) {
+            // Pressed and released on the following frames, as a tap on the phone would be.
+            engine::Vec2 pixel;
+            if (engine::Button* b = FindStartControl(runner.scene()); b && PressPoint(ui, *b, pixel)) {
+                runner.input().Tap(pixel, 1);
+                started = true;
+                engine::Log::Info("Pressed the start control '" + b->sceneObject().name + "'");
+            }
+        }
+        if (shots && (frame % o.shotEvery == 0 || frame == o.frames) && runner.rendering())
+            if (runner.Screenshot(ShotPath(o.shotsDir, frame))) ++shotsWritten;
+    }
+    if (shots && !runner.rendering()) engine::Log::Warning("No screenshots: headless rendering is not available");
+
+    nlohmann::json summary = {{"scene", scene},
+                              {"frames", runner.framesRun()},
+                              {"seconds", engine::Time::time()},
+                              {"seed", o.seed},
+                              {"player", o.player},
+                              {"started", started},
+                              {"outcome", Outcome(runner.scene())},
+                              {"shots", shotsWritten}};
+    if (shots) summary["shotsDir"] = o.shotsDir;
+    std::puts(summary.dump().c_str());
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The game in a desktop window.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DesktopWindow.h"
+#include "engine/platform/StartScene.h"
+
+namespace {
+
+void PrintHelp() {
+    std::puts(
+        "gaterunner - the game in a window\n"
+        "  --scene PATH     scene file under assets/ (default: scenes/game.json, else scenes/demo.json)\n"
+        "  --width N        window width in pixels (default 540)\n"
+        "  --height N       window height in pixels (default 960)\n"
+        "  --help           this text\n"
+        "Without a display, run gaterunner-sim (headless) instead.");
+}
+
+bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || v <= 0 || v > 16384) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::DesktopWindow::Options options;
+    std::string scene;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 0;
+        } else if (a == "--scene" && hasValue) {
+            scene = argv[++i];
+        } else if (a == "--width" && hasValue && ParseInt(argv[i + 1], options.width)) {
+            ++i;
+        } else if (a == "--height" && hasValue && ParseInt(argv[i + 1], options.height)) {
+            ++i;
+        } else {
+            std::fprintf(stderr, "gaterunner: unknown or incomplete option '%s' (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+
+    engine::DesktopWindow window;
+    if (!window.Open(options)) {
+        std::fprintf(stderr, "gaterunner: no window could be opened; try gaterunner-sim --demo for a headless run\n");
+        return 1;
+    }
+    engine::Engine engine;
+    window.Attach(engine);
+    if (scene.empty()) scene = engine::DefaultScenePath();
+    if (!engine::LoadStartScene(engine, scene)) {
+        std::fprintf(stderr, "gaterunner: the scene %s could not be loaded:\n", scene.c_str());
+        for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
+        return 1;
+    }
+    window.Run(engine);
+    return 0;
+}
