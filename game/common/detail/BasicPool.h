@@ -25,7 +25,8 @@ public:
     std::function<void(const std::vector<T>&)> onDestroy;
 
     BasicPool(std::function<T()> create = {}, std::function<void(T&)> onGet = {},
-              std::function<void(T&)> onRelease = {}, std::function<void(const std::vector<T>&)> onDestroyAll = {})
+              std::function<void(T&)> onRelease = {},
+              std::function<void(const std::vector<T>&)> onDestroyAll = {})
         : createInstanceFunction(std::move(create)),
           onGetInstance(std::move(onGet)),
           onReleaseInstance(std::move(onRelease)),

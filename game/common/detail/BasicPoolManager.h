@@ -9,8 +9,8 @@
 #pragma once
 
 #include <concepts>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/content/Instantiate.h"
@@ -53,16 +53,14 @@ public:
     }
     /// The handed-out copy's component of type T, or nullptr if the copy has none (the copy is
     /// handed out all the same).
-    template <class T>
-        requires std::derived_from<T, engine::Component>
+    template <std::derived_from<engine::Component> T>
     T* GetInstance(const engine::SceneObject* prefab) {
         engine::SceneObject* copy = GetInstance(prefab);
         return copy ? copy->GetComponent<T>() : nullptr;
     }
     /// As above with a template component: its scene object is the pool key, so a template asked
     /// for as an object and through a component shares one pool.
-    template <class T>
-        requires std::derived_from<T, engine::Component>
+    template <std::derived_from<engine::Component> T>
     T* GetInstance(const T* prefab) {
         return prefab && prefab->IsAlive() ? GetInstance<T>(&prefab->sceneObject()) : nullptr;
     }
@@ -81,8 +79,7 @@ public:
         poolsByPrefabs.at(entry.prefab).MakeFree(CopyRef(instance));
         instance->transform().SetParent(&this->transform(), true);
     }
-    template <class T>
-        requires std::derived_from<T, engine::Component>
+    template <std::derived_from<engine::Component> T>
     void ReleaseInstance(T* component) {
         if (component && component->IsAlive()) ReleaseInstance(&component->sceneObject());
     }
@@ -103,15 +100,14 @@ private:
         auto it = poolsByPrefabs.find(&prefab);
         if (it != poolsByPrefabs.end()) return it->second;
         const engine::Ref<const engine::SceneObject> source(&prefab);
-        ObjectPool pool(
-            [source] { return source ? CopyRef(engine::Instantiate(*source)) : CopyRef(); },
-            [](CopyRef& copy) {
-                if (copy) copy->SetActive(true);
-            },
-            [](CopyRef& copy) {
-                if (copy) copy->SetActive(false);
-            },
-            [this](const std::vector<CopyRef>& copies) { DestroyFreeCopies(copies); });
+        ObjectPool pool([source] { return source ? CopyRef(engine::Instantiate(*source)) : CopyRef(); },
+                        [](CopyRef& copy) {
+                            if (copy) copy->SetActive(true);
+                        },
+                        [](CopyRef& copy) {
+                            if (copy) copy->SetActive(false);
+                        },
+                        [this](const std::vector<CopyRef>& copies) { DestroyFreeCopies(copies); });
         return poolsByPrefabs.emplace(&prefab, std::move(pool)).first->second;
     }
 };

@@ -4,6 +4,8 @@
 
 namespace Tovra {
 
-void Limit::Reflect(engine::RecordInfo<Limit>& r) { r.Field("min", &Limit::min).Field("max", &Limit::max); }
+void Limit::Reflect(engine::RecordInfo<Limit>& r) {
+    r.Field("min", &Limit::min).Field("max", &Limit::max);
+}
 
 }  // namespace Tovra

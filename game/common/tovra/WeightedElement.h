@@ -18,7 +18,8 @@ public:
     float weight = 0;
 
     WeightedElement() = default;
-    WeightedElement(T elementValue, float elementWeight) : value(std::move(elementValue)), weight(elementWeight) {}
+    WeightedElement(T elementValue, float elementWeight)
+        : value(std::move(elementValue)), weight(elementWeight) {}
 
     /// Authored as {"value": .., "weight": ..}; instantiated only where engine/content/Reflect.h
     /// is included.

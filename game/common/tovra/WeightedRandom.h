@@ -32,7 +32,7 @@ public:
 
     /// As Get, over elements of type T1, which is WeightedElement<T0> or derives from it.
     template <class T0, class T1, std::ranges::forward_range Elements>
-        requires std::is_base_of_v<WeightedElement<T0>, T1>
+    requires std::is_base_of_v<WeightedElement<T0>, T1>
     static T0 Get2(const Elements& elements) {
         float total = 0;
         for (const auto& e : elements) total += Element<T1>(e).weight;

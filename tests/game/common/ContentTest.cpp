@@ -37,8 +37,8 @@ struct AuthoredUtilities : ::testing::Test {
     std::string previousRoot;
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("gr-common-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  std::to_string(reinterpret_cast<uintptr_t>(this)));
+                 ("gr-common-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(folder / "templates");
         previousRoot = engine::AssetDatabase::Get().root();
         engine::AssetDatabase::Get().SetRoot(folder.string());

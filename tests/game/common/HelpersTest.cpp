@@ -36,23 +36,27 @@ TEST(Limit, ClampsIncludingReversedBounds) {
 
 TEST(LoopHelper, StopsOnConditionOrAfterTheActionThatEndsPastTheLimit) {
     int conditionCalls = 0, actions = 0;
-    EXPECT_FALSE(LoopHelper::WhileWithTimeout(1h, [&] { return ++conditionCalls, false; }, [&] { ++actions; }));
+    EXPECT_FALSE(LoopHelper::WhileWithTimeout(
+        1h, [&] { return ++conditionCalls, false; }, [&] { ++actions; }));
     EXPECT_EQ(actions, 0);
 
     conditionCalls = actions = 0;
-    EXPECT_FALSE(LoopHelper::WhileWithTimeout(1h, [&] { return ++conditionCalls <= 3; }, [&] { ++actions; }));
+    EXPECT_FALSE(LoopHelper::WhileWithTimeout(
+        1h, [&] { return ++conditionCalls <= 3; }, [&] { ++actions; }));
     EXPECT_EQ(actions, 3);
     EXPECT_EQ(conditionCalls, 4);
 
     // A limit already passed: the action still runs once, and the condition is not asked again.
     conditionCalls = actions = 0;
-    EXPECT_TRUE(LoopHelper::WhileWithTimeout(-1ms, [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
+    EXPECT_TRUE(LoopHelper::WhileWithTimeout(
+        -1ms, [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(conditionCalls, 1);
 
     // A condition that never turns false ends by the clock.
     conditionCalls = actions = 0;
-    EXPECT_TRUE(LoopHelper::WhileWithTimeout(2ms, [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
+    EXPECT_TRUE(LoopHelper::WhileWithTimeout(
+        2ms, [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
     EXPECT_GE(actions, 1);
     EXPECT_EQ(conditionCalls, actions);
 }

@@ -114,7 +114,8 @@ TYPED_TEST(PoolManagerFixture, ReleasesOfObjectsNotHandedOutAreIgnored) {
     EXPECT_NE(this->Get(), copy);
 
     // The other copy's manager never handed this one out.
-    auto* other = this->e.scene().CreateObject("OtherPools")->template AddComponent<typename TypeParam::Other>();
+    auto* other =
+        this->e.scene().CreateObject("OtherPools")->template AddComponent<typename TypeParam::Other>();
     SceneObject* mine = this->Get();
     other->ReleaseInstance(mine);
     EXPECT_TRUE(this->IsOut(mine));
@@ -133,7 +134,8 @@ TYPED_TEST(PoolManagerFixture, ComponentFormsShareTheTemplateObjectsPool) {
     // Asking for a component the copy lacks gives nothing, but the copy is out all the same.
     SceneObject* before = this->Get();
     this->manager->ReleaseInstance(before);
-    EXPECT_EQ(this->manager->template GetInstance<engine::Behaviour>(this->prefab.get()), before->GetComponent<Marker>());
+    EXPECT_EQ(this->manager->template GetInstance<engine::Behaviour>(this->prefab.get()),
+              before->GetComponent<Marker>());
     struct Absent : engine::Behaviour {};
     const size_t outBefore = this->manager->prefabsByInstances.size();
     EXPECT_EQ(this->manager->template GetInstance<Absent>(this->prefab.get()), nullptr);
@@ -211,7 +213,8 @@ TEST(PoolManagerCopies, SecondManagerOnlyTheLibraryCopyRemoves) {
     auto* game = e.scene().CreateObject("Pools")->AddComponent<PoolManager>();
     auto* library = e.scene().CreateObject("LibPools")->AddComponent<Tovra::PoolManager>();
     Ref<PoolManager> gameDup(e.scene().CreateObject("Pools2")->AddComponent<PoolManager>());
-    Ref<Tovra::PoolManager> libraryDup(e.scene().CreateObject("LibPools2")->AddComponent<Tovra::PoolManager>());
+    Ref<Tovra::PoolManager> libraryDup(
+        e.scene().CreateObject("LibPools2")->AddComponent<Tovra::PoolManager>());
     e.Step(1);
     EXPECT_TRUE(gameDup);
     EXPECT_FALSE(libraryDup);

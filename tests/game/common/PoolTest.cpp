@@ -19,15 +19,14 @@ struct Recorded {
 };
 
 Pool<std::string> RecordingPool(Recorded& r) {
-    return Pool<std::string>(
-        [&r] { return "new" + std::to_string(++r.made); },
-        [&r](std::string& s) { r.log.push_back("get " + s); },
-        [&r](std::string& s) { r.log.push_back("release " + s); },
-        [&r](const std::vector<std::string>& all) {
-            std::string joined;
-            for (auto& s : all) joined += s + ";";
-            r.log.push_back("destroy " + joined);
-        });
+    return Pool<std::string>([&r] { return "new" + std::to_string(++r.made); },
+                             [&r](std::string& s) { r.log.push_back("get " + s); },
+                             [&r](std::string& s) { r.log.push_back("release " + s); },
+                             [&r](const std::vector<std::string>& all) {
+                                 std::string joined;
+                                 for (auto& s : all) joined += s + ";";
+                                 r.log.push_back("destroy " + joined);
+                             });
 }
 
 TEST(Pool, ReusesTheMostRecentlyReleasedItemFirst) {
@@ -41,8 +40,8 @@ TEST(Pool, ReusesTheMostRecentlyReleasedItemFirst) {
     EXPECT_EQ(pool.GetInstance(), b);
     EXPECT_EQ(pool.GetInstance(), a);
     EXPECT_EQ(pool.GetInstance(), "new3") << "all out: a new one is made";
-    EXPECT_EQ(r.log, (std::vector<std::string>{"get new1", "get new2", "release new1", "release new2", "get new2",
-                                               "get new1", "get new3"}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"get new1", "get new2", "release new1", "release new2",
+                                               "get new2", "get new1", "get new3"}));
 }
 
 TEST(Pool, ReleaseCallbackRunsBeforeTheItemIsStored) {

@@ -79,7 +79,10 @@ TEST_F(RandomScope, ClosedScopesAreRecycledLastClosedFirst) {
 
     // A recycled object saves the state of its own opening, not a stale one.
     const Random::State before = Random::state();
-    { Tovra::SeededRandomScope block(9); Draw(5); }
+    {
+        Tovra::SeededRandomScope block(9);
+        Draw(5);
+    }
     EXPECT_EQ(Random::state(), before);
 }
 

@@ -2,7 +2,8 @@
 
 namespace Tovra::Utils {
 
-bool LoopHelper::WhileWithTimeout(std::chrono::steady_clock::duration timeout, const std::function<bool()>& condition,
+bool LoopHelper::WhileWithTimeout(std::chrono::steady_clock::duration timeout,
+                                  const std::function<bool()>& condition,
                                   const std::function<void()>& loopAction) {
     const auto start = std::chrono::steady_clock::now();
     while (condition()) {

@@ -13,7 +13,8 @@ public:
     /// without evaluating the condition again. Returns true if the time limit ended the loop.
     /// With the condition true at the start the action runs at least once, however small the
     /// limit.
-    static bool WhileWithTimeout(std::chrono::steady_clock::duration timeout, const std::function<bool()>& condition,
+    static bool WhileWithTimeout(std::chrono::steady_clock::duration timeout,
+                                 const std::function<bool()>& condition,
                                  const std::function<void()>& loopAction);
 };
 
