@@ -32,9 +32,20 @@ struct BodyRec {
     ObjectRec obj;
     std::vector<ColliderId> solids;    ///< compound children, in child order
     std::vector<ColliderId> triggers;  ///< own objects that follow the body
+    /// The centre of mass in the object's frame. Bullet's body frame sits there (unrotated), so
+    /// a body spins about its colliders' centre, not its object's pivot.
+    btVector3 com{0, 0, 0};
     btVector3 preStepVelocity{0, 0, 0};
     btTransform preStepTransform = btTransform::getIdentity();
 };
+
+/// The object's frame from Bullet's body frame, and back.
+inline btTransform ObjectFrame(const BodyRec& b) {
+    return b.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -b.com);
+}
+inline btTransform BodyFrame(const BodyRec& b, const btTransform& objectFrame) {
+    return objectFrame * btTransform(btQuaternion::getIdentity(), b.com);
+}
 
 struct ColliderRec {
     ColliderId id = 0;

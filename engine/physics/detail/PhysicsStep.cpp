@@ -81,7 +81,7 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     btRigidBody& rb = *b.rb;
     btScalar threshold = rb.getCcdMotionThreshold();
     if (threshold <= 0 || b.solids.empty() || !rb.isActive()) return;
-    btVector3 local = ToBt(Collider(b.solids.front()).settings.pose.position);
+    btVector3 local = b.compound->getChildTransform(0).getOrigin();  // in the body frame
     btVector3 from = b.preStepTransform * local, to = rb.getWorldTransform() * local;
     if ((to - from).length2() <= threshold * threshold) return;
     btSphereShape sphere(rb.getCcdSweptSphereRadius());

@@ -177,12 +177,46 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
     for (ColliderId t : b.triggers) Readd(*Collider(t).object);
 }
 
+namespace {
+
+float Volume(const ShapeSettings& s) {
+    switch (s.type) {
+        case ShapeType::Box: return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+        case ShapeType::Sphere: return 4.f / 3.f * PI * s.radius * s.radius * s.radius;
+        case ShapeType::Capsule:
+            return PI * s.radius * s.radius * std::max(s.height - 2 * s.radius, 0.f) +
+                   4.f / 3.f * PI * s.radius * s.radius * s.radius;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
+    // Uniform density: the centre of mass is the volume-weighted centre of the solid colliders.
+    btVector3 com(0, 0, 0);
+    btScalar total = 0;
+    for (ColliderId id : b.solids) {
+        const ColliderSettings& c = Collider(id).settings;
+        btScalar v = std::max(Volume(c.shape), 1e-9f);
+        com += ToBt(c.pose.position) * v;
+        total += v;
+    }
+    if (total > 0) com /= total;
+    btTransform objectFrame = ObjectFrame(b);
+    btVector3 shift = objectFrame.getBasis() * (com - b.com);
+    b.rb->setLinearVelocity(b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(shift));
+    b.com = com;
+    b.rb->setWorldTransform(BodyFrame(b, objectFrame));
+    b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
+
     auto compound = std::make_unique<btCompoundShape>();
     b.obj.layerBits = 0;
     for (ColliderId id : b.solids) {
         ColliderRec& c = Collider(id);
-        compound->addChildShape(ToBt(c.settings.pose), c.shape.get());
+        btTransform child = ToBt(c.settings.pose);
+        child.setOrigin(child.getOrigin() - com);
+        compound->addChildShape(child, c.shape.get());
         b.obj.layerBits |= 1u << (c.settings.layer & 31);
     }
     // Bullet mixes materials per object, not per child: the body takes its first collider's.
@@ -207,7 +241,7 @@ void PhysicsWorld::Impl::WakeContacts(const btCollisionObject& object) {
 }
 
 void PhysicsWorld::Impl::SyncTriggers(BodyRec& b) {
-    const btTransform& base = b.rb->getWorldTransform();
+    const btTransform base = ObjectFrame(b);
     for (ColliderId id : b.triggers) {
         ColliderRec& c = Collider(id);
         btTransform t = base * ToBt(c.settings.pose);
@@ -309,12 +343,12 @@ void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
 
 const BodySettings& PhysicsWorld::GetBodySettings(BodyId id) const { return m_impl->Body(id).settings; }
 
-Pose PhysicsWorld::GetPose(BodyId id) const { return FromBt(m_impl->Body(id).rb->getWorldTransform()); }
+Pose PhysicsWorld::GetPose(BodyId id) const { return FromBt(ObjectFrame(m_impl->Body(id))); }
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& pose) {
     BodyRec& b = m_impl->Body(id);
     m_impl->WakeContacts(*b.rb);
-    btTransform t = ToBt(pose);
+    btTransform t = BodyFrame(b, ToBt(pose));
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
     if (b.settings.type == BodyType::Kinematic) {
@@ -335,7 +369,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, const Pose& pose) {
     }
     // Only the world transform: Bullet derives the kinematic velocity from the interpolation
     // transform to this one at the start of the next step.
-    b.rb->setWorldTransform(ToBt(pose));
+    b.rb->setWorldTransform(BodyFrame(b, ToBt(pose)));
 }
 
 Vec3 PhysicsWorld::GetVelocity(BodyId id) const { return FromBt(m_impl->Body(id).rb->getLinearVelocity()); }
@@ -467,7 +501,9 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
         return;
     }
     auto it = std::find(b.solids.begin(), b.solids.end(), id);
-    b.compound->updateChildTransform(int(it - b.solids.begin()), ToBt(pose), true);
+    btTransform child = ToBt(pose);
+    child.setOrigin(child.getOrigin() - b.com);
+    b.compound->updateChildTransform(int(it - b.solids.begin()), child, true);
     m_impl->world.updateSingleAabb(b.rb.get());
 }
 
@@ -480,7 +516,7 @@ bool PhysicsWorld::HasCollider(ColliderId id) const { return m_impl->colliders.c
 Pose PhysicsWorld::GetColliderWorldPose(ColliderId id) const {
     const ColliderRec& c = m_impl->Collider(id);
     if (!c.settings.body) return c.settings.pose;
-    return FromBt(m_impl->Body(c.settings.body).rb->getWorldTransform() * ToBt(c.settings.pose));
+    return FromBt(ObjectFrame(m_impl->Body(c.settings.body)) * ToBt(c.settings.pose));
 }
 
 }  // namespace engine::detail

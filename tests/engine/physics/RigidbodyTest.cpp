@@ -104,6 +104,19 @@ TEST_F(SceneTest, CollidersOnChildrenMoveWithTheirRigidbodyAndScale) {
     EXPECT_NEAR(child->transform().position().x, 1, 1e-4f);
 }
 
+TEST_F(SceneTest, BodySpinsAboutTheCentreOfItsColliders) {
+    // A prop whose pivot sits below its shape (a barrel modelled from its base).
+    SceneObject* barrel = Make("Barrel", {0, 0, 0});
+    Rigidbody* rb = Body(barrel, false);
+    barrel->AddComponent<BoxCollider>(Vec3(0, 1, 0), Vec3(1, 2, 1));
+    rb->SetAngularVelocity({0, 0, 90});
+    Steps(50);  // a quarter turn
+    const Vec3 shapeCentre = barrel->transform().TransformPoint({0, 1, 0});
+    EXPECT_NEAR(Distance(shapeCentre, {0, 1, 0}), 0, 2e-3f);
+    EXPECT_NEAR(Distance(barrel->transform().position(), {1, 1, 0}), 0, 2e-3f);
+    EXPECT_NEAR(rb->angularVelocity().z, 90, 1e-2f);
+}
+
 TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
     SceneObject* pusher = Make("Pusher", {0, 0.5f, -2});
     Body(pusher, false, true);
