@@ -52,6 +52,10 @@ TEST(LoopHelper, StopsOnConditionOrAfterTheActionThatEndsPastTheLimit) {
         -1ms, [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(conditionCalls, 1);
+    conditionCalls = actions = 0;
+    EXPECT_TRUE(LoopHelper::WhileWithTimeout(
+        std::chrono::duration<float>(-0.5f), [&] { return ++conditionCalls, true; }, [&] { ++actions; }));
+    EXPECT_EQ(actions, 1) << "a float time span in seconds converts, sign included";
 
     // A condition that never turns false ends by the clock.
     conditionCalls = actions = 0;

@@ -16,6 +16,14 @@ public:
     static bool WhileWithTimeout(std::chrono::steady_clock::duration timeout,
                                  const std::function<bool()>& condition,
                                  const std::function<void()>& loopAction);
+    /// Any other time span (seconds as float, milliseconds ...), converted to the clock's unit.
+    template <class Rep, class Period>
+    static bool WhileWithTimeout(std::chrono::duration<Rep, Period> timeout,
+                                 const std::function<bool()>& condition,
+                                 const std::function<void()>& loopAction) {
+        return WhileWithTimeout(std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout),
+                                condition, loopAction);
+    }
 };
 
 }  // namespace Tovra::Utils
