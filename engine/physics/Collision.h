@@ -21,9 +21,9 @@ struct ContactPoint {
 /// Seen from the receiver. A default-made Collision is empty: no contacts, no collider; game
 /// code makes such records for hits that did not come from the physics engine.
 struct Collision {
-    Ref<Collider> collider;      ///< the other collider
-    Ref<SceneObject> gameObject; ///< the other collider's object
-    Ref<Rigidbody> rigidbody;    ///< the other side's attached rigidbody, if any
+    Ref<Collider> collider;              ///< the other collider
+    Ref<SceneObject> gameObject;         ///< the other collider's object
+    Ref<Rigidbody> rigidbody;            ///< the other side's attached rigidbody, if any
     std::vector<ContactPoint> contacts;  ///< empty on exits
     /// The other side's velocity minus the receiver's, taken just before the step.
     Vec3 relativeVelocity{0, 0, 0};

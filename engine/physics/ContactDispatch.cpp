@@ -58,15 +58,27 @@ void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactE
             if (!b || !b->WasAwoken()) continue;
             if (e.trigger) {
                 switch (e.phase) {
-                    case ContactPhase::Enter: b->OnTriggerEnter(*other); break;
-                    case ContactPhase::Stay: b->OnTriggerStay(*other); break;
-                    case ContactPhase::Exit: b->OnTriggerExit(*other); break;
+                    case ContactPhase::Enter:
+                        b->OnTriggerEnter(*other);
+                        break;
+                    case ContactPhase::Stay:
+                        b->OnTriggerStay(*other);
+                        break;
+                    case ContactPhase::Exit:
+                        b->OnTriggerExit(*other);
+                        break;
                 }
             } else {
                 switch (e.phase) {
-                    case ContactPhase::Enter: b->OnCollisionEnter(collision); break;
-                    case ContactPhase::Stay: b->OnCollisionStay(collision); break;
-                    case ContactPhase::Exit: b->OnCollisionExit(collision); break;
+                    case ContactPhase::Enter:
+                        b->OnCollisionEnter(collision);
+                        break;
+                    case ContactPhase::Stay:
+                        b->OnCollisionStay(collision);
+                        break;
+                    case ContactPhase::Exit:
+                        b->OnCollisionExit(collision);
+                        break;
                 }
             }
         }

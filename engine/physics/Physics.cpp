@@ -22,7 +22,9 @@ std::optional<RaycastHit> ToHit(PhysicsModule& m, bool found, const detail::Quer
 
 }  // namespace
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 Transform* RaycastHit::transform() const {
     if (Rigidbody* rb = rigidbody()) return &rb->transform();
@@ -64,9 +66,13 @@ bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction
     return found.has_value();
 }
 
-Vec3 Physics::gravity() { return PhysicsModule::Gravity(); }
+Vec3 Physics::gravity() {
+    return PhysicsModule::Gravity();
+}
 
-void Physics::SetGravity(const Vec3& g) { PhysicsModule::Gravity() = g; }
+void Physics::SetGravity(const Vec3& g) {
+    PhysicsModule::Gravity() = g;
+}
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return;

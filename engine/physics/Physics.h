@@ -35,22 +35,23 @@ public:
 
     /// The nearest hit of a ray against colliders on layers in the mask. Triggers are skipped
     /// unless asked; a ray that starts inside a collider does not hit that collider.
-    static std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction,
-                                             float maxDistance = INFINITE_DISTANCE,
-                                             LayerMask layerMask = LayerMask::Everything(),
-                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static std::optional<RaycastHit> Raycast(
+        const Vec3& origin, const Vec3& direction, float maxDistance = INFINITE_DISTANCE,
+        LayerMask layerMask = LayerMask::Everything(),
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                         float maxDistance = INFINITE_DISTANCE, LayerMask layerMask = LayerMask::Everything(),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
     /// The nearest hit of a sphere swept along the direction. `point` is where the sphere
     /// touches the surface hit; colliders the sphere overlaps at its start are not reported.
-    static std::optional<RaycastHit> SphereCast(const Vec3& origin, float radius, const Vec3& direction,
-                                                float maxDistance = INFINITE_DISTANCE,
-                                                LayerMask layerMask = LayerMask::Everything(),
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static std::optional<RaycastHit> SphereCast(
+        const Vec3& origin, float radius, const Vec3& direction, float maxDistance = INFINITE_DISTANCE,
+        LayerMask layerMask = LayerMask::Everything(),
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
-                           float maxDistance = INFINITE_DISTANCE, LayerMask layerMask = LayerMask::Everything(),
+                           float maxDistance = INFINITE_DISTANCE,
+                           LayerMask layerMask = LayerMask::Everything(),
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
     /// World gravity, default (0, -9.81, 0). Kept across scenes; applies from the next step.

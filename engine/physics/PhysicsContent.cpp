@@ -28,26 +28,28 @@ void ColliderFields(TypeInfo<T>& t) {
         .Field("bounciness", &Collider::bounciness);
 }
 
-[[maybe_unused]] const bool rigidbodyRegistered = RegisterPhysicsComponent<Rigidbody>("Rigidbody", [](auto& t) {
-    t.Field("mass", &Rigidbody::mass)
-        .Field("drag", &Rigidbody::drag)
-        .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("useGravity", &Rigidbody::useGravity)
-        .Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("constraints", &Rigidbody::constraints)
-        .Field("collisionDetection", &Rigidbody::collisionDetection)
-        .Method("WakeUp", &Rigidbody::WakeUp);
-});
+[[maybe_unused]] const bool rigidbodyRegistered =
+    RegisterPhysicsComponent<Rigidbody>("Rigidbody", [](auto& t) {
+        t.Field("mass", &Rigidbody::mass)
+            .Field("drag", &Rigidbody::drag)
+            .Field("angularDrag", &Rigidbody::angularDrag)
+            .Field("useGravity", &Rigidbody::useGravity)
+            .Field("isKinematic", &Rigidbody::isKinematic)
+            .Field("constraints", &Rigidbody::constraints)
+            .Field("collisionDetection", &Rigidbody::collisionDetection)
+            .Method("WakeUp", &Rigidbody::WakeUp);
+    });
 
 [[maybe_unused]] const bool boxRegistered = RegisterPhysicsComponent<BoxCollider>("BoxCollider", [](auto& t) {
     ColliderFields(t);
     t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
 });
 
-[[maybe_unused]] const bool sphereRegistered = RegisterPhysicsComponent<SphereCollider>("SphereCollider", [](auto& t) {
-    ColliderFields(t);
-    t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
-});
+[[maybe_unused]] const bool sphereRegistered =
+    RegisterPhysicsComponent<SphereCollider>("SphereCollider", [](auto& t) {
+        ColliderFields(t);
+        t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+    });
 
 [[maybe_unused]] const bool capsuleRegistered =
     RegisterPhysicsComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
@@ -73,8 +75,9 @@ GR_REGISTER_ENUM(engine::RigidbodyConstraints,
                   {"FreezePosition", engine::RigidbodyConstraints::FreezePosition},
                   {"FreezeRotation", engine::RigidbodyConstraints::FreezeRotation},
                   {"FreezeAll", engine::RigidbodyConstraints::FreezeAll}});
-GR_REGISTER_ENUM(engine::CollisionDetectionMode, {{"Discrete", engine::CollisionDetectionMode::Discrete},
-                                                  {"Continuous", engine::CollisionDetectionMode::Continuous}});
+GR_REGISTER_ENUM(engine::CollisionDetectionMode,
+                 {{"Discrete", engine::CollisionDetectionMode::Discrete},
+                  {"Continuous", engine::CollisionDetectionMode::Continuous}});
 GR_REGISTER_ENUM(engine::ForceMode, {{"Force", engine::ForceMode::Force},
                                      {"Acceleration", engine::ForceMode::Acceleration},
                                      {"Impulse", engine::ForceMode::Impulse},

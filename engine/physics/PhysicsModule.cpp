@@ -36,14 +36,14 @@ bool Same(const BodySettings& a, const BodySettings& b) {
 }
 
 bool SameShape(const detail::ShapeSettings& a, const detail::ShapeSettings& b) {
-    return a.type == b.type && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height &&
-           a.axis == b.axis;
+    return a.type == b.type && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.height == b.height && a.axis == b.axis;
 }
 
 /// Equal in everything but the pose.
 bool SameButPose(const ColliderSettings& a, const ColliderSettings& b) {
-    return SameShape(a.shape, b.shape) && a.body == b.body && a.isTrigger == b.isTrigger && a.layer == b.layer &&
-           a.friction == b.friction && a.bounciness == b.bounciness;
+    return SameShape(a.shape, b.shape) && a.body == b.body && a.isTrigger == b.isTrigger &&
+           a.layer == b.layer && a.friction == b.friction && a.bounciness == b.bounciness;
 }
 
 Pose ParentPose(const Transform& t) {
@@ -53,7 +53,9 @@ Pose ParentPose(const Transform& t) {
 
 }  // namespace
 
-PhysicsModule::PhysicsModule(Engine&) : m_world(std::make_unique<detail::PhysicsWorld>()) { ApplyGlobals(); }
+PhysicsModule::PhysicsModule(Engine&) : m_world(std::make_unique<detail::PhysicsWorld>()) {
+    ApplyGlobals();
+}
 
 void PhysicsModule::FreshWorldIfEmpty() {
     if (!m_freshWorldPending || !m_bodies.empty() || !m_colliders.empty()) return;
@@ -221,8 +223,9 @@ void PhysicsModule::SyncBodies() {
         ApplySettings(*rb);
         Transform& t = rb->transform();
         Pose parent = ParentPose(t);
-        bool moved = t.localPosition != rb->m_syncedLocalPosition || t.localRotation != rb->m_syncedLocalRotation ||
-                     parent.position != rb->m_syncedParentPosition || parent.rotation != rb->m_syncedParentRotation;
+        bool moved =
+            t.localPosition != rb->m_syncedLocalPosition || t.localRotation != rb->m_syncedLocalRotation ||
+            parent.position != rb->m_syncedParentPosition || parent.rotation != rb->m_syncedParentRotation;
         if (!moved) continue;
         Pose pose{t.position(), t.rotation()};
         if (rb->isKinematic)

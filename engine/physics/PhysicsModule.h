@@ -81,8 +81,8 @@ private:
 
     std::unique_ptr<detail::PhysicsWorld> m_world;
     bool m_freshWorldPending = false;
-    std::vector<Ref<Rigidbody>> m_bodies;   // in joining order
-    std::vector<Ref<Collider>> m_colliders; // in joining order
+    std::vector<Ref<Rigidbody>> m_bodies;    // in joining order
+    std::vector<Ref<Collider>> m_colliders;  // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;
     std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
     std::set<std::pair<detail::ColliderId, detail::ColliderId>> m_entered;

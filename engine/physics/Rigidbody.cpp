@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-detail::PhysicsWorld& World() { return PhysicsModule::Existing()->world(); }
+detail::PhysicsWorld& World() {
+    return PhysicsModule::Existing()->world();
+}
 }  // namespace
 
 void Rigidbody::OnEnable() {
@@ -24,7 +26,9 @@ bool Rigidbody::Sync() {
     return true;
 }
 
-Vec3 Rigidbody::velocity() const { return m_body ? World().GetVelocity(m_body) : m_velocity; }
+Vec3 Rigidbody::velocity() const {
+    return m_body ? World().GetVelocity(m_body) : m_velocity;
+}
 
 void Rigidbody::SetVelocity(const Vec3& v) {
     if (Sync())
@@ -52,13 +56,23 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (Sync()) World().AddTorque(m_body, torque, mode);
 }
 
-Vec3 Rigidbody::position() const { return m_body ? World().GetPose(m_body).position : transform().position(); }
-Quat Rigidbody::rotation() const { return m_body ? World().GetPose(m_body).rotation : transform().rotation(); }
+Vec3 Rigidbody::position() const {
+    return m_body ? World().GetPose(m_body).position : transform().position();
+}
+Quat Rigidbody::rotation() const {
+    return m_body ? World().GetPose(m_body).rotation : transform().rotation();
+}
 
-void Rigidbody::MovePosition(const Vec3& p) { transform().SetPosition(p); }
-void Rigidbody::MoveRotation(const Quat& q) { transform().SetRotation(q); }
+void Rigidbody::MovePosition(const Vec3& p) {
+    transform().SetPosition(p);
+}
+void Rigidbody::MoveRotation(const Quat& q) {
+    transform().SetRotation(q);
+}
 
-bool Rigidbody::IsSleeping() const { return m_body && World().IsSleeping(m_body); }
+bool Rigidbody::IsSleeping() const {
+    return m_body && World().IsSleeping(m_body);
+}
 
 void Rigidbody::WakeUp() {
     if (m_body) World().WakeUp(m_body);

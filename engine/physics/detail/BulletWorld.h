@@ -18,10 +18,10 @@ struct ColliderRec;
 
 /// What every Bullet collision object of ours points to through its user pointer.
 struct ObjectRec {
-    BodyRec* owner = nullptr;        ///< the rigidbody it belongs to or moves with; null if static
-    ColliderRec* single = nullptr;   ///< set when the object holds exactly one collider (static, trigger)
+    BodyRec* owner = nullptr;       ///< the rigidbody it belongs to or moves with; null if static
+    ColliderRec* single = nullptr;  ///< set when the object holds exactly one collider (static, trigger)
     bool trigger = false;
-    uint32_t layerBits = 0;          ///< the layers of its colliders
+    uint32_t layerBits = 0;  ///< the layers of its colliders
 };
 
 struct BodyRec {
@@ -57,12 +57,39 @@ struct ColliderRec {
     ObjectRec obj;
 };
 
-inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
-inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
-inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+// Bodies falling asleep too eagerly (Bullet's defaults are 0.8 units/s) would leave a racer
+// stuck behind a gate frozen in place; only genuinely resting bodies sleep.
+constexpr float SLEEP_LINEAR = 0.02f;
+constexpr float SLEEP_ANGULAR = 0.02f;
+constexpr float MIN_MASS = 1e-7f;
+
+/// Set-up shared by every collision object of ours. Only points at or inside contact become
+/// constraints: Bullet's default also turns nearby separated points into speculative ones, and
+/// at the seam of two ground boxes those see the next box's edge ahead and throw a sliding
+/// racer up or stop it.
+inline void PrepareObject(btRigidBody& object) {
+    object.setContactProcessingThreshold(0);
+    object.setSleepingThresholds(SLEEP_LINEAR, SLEEP_ANGULAR);
+}
+
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+}
+inline btTransform ToBt(const Pose& p) {
+    return btTransform(ToBt(p.rotation), ToBt(p.position));
+}
+inline Pose FromBt(const btTransform& t) {
+    return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
+}
 
 struct PhysicsWorld::Impl {
     Impl();

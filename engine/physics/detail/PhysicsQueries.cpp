@@ -44,8 +44,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!id || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.collider = id;
         hit.normal = FromBt(n.normalized());
         hit.point = FromBt(from.lerp(to, r.m_hitFraction));
@@ -62,8 +63,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         ColliderId id = filter.Collider(r.m_hitCollisionObject, r.m_localShapeInfo);
         if (!id || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.collider = id;
         hit.normal = FromBt(n.normalized());
         hit.point = FromBt(r.m_hitPointLocal);  // a world point, despite the name

@@ -38,8 +38,9 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
     previous.swap(w.touching);
     w.CollectTouching();
     // A fixed order, whatever order Bullet keeps its manifolds in.
-    std::stable_sort(w.touching.begin(), w.touching.end(),
-                     [](const Impl::Touch& x, const Impl::Touch& y) { return std::pair(x.a, x.b) < std::pair(y.a, y.b); });
+    std::stable_sort(w.touching.begin(), w.touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) {
+        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
+    });
     w.Diff(previous);
     return w.events;
 }
@@ -64,8 +65,9 @@ struct CcdCallback : btCollisionWorld::ClosestConvexResultCallback {
         return a && b && impl->ShouldPair(*a, *b);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(motion) >= 0) return 1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }

@@ -27,8 +27,8 @@ struct Pose {
 struct BodySettings {
     BodyType type = BodyType::Dynamic;
     float mass = 1;
-    float drag = 0;            ///< velocity *= 1 / (1 + drag * step) every step
-    float angularDrag = 0.05f; ///< the same for the angular velocity
+    float drag = 0;             ///< velocity *= 1 / (1 + drag * step) every step
+    float angularDrag = 0.05f;  ///< the same for the angular velocity
     bool useGravity = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetection = CollisionDetectionMode::Discrete;
@@ -76,9 +76,9 @@ struct ContactEvent {
 
 struct QueryHit {
     ColliderId collider = 0;
-    Vec3 point{0, 0, 0};   ///< on the surface that was hit
+    Vec3 point{0, 0, 0};  ///< on the surface that was hit
     Vec3 normal{0, 0, 0};
-    float distance = 0;    ///< along the direction, from the origin (the sphere's centre for sweeps)
+    float distance = 0;  ///< along the direction, from the origin (the sphere's centre for sweeps)
 };
 
 class PhysicsWorld {

@@ -80,9 +80,11 @@ TEST_F(PhysicsContent, UnknownConstraintNameIsAnError) {
     Log::SetEcho(true);
     bool reported = false;
     for (const std::string& e : AssetDatabase::Get().errors())
-        reported = reported || (e.find("constraints") != std::string::npos && e.find("FreezeRotationX") != std::string::npos);
+        reported = reported || (e.find("constraints") != std::string::npos &&
+                                e.find("FreezeRotationX") != std::string::npos);
     for (const LogLine& l : Log::Lines())
-        reported = reported || (l.text.find("constraints") != std::string::npos && l.text.find("FreezeRotationX") != std::string::npos);
+        reported = reported || (l.text.find("constraints") != std::string::npos &&
+                                l.text.find("FreezeRotationX") != std::string::npos);
     EXPECT_TRUE(reported);
 }
 

@@ -46,7 +46,9 @@ TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
         std::string heard = "-";
         for (size_t j = before; j < log.size(); ++j) {
             if (!log[j].starts_with("Gate: ")) continue;
-            heard = log[j].find("Enter") != std::string::npos ? "E" : log[j].find("Stay") != std::string::npos ? "S" : "X";
+            heard = log[j].find("Enter") != std::string::npos  ? "E"
+                    : log[j].find("Stay") != std::string::npos ? "S"
+                                                               : "X";
         }
         perStep += heard;
     }
@@ -73,7 +75,8 @@ TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PassThroughTrigger,
-                         ::testing::Values(PassCase{"Dynamic", Mover::Dynamic}, PassCase{"Kinematic", Mover::Kinematic},
+                         ::testing::Values(PassCase{"Dynamic", Mover::Dynamic},
+                                           PassCase{"Kinematic", Mover::Kinematic},
                                            PassCase{"ChildOfDynamic", Mover::ChildOfDynamic}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -101,7 +104,8 @@ TEST_F(SceneTest, BallDroppedOnBoxEntersWithItsContactPoint) {
     ASSERT_GE(log.size(), 2u);
     std::multiset<std::string> first(log.begin(), log.begin() + 2);
     EXPECT_EQ(first, (std::multiset<std::string>{"Box: CollisionEnter Ball", "Ball: CollisionEnter Box"}));
-    for (size_t i = 2; i < log.size(); ++i) EXPECT_NE(log[i].find("CollisionStay"), std::string::npos) << log[i];
+    for (size_t i = 2; i < log.size(); ++i)
+        EXPECT_NE(log[i].find("CollisionStay"), std::string::npos) << log[i];
     EXPECT_GT(log.size(), 60u);  // a stay for each side on every step of resting
 
     const Collision& onBall = ballLog->collisions.front();
@@ -165,10 +169,15 @@ TEST_P(LeavingTheWorld, SendsExitsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, LeavingTheWorld,
-    ::testing::Values(LeaveCase{"ColliderDisabled", [](SceneObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
+    ::testing::Values(LeaveCase{"ColliderDisabled",
+                                [](SceneObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
                       LeaveCase{"ObjectDeactivated", [](SceneObject* b) { b->SetActive(false); }},
-                      LeaveCase{"BecameTrigger", [](SceneObject* b) { b->GetComponent<SphereCollider>()->isTrigger = true; }},
-                      LeaveCase{"Moved", [](SceneObject* b) { b->transform().localPosition = {0, 50, 0}; }}),
+                      LeaveCase{"BecameTrigger",
+                                [](SceneObject* b) { b->GetComponent<SphereCollider>()->isTrigger = true; }},
+                      LeaveCase{"Moved",
+                                [](SceneObject* b) {
+                                    b->transform().localPosition = {0, 50, 0};
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, DestroyedColliderSendsExitToTheOtherSide) {

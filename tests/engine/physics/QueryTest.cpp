@@ -27,7 +27,8 @@ TEST_P(GroundingRay, HitsGroundUpTo085BelowTheOrigin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, GroundingRay, ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false}));
+INSTANTIATE_TEST_SUITE_P(Physics, GroundingRay,
+                         ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false}));
 
 class LayeredQueries : public SceneTest {
 protected:
@@ -91,7 +92,7 @@ TEST_F(SceneTest, QueriesFindNothingWithoutColliders) {
     EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 1, {0, 0, 1}));
     Make("Box", {0, 0, 5})->AddComponent<BoxCollider>();
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 10));  // no direction
-    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 3}));        // any length of direction
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 3}));       // any length of direction
 }
 
 }  // namespace

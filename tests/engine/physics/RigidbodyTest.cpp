@@ -1,8 +1,8 @@
 // Rigidbody components inside the frame loop: forces over one step, gravity, teleports through
 // the transform, kinematic motion, joining and leaving the world, seams, determinism.
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "SceneFixture.h"
 
@@ -89,7 +89,7 @@ TEST_F(SceneTest, CollidersOnChildrenMoveWithTheirRigidbodyAndScale) {
     SceneObject* root = Make("Car", {0, 0, 0});
     root->transform().localScale = {2, 2, 2};
     Rigidbody* rb = Body(root, false);
-    SceneObject* child = Make("Bumper", {0, 0, 1}, root);  // 2 units ahead in the world
+    SceneObject* child = Make("Bumper", {0, 0, 1}, root);   // 2 units ahead in the world
     child->AddComponent<SphereCollider>()->radius = 0.25f;  // 0.5 in the world
     EXPECT_EQ(child->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
     rb->SetVelocity({10, 0, 0});
@@ -129,7 +129,7 @@ TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
         Steps(1);
     }
     EXPECT_NEAR(pusher->transform().position().z, 2, 1e-4f);  // not moved by the physics
-    EXPECT_GT(crate->transform().position().z, 2.9f);          // pushed ahead of it
+    EXPECT_GT(crate->transform().position().z, 2.9f);         // pushed ahead of it
     EXPECT_GT(crateBody->velocity().z, 0);
 }
 
@@ -195,7 +195,8 @@ TEST_P(SleepingOnASupport, WakesWhenTheSupportChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rigidbody, SleepingOnASupport,
-    ::testing::Values(SupportCase{"Disabled", [](SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }},
+    ::testing::Values(SupportCase{"Disabled",
+                                  [](SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }},
                       SupportCase{"Deactivated", [](SceneObject* p) { p->SetActive(false); }},
                       SupportCase{"MovedDown", [](SceneObject* p) { p->transform().localPosition.y = -3; }}),
     [](const auto& info) { return std::string(info.param.name); });

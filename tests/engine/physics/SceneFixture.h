@@ -46,7 +46,9 @@ private:
     }
     void Write(const char* what, const Collision& c) {
         collisions.push_back(c);
-        if (log) log->push_back(sceneObject().name + ": " + what + " " + (c.gameObject ? c.gameObject->name : "?"));
+        if (log)
+            log->push_back(sceneObject().name + ": " + what + " " +
+                           (c.gameObject ? c.gameObject->name : "?"));
     }
 };
 

@@ -55,7 +55,8 @@ TEST_P(TriggerPass, EntersStaysEveryStepAndExits) {
             stays += line.starts_with("Stay");
         }
     }
-    std::vector<std::string> expected = {Pair("Enter", true, gate, mover), Pair("Stay", true, gate, mover) + "*",
+    std::vector<std::string> expected = {Pair("Enter", true, gate, mover),
+                                         Pair("Stay", true, gate, mover) + "*",
                                          Pair("Exit", true, gate, mover)};
     EXPECT_EQ(Squash(log), expected);
     // Touching while the sphere's 0.5 span overlaps the 1-deep gate: about 1.5 units at 0.1 per step.
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(PhysicsWorld, TriggerPass,
                                            PassCase{"Kinematic", BodyType::Kinematic, false, false},
                                            PassCase{"ChildOfBody", BodyType::Dynamic, true, false},
                                            PassCase{"TriggerOnBody", BodyType::Dynamic, true, true},
-                                           PassCase{"KinematicTriggerOnBody", BodyType::Kinematic, false, true}),
+                                           PassCase{"KinematicTriggerOnBody", BodyType::Kinematic, false,
+                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldTest, TwoTriggersSendNothing) {
@@ -112,7 +114,8 @@ TEST_F(WorldTest, BallDroppedOnBoxEntersWithItsContactPoint) {
     // Falling from 1.5 above the top: about 5.4 units/s downward just before the impact.
     EXPECT_NEAR(enter->relativeVelocity.y, -5.4f, 0.3f);
     // Resting afterwards is a stay on every step.
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Stay", false, box, ball)});
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Stay", false, box, ball)});
 }
 
 TEST_F(WorldTest, RemovedColliderSendsItsExitOnTheNextStep) {
@@ -120,9 +123,11 @@ TEST_F(WorldTest, RemovedColliderSendsItsExitOnTheNextStep) {
     BodyId body = Body({0, 0, 0}, Weightless());
     ColliderId inside = Attach(body, Sphere(0.5f));
     ColliderId second = Attach(body, Sphere(0.5f), {0, 0.5f, 0});
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Enter", true, gate, inside), Pair("Enter", true, gate, second)}));
+    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Enter", true, gate, inside),
+                                                   Pair("Enter", true, gate, second)}));
     world.RemoveCollider(inside);
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Exit", true, gate, inside), Pair("Stay", true, gate, second)}));
+    EXPECT_EQ(StepLog(),
+              (std::vector<std::string>{Pair("Exit", true, gate, inside), Pair("Stay", true, gate, second)}));
     world.DestroyBody(body);
     EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Exit", true, gate, second)});
     EXPECT_TRUE(StepLog().empty());
@@ -133,9 +138,11 @@ TEST_F(WorldTest, EventsComeTriggersFirstThenCollisions) {
     ColliderId zone = Static(Box({10, 4, 10}), {0, 0, 0}, true);
     BodyId body = Body({0, 0.45f, 0});
     ColliderId ball = Attach(body, Sphere(0.5f));
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Enter", true, zone, ball), Pair("Enter", false, floor, ball)}));
+    EXPECT_EQ(StepLog(),
+              (std::vector<std::string>{Pair("Enter", true, zone, ball), Pair("Enter", false, floor, ball)}));
     world.Teleport(body, {{0, 30, 0}, Quat(1, 0, 0, 0)});
-    EXPECT_EQ(StepLog(), (std::vector<std::string>{Pair("Exit", true, zone, ball), Pair("Exit", false, floor, ball)}));
+    EXPECT_EQ(StepLog(),
+              (std::vector<std::string>{Pair("Exit", true, zone, ball), Pair("Exit", false, floor, ball)}));
 }
 
 TEST_F(WorldTest, LayersThatDoNotCollideLetBodiesPass) {

@@ -49,9 +49,12 @@ protected:
         return world.AddCollider(c);
     }
 
-    BodyId Body(Vec3 position, BodySettings settings = {}) { return world.CreateBody(settings, {position, Quat(1, 0, 0, 0)}); }
+    BodyId Body(Vec3 position, BodySettings settings = {}) {
+        return world.CreateBody(settings, {position, Quat(1, 0, 0, 0)});
+    }
 
-    ColliderId Attach(BodyId body, ShapeSettings shape, Vec3 offset = Vec3(0), bool trigger = false, int layer = 0) {
+    ColliderId Attach(BodyId body, ShapeSettings shape, Vec3 offset = Vec3(0), bool trigger = false,
+                      int layer = 0) {
         ColliderSettings c;
         c.shape = shape;
         c.body = body;
@@ -73,7 +76,9 @@ protected:
     std::vector<std::string> StepLog(float dt = 0.02f) {
         std::vector<std::string> out;
         for (const ContactEvent& e : world.Step(dt)) {
-            const char* phase = e.phase == ContactPhase::Enter ? "Enter" : e.phase == ContactPhase::Stay ? "Stay" : "Exit";
+            const char* phase = e.phase == ContactPhase::Enter  ? "Enter"
+                                : e.phase == ContactPhase::Stay ? "Stay"
+                                                                : "Exit";
             out.push_back(std::string(phase) + (e.trigger ? " T " : " C ") + std::to_string(e.a) + "-" +
                           std::to_string(e.b));
         }

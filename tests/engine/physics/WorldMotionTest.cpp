@@ -27,7 +27,8 @@ TEST_P(ForceModes, ChangeVelocityOnceAndOnlyOnce) {
     world.AddForce(body, c.force, c.mode);
     world.Step(c.step);
     Vec3 after = world.GetVelocity(body);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], c.expectedChange[i], 1e-5f * (1 + std::abs(c.expectedChange[i])));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(after[i], c.expectedChange[i], 1e-5f * (1 + std::abs(c.expectedChange[i])));
     // Nothing is carried into the following step.
     world.Step(c.step);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(world.GetVelocity(body)[i], after[i]);
@@ -153,7 +154,8 @@ std::vector<float> ScriptedRun() {
     w.AddCollider(ground);
     std::vector<BodyId> bodies;
     for (int i = 0; i < 6; ++i) {
-        BodyId b = w.CreateBody({}, {{0.3f * float(i), 1.f + 1.1f * float(i), 0.1f * float(i)}, AngleAxis(10.f * float(i), {1, 0, 1})});
+        BodyId b = w.CreateBody({}, {{0.3f * float(i), 1.f + 1.1f * float(i), 0.1f * float(i)},
+                                     AngleAxis(10.f * float(i), {1, 0, 1})});
         ColliderSettings c;
         c.shape.type = i % 2 ? ShapeType::Sphere : ShapeType::Box;
         c.shape.radius = 0.5f;
@@ -168,7 +170,8 @@ std::vector<float> ScriptedRun() {
     }
     for (BodyId b : bodies) {
         Pose p = w.GetPose(b);
-        out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w});
+        out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y,
+                               p.rotation.z, p.rotation.w});
     }
     return out;
 }

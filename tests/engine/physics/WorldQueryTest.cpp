@@ -26,7 +26,8 @@ TEST_P(GroundRay, ReachesExactlyItsLength) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PhysicsWorld, GroundRay, ::testing::Values(GroundRayCase{0.84f, true}, GroundRayCase{0.86f, false}));
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, GroundRay,
+                         ::testing::Values(GroundRayCase{0.84f, true}, GroundRayCase{0.86f, false}));
 
 TEST_F(WorldTest, QueriesSkipTriggersAndLayersOutsideTheMask) {
     ColliderId trigger = Static(Box({2, 2, 0.2f}), {0, 0, 2}, true, 0);
@@ -37,7 +38,8 @@ TEST_F(WorldTest, QueriesSkipTriggersAndLayersOutsideTheMask) {
     ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Ignore, hit));
     EXPECT_EQ(hit.collider, wall);
     EXPECT_NEAR(hit.distance, 5.9f, 1e-4f);
-    ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Ignore, hit));
+    ASSERT_TRUE(
+        world.SphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, mask, QueryTriggerInteraction::Ignore, hit));
     EXPECT_EQ(hit.collider, wall);
     EXPECT_NEAR(hit.distance, 5.65f, 1e-3f);
 
@@ -63,7 +65,8 @@ TEST_F(WorldTest, SphereSweepReportsThePointOnTheSurface) {
     QueryHit hit;
     // Offset sideways so the contact is off the sphere's axis: the hit point is on the target's
     // surface, not the swept sphere's centre.
-    ASSERT_TRUE(world.SphereCast({0.6f, 0, 0}, 0.5f, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
+    ASSERT_TRUE(
+        world.SphereCast({0.6f, 0, 0}, 0.5f, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
     EXPECT_EQ(hit.collider, ball);
     Vec3 expectedNormal = Normalize(Vec3(0.6f, 0, -std::sqrt(1.5f * 1.5f - 0.36f)));
     Vec3 expectedPoint = Vec3(0, 0, 10) + expectedNormal;
