@@ -1,0 +1,188 @@
+// Followers, rotators and the clip player helpers.
+#include <gtest/gtest.h>
+
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputModule.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
+#include "game/camera/AnimF.h"
+#include "game/camera/AnimationPlayer.h"
+#include "game/camera/FixMobileDepth.h"
+#include "game/camera/TransformRotator.h"
+#include "game/camera/TransformSmoothFollower.h"
+
+using namespace engine;
+using UpdateType = TransformSmoothFollower::UpdateType;
+
+namespace {
+
+constexpr float DT = 0.125f;
+
+struct Follow : ::testing::Test {
+    Engine e;
+    SceneObject* target = e.scene().CreateObject("Target");
+    SceneObject* rig = e.scene().CreateObject("Camera Rig");
+    TransformSmoothFollower* follower = rig->AddComponent<TransformSmoothFollower>();
+    void SetUp() override { follower->target = &target->transform(); }
+    Vec3 Pos() const { return rig->transform().position(); }
+};
+
+TEST_F(Follow, CoversAFixedFractionPerMoveWithSmoothnessClamped) {
+    struct Case {
+        float smoothness;
+        float afterOne, afterTwo;  // distance behind the still target
+    };
+    for (Case c : {Case{0.1f, 9, 8.1f}, Case{1, 0, 0}, Case{1.5f, 0, 0}, Case{0, 10, 10}, Case{-0.5f, 10, 10}}) {
+        SCOPED_TRACE(c.smoothness);
+        rig->transform().SetPosition({0, 0, 0});
+        target->transform().SetPosition({0, 0, 10});
+        follower->smoothness = c.smoothness;
+        e.Step(1, DT);
+        EXPECT_NEAR(target->transform().position().z - Pos().z, c.afterOne, 1e-5f);
+        e.Step(1, 0.02f);  // the same step whatever the frame time
+        EXPECT_NEAR(target->transform().position().z - Pos().z, c.afterTwo, 1e-5f);
+    }
+}
+
+TEST_F(Follow, StaysAtTheHeightFloorWhileApproachingInXAndZ) {
+    rig->transform().SetPosition({0, 2, 0});
+    target->transform().SetPosition({8, -5, 8});
+    follower->smoothness = 0.5f;
+    follower->minYHeight = 1;
+    e.Step(1, DT);
+    EXPECT_NEAR(Distance(Pos(), {4, 1, 4}), 0, 1e-5f);
+    e.Step(1, DT);
+    EXPECT_NEAR(Distance(Pos(), {6, 1, 6}), 0, 1e-5f);
+}
+
+TEST_F(Follow, EmptyOrDestroyedTargetStopsAndANewTargetResumesWithoutAJump) {
+    target->transform().SetPosition({0, 0, 10});
+    follower->smoothness = 0.5f;
+    e.Step(1, DT);
+    follower->target = nullptr;
+    e.Step(3, DT);
+    EXPECT_NEAR(Pos().z, 5, 1e-5f);
+    follower->target = &target->transform();
+    e.Step(1, DT);
+    EXPECT_NEAR(Pos().z, 7.5f, 1e-5f) << "half the remaining distance from where it stopped";
+
+    DestroyImmediate(target);
+    e.Step(3, DT);
+    EXPECT_NEAR(Pos().z, 7.5f, 1e-5f);
+}
+
+// Moves the target one unit along x in its Update, after the follower's Update.
+struct Mover : Behaviour {
+    int ExecutionOrder() const override { return 10; }
+    void Update() override { transform().Translate({1, 0, 0}); }
+};
+
+TEST_F(Follow, EachUpdateMomentMovesAtItsOwnTime) {
+    follower->smoothness = 1;
+    target->AddComponent<Mover>();
+
+    follower->SetUpdateType(UpdateType::Update);
+    e.Step(3, DT);
+    EXPECT_NEAR(Pos().x, 2, 1e-5f) << "Update runs before the mover's Update: one frame behind";
+
+    follower->SetUpdateType(UpdateType::LateUpdate);
+    e.Step(1, DT);
+    EXPECT_NEAR(Pos().x, 4, 1e-5f) << "LateUpdate sees this frame's move";
+
+    // Fixed steps: one move per physics step, however many frames pass.
+    target->GetComponent<Mover>()->SetEnabled(false);
+    rig->transform().SetPosition({4, 0, -16});
+    target->transform().SetPosition({4, 0, 0});
+    follower->smoothness = 0.5f;
+    follower->SetUpdateType(UpdateType::FixedUpdate);
+    Time::SetFixedDeltaTime(0.25f);
+    e.Step(4, DT);  // half a second: two fixed steps in four frames
+    EXPECT_NEAR(Pos().z, -4, 1e-4f);
+}
+
+TEST(TransformRotator, SpinsAboutItsOwnAxesOnGameTime) {
+    struct Case {
+        float timeScale;
+        float degrees;  // after four frames of DT at 90 degrees per second
+    };
+    for (Case c : {Case{1, 45}, Case{0.5f, 22.5f}, Case{0, 0}}) {
+        SCOPED_TRACE(c.timeScale);
+        Engine e;
+        SceneObject* wheel = e.scene().CreateObject("Wheel");
+        const Quat start = Euler(0, 0, 90);  // own y axis lies along world -x
+        wheel->transform().localRotation = start;
+        wheel->AddComponent<TransformRotator>()->angles = {0, 90, 0};
+        Time::SetTimeScale(c.timeScale);
+        e.Step(4, DT);
+        EXPECT_LT(Angle(wheel->transform().localRotation, start * AngleAxis(c.degrees, Vectors::up)), 0.01f);
+        if (c.degrees > 0) {
+            EXPECT_GT(Angle(wheel->transform().localRotation, AngleAxis(c.degrees, Vectors::up) * start), 1.0f)
+                << "not about the world axis";
+        }
+    }
+}
+
+std::shared_ptr<AnimationClip> Slide() {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->length = 1;
+    ClipTrack t;
+    t.position = {{0, {0, 0, 0}}, {1, {0, 0, 5}}};  // the player's own object
+    clip->tracks = {t};
+    return clip;
+}
+
+ClipPlayer* AddPlayer(Scene& scene, const char* name) {
+    auto* p = scene.CreateObject(name)->AddComponent<ClipPlayer>();
+    p->playAutomatically = false;
+    p->clip = Slide();
+    return p;
+}
+
+TEST(AnimationPlayer, PlaysEveryClipPlayerAndSkipsEmptyEntries) {
+    Engine e;
+    ClipPlayer* a = AddPlayer(e.scene(), "A");
+    ClipPlayer* gone = AddPlayer(e.scene(), "Gone");
+    ClipPlayer* b = AddPlayer(e.scene(), "B");
+    auto* group = e.scene().CreateObject("Group")->AddComponent<AnimationPlayer>();
+    group->animations = {a, nullptr, gone, b};
+    DestroyImmediate(&gone->sceneObject());
+    group->Play();
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_TRUE(b->isPlaying());
+}
+
+TEST(AnimF, PlaysItsClipOnTheFKeyOnlyInDevelopmentBuilds) {
+    for (bool editor : {true, false}) {
+        SCOPED_TRACE(editor);
+        Engine e;
+        ScriptedInput keys;
+        e.GetModule<InputModule>().SetBackend(&keys);
+        Application::SetIsEditor(editor);
+        ClipPlayer* player = AddPlayer(e.scene(), "Door");
+        e.scene().CreateObject("Debug")->AddComponent<AnimF>()->Animation = player;
+        keys.KeyDown(KeyCode::G);
+        e.Step(2, DT);
+        EXPECT_FALSE(player->isPlaying());
+        keys.KeyDown(KeyCode::F);
+        e.Step(1, DT);
+        EXPECT_EQ(player->isPlaying(), editor);
+        e.GetModule<InputModule>().SetBackend(nullptr);
+    }
+    Application::SetIsEditor(false);
+}
+
+TEST(FixMobileDepth, AddsTheDepthFlagAndKeepsTheOthers) {
+    Engine e;
+    SceneObject* cam = e.scene().CreateObject("Main Camera");
+    cam->AddComponent<Camera>()->depthTextureMode = DepthTextureMode::DepthNormals;
+    cam->AddComponent<FixMobileDepth>();
+    auto mode = cam->GetComponent<Camera>()->depthTextureMode;
+    EXPECT_TRUE(HasFlag(mode, DepthTextureMode::Depth));
+    EXPECT_TRUE(HasFlag(mode, DepthTextureMode::DepthNormals));
+}
+
+}  // namespace
