@@ -39,9 +39,12 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
     return (uint32_t(set) & uint32_t(flag)) == uint32_t(flag);
 }
 
+/// Every dynamic body is swept when a step moves it further than its smallest size, so it
+/// cannot pass through a wall; Continuous sweeps from half that distance on, for bodies that
+/// must stop exactly at the first surface they meet.
 enum class CollisionDetectionMode : uint8_t {
     Discrete,
-    Continuous,  ///< swept test each step so a small fast body cannot pass through thin walls
+    Continuous,
 };
 
 /// Whether a query may hit trigger colliders.

@@ -147,10 +147,12 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
     rb.updateInertiaTensor();
     float minExtent = 1;
     for (ColliderId c : b.solids) minExtent = std::min(minExtent, SmallestExtent(Collider(c).settings.shape));
-    if (s.collisionDetection == CollisionDetectionMode::Continuous && !kinematic) {
-        // Sweep whenever a step moves the body by more than half its smallest size; the swept
-        // sphere sits inside the body so resting contacts never trigger it.
-        rb.setCcdMotionThreshold(minExtent * 0.5f);
+    if (!kinematic) {
+        // A step that moves the body further than this is swept (see ClampFastMotion), so small
+        // fast bodies never pass through thin walls. Continuous bodies are swept earlier. The
+        // swept sphere sits inside the body, so resting and sliding contacts never stop it.
+        bool continuous = s.collisionDetection == CollisionDetectionMode::Continuous;
+        rb.setCcdMotionThreshold(continuous ? minExtent * 0.5f : minExtent);
         rb.setCcdSweptSphereRadius(minExtent * 0.4f);
     } else {
         rb.setCcdMotionThreshold(0);

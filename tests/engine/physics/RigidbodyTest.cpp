@@ -201,19 +201,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SupportCase{"MovedDown", [](SceneObject* p) { p->transform().localPosition.y = -3; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SceneTest, FastSmallContinuousSphereNeverPassesAThinWall) {
+class FastSphere : public SceneTest, public ::testing::WithParamInterface<CollisionDetectionMode> {};
+
+// A 0.1-radius bullet at 40 units/s moves 0.8 per step, four times the wall's thickness.
+TEST_P(FastSphere, NeverPassesAThinWall) {
     SceneObject* wall = Make("Wall", {0, 0, 3});
     wall->AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+    Record(wall);
     SceneObject* bullet = Make("Bullet", {0, 0, 0});
     Rigidbody* rb = Body(bullet, false);
-    rb->collisionDetection = CollisionDetectionMode::Continuous;
+    rb->collisionDetection = GetParam();
     bullet->AddComponent<SphereCollider>()->radius = 0.1f;
     rb->SetVelocity({0, 0, 40});
     for (int i = 0; i < 30; ++i) {
         Steps(1);
         ASSERT_LT(bullet->transform().position().z, 2.9f) << "frame " << i;
     }
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Wall: CollisionEnter Bullet");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rigidbody, FastSphere,
+                         ::testing::Values(CollisionDetectionMode::Discrete,
+                                           CollisionDetectionMode::Continuous));
 
 TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     for (int i = 0; i < 3; ++i) {
