@@ -8,14 +8,13 @@
 //   clip lasts until its last key.
 // A controller:
 //   { "name": "Racer", "defaultFade": 0.15,
-//     "parameters": [ { "name": "State", "type": "Int", "default": 0 }, { "name": "Win", "type": "Trigger" } ],
-//     "states": [ { "name": "Cheer", "clip": { "asset": "animations/cheer.json" },
+//     "parameters": [ { "name": "State", "type": "Int", "default": 0 }, { "name": "Win", "type": "Trigger" }
+//     ], "states": [ { "name": "Cheer", "clip": { "asset": "animations/cheer.json" },
 //                   "when": [ { "param": "State", "equals": 100 } ] }, ... ] }
 //   A condition is {"param": p} (bool or trigger set), {"param": p, "is": false}, or
 //   {"param": p, "equals" | "notEquals" | "greater" | "less": number} (int or float).
 //   Every parameter a state names must be declared.
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "engine/anim/AnimationClip.h"
@@ -96,12 +95,17 @@ struct FieldCodec<AnimatorCondition> {
                 out.mode = b ? ConditionMode::If : ConditionMode::IfNot;
                 continue;
             }
-            if (key == "equals") out.mode = ConditionMode::Equals;
-            else if (key == "notEquals") out.mode = ConditionMode::NotEquals;
-            else if (key == "greater") out.mode = ConditionMode::Greater;
-            else if (key == "less") out.mode = ConditionMode::Less;
+            if (key == "equals")
+                out.mode = ConditionMode::Equals;
+            else if (key == "notEquals")
+                out.mode = ConditionMode::NotEquals;
+            else if (key == "greater")
+                out.mode = ConditionMode::Greater;
+            else if (key == "less")
+                out.mode = ConditionMode::Less;
             else {
-                ctx.Fail("unknown field of condition (expected param, is, equals, notEquals, greater or less)");
+                ctx.Fail(
+                    "unknown field of condition (expected param, is, equals, notEquals, greater or less)");
                 ok = false;
                 continue;
             }

@@ -12,7 +12,8 @@ namespace {
 // Index of the last key at or before `time` (keys sorted by time, at least two).
 template <class K>
 size_t Segment(const std::vector<K>& keys, float time) {
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
     return static_cast<size_t>(it - keys.begin()) - 1;
 }
 
@@ -35,9 +36,12 @@ Vec3 SampleKeys(const std::vector<VecKey>& keys, float time) {
 
 bool ClipTrack::Has(ClipProperty p) const {
     switch (p) {
-        case ClipProperty::Position: return !position.empty();
-        case ClipProperty::Rotation: return !rotation.empty();
-        case ClipProperty::Scale: return !scale.empty();
+        case ClipProperty::Position:
+            return !position.empty();
+        case ClipProperty::Rotation:
+            return !rotation.empty();
+        case ClipProperty::Scale:
+            return !scale.empty();
     }
     return false;
 }

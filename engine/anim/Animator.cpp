@@ -15,10 +15,14 @@ namespace {
 
 const char* KindName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -49,7 +53,8 @@ float Animator::Read(std::string_view name, AnimatorParameterType asType) const 
 
 void Animator::Write(std::string_view name, AnimatorParameterType type, float number) {
     AnimatorParameterType declared = type;
-    if (const Value* v = Find(name)) declared = v->type;
+    if (const Value* v = Find(name))
+        declared = v->type;
     else if (controller)
         if (const AnimatorParameter* p = controller->FindParameter(name)) declared = p->type;
     // A bool may be driven through a trigger call and the other way round; other kinds must match.
@@ -66,18 +71,30 @@ void Animator::Write(std::string_view name, AnimatorParameterType type, float nu
     m_values.push_back({std::string(name), declared, number});
 }
 
-void Animator::SetFloat(std::string_view name, float value) { Write(name, AnimatorParameterType::Float, value); }
-float Animator::GetFloat(std::string_view name) const { return Read(name, AnimatorParameterType::Float); }
+void Animator::SetFloat(std::string_view name, float value) {
+    Write(name, AnimatorParameterType::Float, value);
+}
+float Animator::GetFloat(std::string_view name) const {
+    return Read(name, AnimatorParameterType::Float);
+}
 void Animator::SetInteger(std::string_view name, int value) {
     Write(name, AnimatorParameterType::Int, static_cast<float>(value));
 }
 int Animator::GetInteger(std::string_view name) const {
     return static_cast<int>(Read(name, AnimatorParameterType::Int));
 }
-void Animator::SetBool(std::string_view name, bool value) { Write(name, AnimatorParameterType::Bool, value ? 1.f : 0.f); }
-bool Animator::GetBool(std::string_view name) const { return Read(name, AnimatorParameterType::Bool) != 0; }
-void Animator::SetTrigger(std::string_view name) { Write(name, AnimatorParameterType::Trigger, 1); }
-void Animator::ResetTrigger(std::string_view name) { Write(name, AnimatorParameterType::Trigger, 0); }
+void Animator::SetBool(std::string_view name, bool value) {
+    Write(name, AnimatorParameterType::Bool, value ? 1.f : 0.f);
+}
+bool Animator::GetBool(std::string_view name) const {
+    return Read(name, AnimatorParameterType::Bool) != 0;
+}
+void Animator::SetTrigger(std::string_view name) {
+    Write(name, AnimatorParameterType::Trigger, 1);
+}
+void Animator::ResetTrigger(std::string_view name) {
+    Write(name, AnimatorParameterType::Trigger, 0);
+}
 
 bool Animator::HasParameter(std::string_view name) const {
     return Find(name) || (controller && controller->FindParameter(name));
@@ -98,12 +115,18 @@ bool Animator::Holds(const AnimatorCondition& c, bool latched) const {
     }
     float v = Read(c.parameter, AnimatorParameterType::Float);
     switch (c.mode) {
-        case ConditionMode::If: return v != 0;
-        case ConditionMode::IfNot: return v == 0;
-        case ConditionMode::Equals: return v == c.threshold;
-        case ConditionMode::NotEquals: return v != c.threshold;
-        case ConditionMode::Greater: return v > c.threshold;
-        case ConditionMode::Less: return v < c.threshold;
+        case ConditionMode::If:
+            return v != 0;
+        case ConditionMode::IfNot:
+            return v == 0;
+        case ConditionMode::Equals:
+            return v == c.threshold;
+        case ConditionMode::NotEquals:
+            return v != c.threshold;
+        case ConditionMode::Greater:
+            return v > c.threshold;
+        case ConditionMode::Less:
+            return v < c.threshold;
     }
     return false;
 }
@@ -233,8 +256,10 @@ void Animator::Pose() {
         float t = s.clip->LocalTime(m_stateTime);
         for (const Binding& b : m_bindings[static_cast<size_t>(m_state)]) {
             const ClipTrack& track = s.clip->tracks[b.track];
-            if (b.property == ClipProperty::Rotation) rot[b.channel] = track.SampleRotation(t);
-            else vec[b.channel] = track.SampleVec(b.property, t);
+            if (b.property == ClipProperty::Rotation)
+                rot[b.channel] = track.SampleRotation(t);
+            else
+                vec[b.channel] = track.SampleVec(b.property, t);
         }
     }
     float w = m_fadeDuration > 0 ? std::min(1.0f, m_fadeTime / m_fadeDuration) : 1.0f;
@@ -243,13 +268,21 @@ void Animator::Pose() {
         Transform* target = ch.target.get();
         if (!target) continue;
         switch (ch.property) {
-            case ClipProperty::Position: target->localPosition = LerpUnclamped(ch.fromVec, vec[i], w); break;
-            case ClipProperty::Scale: target->localScale = LerpUnclamped(ch.fromVec, vec[i], w); break;
-            case ClipProperty::Rotation: target->localRotation = Nlerp(ch.fromRot, rot[i], w); break;
+            case ClipProperty::Position:
+                target->localPosition = LerpUnclamped(ch.fromVec, vec[i], w);
+                break;
+            case ClipProperty::Scale:
+                target->localScale = LerpUnclamped(ch.fromVec, vec[i], w);
+                break;
+            case ClipProperty::Rotation:
+                target->localRotation = Nlerp(ch.fromRot, rot[i], w);
+                break;
         }
     }
 }
 
-void Animator::LateUpdate() { Evaluate(Time::deltaTime() * speed); }
+void Animator::LateUpdate() {
+    Evaluate(Time::deltaTime() * speed);
+}
 
 }  // namespace engine

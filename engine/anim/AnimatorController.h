@@ -35,9 +35,9 @@ struct AnimatorParameter {
 };
 
 enum class ConditionMode {
-    If,         // bool or trigger set
-    IfNot,      // bool or trigger not set
-    Equals,     // int or float equal to the threshold
+    If,      // bool or trigger set
+    IfNot,   // bool or trigger not set
+    Equals,  // int or float equal to the threshold
     NotEquals,
     Greater,
     Less,

@@ -13,7 +13,9 @@ void ClipPlayer::Play() {
     clip->Sample(transform(), clip->LocalTime(0));
 }
 
-void ClipPlayer::Stop() { m_playing = false; }
+void ClipPlayer::Stop() {
+    m_playing = false;
+}
 
 void ClipPlayer::OnEnable() {
     if (playAutomatically) Play();

@@ -16,6 +16,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
     static void Reflect(engine::TypeInfo<CameraChangeTriggerEnter>& t) {
-        t.Field("view", &CameraChangeTriggerEnter::view).Field("onPlayerEnter", &CameraChangeTriggerEnter::onPlayerEnter);
+        t.Field("view", &CameraChangeTriggerEnter::view)
+            .Field("onPlayerEnter", &CameraChangeTriggerEnter::onPlayerEnter);
     }
 };

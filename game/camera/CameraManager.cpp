@@ -7,9 +7,13 @@
 
 GR_REGISTER_COMPONENT(CameraManager);
 
-void CameraManager::Start() { SetView(ViewType::GamePlayView); }
+void CameraManager::Start() {
+    SetView(ViewType::GamePlayView);
+}
 
-void CameraManager::SetView(int id) { SetView(static_cast<ViewType>(id)); }
+void CameraManager::SetView(int id) {
+    SetView(static_cast<ViewType>(id));
+}
 
 void CameraManager::SetView(ViewType type) {
     const ViewData* view = nullptr;
@@ -29,8 +33,8 @@ void CameraManager::SetView(ViewType type) {
     if (!cam) return;
     // The anchor is read now; later movement of it is not followed.
     const engine::Transform& anchor = *view->transform;
-    m_viewChange = StartRoutine(
-        ViewChangeRoutine(cam->localPosition, cam->localRotation, anchor.localPosition, anchor.localRotation));
+    m_viewChange = StartRoutine(ViewChangeRoutine(cam->localPosition, cam->localRotation,
+                                                  anchor.localPosition, anchor.localRotation));
 }
 
 void CameraManager::PoseAt(float t, const engine::Vec3& fromPos, const engine::Quat& fromRot,

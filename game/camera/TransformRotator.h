@@ -13,5 +13,7 @@ public:
 
     void Update() override;
 
-    static void Reflect(engine::TypeInfo<TransformRotator>& t) { t.Field("angles", &TransformRotator::angles); }
+    static void Reflect(engine::TypeInfo<TransformRotator>& t) {
+        t.Field("angles", &TransformRotator::angles);
+    }
 };

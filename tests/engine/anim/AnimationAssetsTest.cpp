@@ -25,7 +25,8 @@ struct ShippedAssets : ::testing::Test {
 
 TEST_F(ShippedAssets, RacerControllerPlaysAClipForEveryRacerState) {
     auto controller = AssetDatabase::Get().LoadAsset<AnimatorController>("animations/racer.controller.json");
-    ASSERT_TRUE(controller) << (AssetDatabase::Get().errors().empty() ? "" : AssetDatabase::Get().errors()[0]);
+    ASSERT_TRUE(controller) << (AssetDatabase::Get().errors().empty() ? ""
+                                                                      : AssetDatabase::Get().errors()[0]);
     for (const char* p : {"State", "Run Speed", "Jump Random", "Win", "Aim X", "Aim Y", "Shot"})
         EXPECT_NE(controller->FindParameter(p), nullptr) << p;
 
@@ -42,8 +43,8 @@ TEST_F(ShippedAssets, RacerControllerPlaysAClipForEveryRacerState) {
         const char* expectedState;
         const char* clip;
     };
-    const Case cases[] = {{1, "Run", "Run"},           {2, "InAir", "Jump Tuck"}, {3, "InAirAim", "Aim"},
-                          {4, "Falled", "Fall"},       {100, "Cheer", "Cheer"},  {0, "Idle", "Idle"}};
+    const Case cases[] = {{1, "Run", "Run"},     {2, "InAir", "Jump Tuck"}, {3, "InAirAim", "Aim"},
+                          {4, "Falled", "Fall"}, {100, "Cheer", "Cheer"},   {0, "Idle", "Idle"}};
     for (const Case& c : cases) {
         animator->SetInteger("State", c.state);
         animator->SetFloat("Run Speed", 1);
@@ -106,16 +107,19 @@ struct BrokenFiles : ::testing::Test {
 TEST_F(BrokenFiles, AreRefusedWithFileAndPosition) {
     Write("wave.json", R"({"tracks": [{"path": "Arm", "rotation": [[0.5, [0, 0, 0]], [0.2, [0, 0, 90]]]}]})");
     Write("bad_key.json", R"({"tracks": [{"path": "Arm", "position": [[0, [0, 1]]]}]})");
-    Write("typo.controller.json", R"({"parameters": [{"name": "State", "type": "Int"}, {"name": "Win", "type": "Trigger"}],
+    Write("typo.controller.json",
+          R"({"parameters": [{"name": "State", "type": "Int"}, {"name": "Win", "type": "Trigger"}],
         "states": [{"name": "Run", "when": [{"param": "Sate", "equals": 1}]},
                    {"name": "Win", "when": [{"param": "Win", "equals": 1}]}]})");
     auto& db = AssetDatabase::Get();
     EXPECT_FALSE(db.LoadAsset<AnimationClip>("animations/wave.json"));
-    EXPECT_TRUE(Reported("animations/wave.json: /tracks/0: keys must be in time order")) << db.errors().size();
+    EXPECT_TRUE(Reported("animations/wave.json: /tracks/0: keys must be in time order"))
+        << db.errors().size();
     EXPECT_FALSE(db.LoadAsset<AnimationClip>("animations/bad_key.json"));
     EXPECT_TRUE(Reported("animations/bad_key.json: /tracks/0/position/0/1"));
     EXPECT_FALSE(db.LoadAsset<AnimatorController>("animations/typo.controller.json"));
-    EXPECT_TRUE(Reported("animations/typo.controller.json: /states/0/when/0: parameter 'Sate' is not declared"));
+    EXPECT_TRUE(
+        Reported("animations/typo.controller.json: /states/0/when/0: parameter 'Sate' is not declared"));
     EXPECT_TRUE(Reported("/states/1/when/0: a bool or trigger is tested"));
 }
 

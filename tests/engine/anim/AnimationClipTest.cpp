@@ -54,11 +54,10 @@ TEST(AnimationClip, SamplesBetweenKeysAndHoldsOutsideThem) {
         float armAngleX;
     };
     const Case cases[] = {
-        {0.0f, {0, 0, 0}, 1.0f, 0},     // before the hand's first key: its first value
-        {0.25f, {0, 0, 0}, 1.5f, 45},   // the arm half-way to its second key
-        {0.5f, {0, 0, 1}, 2.0f, 90},
-        {0.625f, {0, 0, 1.5f}, 2.25f, 67.5f},
-        {0.9f, {0, 0, 2}, 2.8f, 18},    // after the hand's last position key: held
+        {0.0f, {0, 0, 0}, 1.0f, 0},    // before the hand's first key: its first value
+        {0.25f, {0, 0, 0}, 1.5f, 45},  // the arm half-way to its second key
+        {0.5f, {0, 0, 1}, 2.0f, 90},  {0.625f, {0, 0, 1.5f}, 2.25f, 67.5f},
+        {0.9f, {0, 0, 2}, 2.8f, 18},  // after the hand's last position key: held
     };
     for (const Case& c : cases) {
         clip.Sample(rig.root->transform(), c.time);

@@ -25,7 +25,9 @@ std::shared_ptr<AnimationClip> Hold(const char* name, float armY, float length =
     return c;
 }
 
-AnimatorCondition When(const char* p, ConditionMode m, float threshold = 0) { return {p, m, threshold}; }
+AnimatorCondition When(const char* p, ConditionMode m, float threshold = 0) {
+    return {p, m, threshold};
+}
 
 // States in priority order, as a racer's controller lists them.
 std::shared_ptr<AnimatorController> RacerLike() {
@@ -37,11 +39,17 @@ std::shared_ptr<AnimatorController> RacerLike() {
                      {"Win", AnimatorParameterType::Trigger, 0},
                      {"Shot", AnimatorParameterType::Trigger, 0}};
     AnimatorState cheer{"Cheer", Hold("cheer", 100), 1, "", -1, false, {When("Win", ConditionMode::If)}};
-    AnimatorState shot{"Shot", Hold("shot", 30, 0.5f, false), 1, "", -1, true,
+    AnimatorState shot{"Shot",
+                       Hold("shot", 30, 0.5f, false),
+                       1,
+                       "",
+                       -1,
+                       true,
                        {When("State", ConditionMode::Equals, 3), When("Shot", ConditionMode::If)}};
     AnimatorState aim{"Aim", Hold("aim", 3), 1, "", -1, false, {When("State", ConditionMode::Equals, 3)}};
     AnimatorState air{"Air", Hold("air", 2), 1, "", -1, false, {When("State", ConditionMode::Equals, 2)}};
-    AnimatorState run{"Run", Hold("run", 1), 1, "Run Speed", -1, false, {When("State", ConditionMode::Equals, 1)}};
+    AnimatorState run{
+        "Run", Hold("run", 1), 1, "Run Speed", -1, false, {When("State", ConditionMode::Equals, 1)}};
     AnimatorState idle{"Idle", nullptr, 1, "", -1, false, {}};  // no clip: the rest pose
     c->states = {cheer, shot, aim, air, run, idle};
     return c;
@@ -102,7 +110,8 @@ TEST_F(AnimatorFixture, ControllerPicksTheFirstStateWhoseConditionsHold) {
         const char* expected;
         float armY;
     };
-    const Case cases[] = {{1, "Run", 1}, {2, "Air", 2}, {3, "Aim", 3}, {0, "Idle", -7}, {4, "Idle", -7}, {100, "Idle", -7}};
+    const Case cases[] = {{1, "Run", 1},   {2, "Air", 2},   {3, "Aim", 3},
+                          {0, "Idle", -7}, {4, "Idle", -7}, {100, "Idle", -7}};
     for (const Case& c : cases) {
         animator->SetInteger("State", c.state);
         e.Step(1, 0.1f);

@@ -64,8 +64,8 @@ TEST_F(Views, ChangeLastsOneOverSpeedRealSecondsWhateverTheTimeScale) {
         for (int f = 1; f < c.frames; ++f) {
             e.Step(1, DT);
             float fraction = static_cast<float>(f) / static_cast<float>(c.frames);
-            ExpectPose(gameplay->localPosition * fraction, Nlerp(QuatIdentity(), gameplay->localRotation, fraction),
-                       "under way");
+            ExpectPose(gameplay->localPosition * fraction,
+                       Nlerp(QuatIdentity(), gameplay->localRotation, fraction), "under way");
             ASSERT_TRUE(manager->IsChangingView());
         }
         e.Step(1, DT);
@@ -87,15 +87,16 @@ TEST_F(Views, NewRequestMidChangeContinuesFromTheCurrentPoseForAFullChange) {
     e.Step(5, DT);  // started on frame 1: half-way on frame 5
     const Vec3 midPos = cam->localPosition;
     const Quat midRot = cam->localRotation;
-    ExpectPose(gameplay->localPosition * 0.5f, Nlerp(QuatIdentity(), gameplay->localRotation, 0.5f), "half-way");
+    ExpectPose(gameplay->localPosition * 0.5f, Nlerp(QuatIdentity(), gameplay->localRotation, 0.5f),
+               "half-way");
 
     manager->SetView(ViewType::BonusView);
     ExpectPose(midPos, midRot, "no jump on the request");
     for (int f = 1; f < 8; ++f) {
         e.Step(1, DT);
         float fraction = f / 8.0f;
-        ExpectPose(midPos + (bonus->localPosition - midPos) * fraction, Nlerp(midRot, bonus->localRotation, fraction),
-                   "towards the new view, from the mid pose");
+        ExpectPose(midPos + (bonus->localPosition - midPos) * fraction,
+                   Nlerp(midRot, bonus->localRotation, fraction), "towards the new view, from the mid pose");
     }
     e.Step(1, DT);
     EXPECT_EQ(cam->localPosition, bonus->localPosition);
@@ -107,7 +108,8 @@ TEST_F(Views, RequestForAViewWithoutEntryIsIgnoredWithALogLine) {
     e.Step(3, DT);
     const Vec3 before = cam->localPosition;
     manager->SetView(ViewType::BonusSideView);
-    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "CameraManager: no view for BonusSideView, request ignored"));
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Warning, "CameraManager: no view for BonusSideView, request ignored"));
     EXPECT_EQ(cam->localPosition, before);
     manager->SetView(7);  // from an authored event list
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "CameraManager: no view for 7, request ignored"));

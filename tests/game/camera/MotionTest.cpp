@@ -36,7 +36,8 @@ TEST_F(Follow, CoversAFixedFractionPerMoveWithSmoothnessClamped) {
         float smoothness;
         float afterOne, afterTwo;  // distance behind the still target
     };
-    for (Case c : {Case{0.1f, 9, 8.1f}, Case{1, 0, 0}, Case{1.5f, 0, 0}, Case{0, 10, 10}, Case{-0.5f, 10, 10}}) {
+    for (Case c :
+         {Case{0.1f, 9, 8.1f}, Case{1, 0, 0}, Case{1.5f, 0, 0}, Case{0, 10, 10}, Case{-0.5f, 10, 10}}) {
         SCOPED_TRACE(c.smoothness);
         rig->transform().SetPosition({0, 0, 0});
         target->transform().SetPosition({0, 0, 10});
@@ -120,7 +121,8 @@ TEST(TransformRotator, SpinsAboutItsOwnAxesOnGameTime) {
         e.Step(4, DT);
         EXPECT_LT(Angle(wheel->transform().localRotation, start * AngleAxis(c.degrees, Vectors::up)), 0.01f);
         if (c.degrees > 0) {
-            EXPECT_GT(Angle(wheel->transform().localRotation, AngleAxis(c.degrees, Vectors::up) * start), 1.0f)
+            EXPECT_GT(Angle(wheel->transform().localRotation, AngleAxis(c.degrees, Vectors::up) * start),
+                      1.0f)
                 << "not about the world axis";
         }
     }
