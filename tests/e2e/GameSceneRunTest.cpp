@@ -1,0 +1,105 @@
+// Whole runs of the shipped game scene, headless: it loads with the first level, a player who
+// does nothing loses to the faster opponent, and a player whose opponent is held wins through
+// the bonus run-out to the "Finish" trigger.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ShippedContent.h"
+#include "engine/content/SceneFile.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/KeyValueStore.h"
+#include "game/characters/Character.h"
+#include "game/race/GameManager.h"
+#include "game/race/User.h"
+
+namespace e2e {
+namespace {
+
+class GameSceneRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gr-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dataDir = pattern;
+        if (const char* old = std::getenv("GATERUNNER_DATA_DIR")) m_oldDataDir = old;
+        setenv("GATERUNNER_DATA_DIR", m_dataDir.c_str(), 1);
+        engine::Log::SetEcho(false);
+        engine::Log::Clear();
+        engine::KeyValueStore::Reload();
+        engine::Analytics::ResetForTests();
+        User::ResetForTests();
+        engine::AssetDatabase::Get().Clear();
+        engine::AssetDatabase::Get().ClearErrors();
+        m_engine = std::make_unique<engine::Engine>();
+        ASSERT_TRUE(engine::LoadSceneFile(m_engine->scene(), "scenes/game.json"));
+        m_engine->Step(1);
+        gm = GameManager::instance.get();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_TRUE(gm->player && gm->ai) << "the first level did not load";
+    }
+    void TearDown() override {
+        m_engine.reset();
+        User::ResetForTests();
+        engine::KeyValueStore::Reload();
+        if (m_oldDataDir.empty())
+            unsetenv("GATERUNNER_DATA_DIR");
+        else
+            setenv("GATERUNNER_DATA_DIR", m_oldDataDir.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(m_dataDir, ignored);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        return m_engine->StepUntil(done, static_cast<int>(seconds * 60), 1.0f / 60.0f);
+    }
+    static bool Has(engine::ProgressionStatus status, const std::string& text) {
+        for (auto& e : engine::Analytics::Events())
+            if (e.kind == engine::AnalyticsEvent::Kind::Progression && e.status == status && e.text == text) return true;
+        return false;
+    }
+
+    GameManager* gm = nullptr;
+
+private:
+    std::unique_ptr<engine::Engine> m_engine;
+    std::string m_dataDir, m_oldDataDir;
+};
+
+TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {
+    EXPECT_TRUE(engine::Log::Contains("Level 'Level 01' loaded!"));
+    EXPECT_EQ(gm->currentLevelIdx, 1);
+    EXPECT_FALSE(gm->player->moving);
+    EXPECT_FALSE(gm->inputEnabled());
+    for (const std::string& e : engine::AssetDatabase::Get().errors()) ADD_FAILURE() << e;
+}
+
+TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {
+    gm->StartGame();
+    ASSERT_TRUE(RunUntil([&] { return gm->raceFinished; }, 90)) << "the race was never decided";
+    EXPECT_TRUE(Has(engine::ProgressionStatus::Fail, "Level 1"));
+    EXPECT_TRUE(gm->ai->win);
+    EXPECT_LT(gm->playerProgress, 1);
+    EXPECT_FALSE(engine::KeyValueStore::HasKey("UserData")) << "a fail saves nothing";
+}
+
+TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
+    gm->StartGame();
+    gm->ai->moving = false;
+    ASSERT_TRUE(RunUntil([&] { return gm->player->win; }, 90)) << "the player never reached Finish";
+    EXPECT_TRUE(Has(engine::ProgressionStatus::Complete, "Level 1"));
+    EXPECT_GE(gm->playerProgress, 1);
+    EXPECT_GT(gm->pickedUpCoins, 0) << "the coins on the player's lane";
+    engine::KeyValueStore::Reload();
+    EXPECT_EQ(engine::KeyValueStore::GetString("UserData"),
+              R"({"coins":)" + std::to_string(gm->pickedUpCoins) + R"(,"currentLevel":2})");
+}
+
+}  // namespace
+}  // namespace e2e
