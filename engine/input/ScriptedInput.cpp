@@ -9,8 +9,8 @@ void ScriptedInput::Queue(const InputEvent& e, int delayFrames) {
 }
 
 void ScriptedInput::Tap(Vec2 pixel, int holdFrames, int delayFrames) {
-    Press(pixel, 0, delayFrames);
-    Release(pixel, 0, delayFrames + (holdFrames < 0 ? 0 : holdFrames));
+    Press(pixel, delayFrames);
+    Release(pixel, delayFrames + (holdFrames < 0 ? 0 : holdFrames));
 }
 
 bool ScriptedInput::HasPending() const {

@@ -9,7 +9,8 @@ void Button::OnEnable() { UiModule::Ensure(); }
 void Button::OnDisable() { m_pressed = false; }
 
 void Button::Reflect(TypeInfo<Button>& t) {
-    t.Field("interactable", &Button::interactable)
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("interactable", &Button::interactable)
         .Field("pressedTint", &Button::pressedTint)
         .Field("onClick", &Button::onClick)
         .Method("Click", &Button::Click);

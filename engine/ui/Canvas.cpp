@@ -49,7 +49,8 @@ bool Canvas::IsShown() const {
 void Canvas::OnEnable() { UiModule::Ensure(); }
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
-    t.Field("referenceResolution", &Canvas::referenceResolution)
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("sortingOrder", &Canvas::sortingOrder);
 }

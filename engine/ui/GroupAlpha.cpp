@@ -35,7 +35,8 @@ bool GroupAlpha::Interactable(const Transform& t) {
 }
 
 void GroupAlpha::Reflect(TypeInfo<GroupAlpha>& t) {
-    t.Field("alpha", &GroupAlpha::alpha)
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("alpha", &GroupAlpha::alpha)
         .Field("blocksPointer", &GroupAlpha::blocksPointer)
         .Field("interactable", &GroupAlpha::interactable);
 }

@@ -5,7 +5,8 @@
 namespace engine {
 
 void Image::Reflect(TypeInfo<Image>& t) {
-    t.Field("color", &Image::color).Field("cornerRadius", &Image::cornerRadius).Field("pointerTarget", &Image::pointerTarget);
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("color", &Image::color).Field("cornerRadius", &Image::cornerRadius).Field("pointerTarget", &Image::pointerTarget);
 }
 
 GR_REGISTER_COMPONENT(Image);

@@ -39,7 +39,8 @@ void Slider::OnEnable() {
 }
 
 void Slider::Reflect(TypeInfo<Slider>& t) {
-    t.Field("minValue", &Slider::minValue)
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("minValue", &Slider::minValue)
         .Field("maxValue", &Slider::maxValue)
         .Field("value", &Slider::value)
         .Field("wholeNumbers", &Slider::wholeNumbers)

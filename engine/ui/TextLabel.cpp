@@ -33,7 +33,8 @@ TextStyle TextLabel::Style(float scale) const {
 void TextLabel::OnEnable() { UiModule::Ensure(); }
 
 void TextLabel::Reflect(TypeInfo<TextLabel>& t) {
-    t.Field("text", &TextLabel::text)
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("text", &TextLabel::text)
         .Field("fontSize", &TextLabel::fontSize)
         .Field("color", &TextLabel::color)
         .Field("alignment", &TextLabel::alignment)
