@@ -5,11 +5,17 @@
 
 GR_REGISTER_COMPONENT(LocalScaleAnimator);
 
-void LocalScaleAnimator::Awake() { originalScale = transform().localScale; }
+void LocalScaleAnimator::Awake() {
+    originalScale = transform().localScale;
+}
 
-void LocalScaleAnimator::DoScaleEffectOnce() { StartScaleEffect(false); }
+void LocalScaleAnimator::DoScaleEffectOnce() {
+    StartScaleEffect(false);
+}
 
-void LocalScaleAnimator::DoScaleEffectEndless() { StartScaleEffect(true); }
+void LocalScaleAnimator::DoScaleEffectEndless() {
+    StartScaleEffect(true);
+}
 
 void LocalScaleAnimator::StartScaleEffect(bool endless) {
     if (m_scaleRoutine.IsRunning()) return;

@@ -7,7 +7,9 @@
 
 GR_REGISTER_COMPONENT(NumberText);
 
-void NumberText::Awake() { UpdateText(); }
+void NumberText::Awake() {
+    UpdateText();
+}
 
 void NumberText::SetValueInstant(int32_t value) {
     m_targetValue = value;
@@ -19,9 +21,11 @@ void NumberText::Update() {
     m_valueChanged = false;
     // In 64 bits: a large step must not wrap around past the target.
     if (m_currentValue < m_targetValue)
-        m_currentValue = static_cast<int32_t>(std::min<int64_t>(m_targetValue, int64_t{m_currentValue} + step));
+        m_currentValue =
+            static_cast<int32_t>(std::min<int64_t>(m_targetValue, int64_t{m_currentValue} + step));
     else if (m_currentValue > m_targetValue)
-        m_currentValue = static_cast<int32_t>(std::max<int64_t>(m_targetValue, int64_t{m_currentValue} - step));
+        m_currentValue =
+            static_cast<int32_t>(std::max<int64_t>(m_targetValue, int64_t{m_currentValue} - step));
     else
         return;
     m_valueChanged = true;

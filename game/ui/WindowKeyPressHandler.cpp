@@ -2,7 +2,9 @@
 
 GR_REGISTER_COMPONENT(WindowKeyPressHandler);
 
-void WindowKeyPressHandler::Awake() { m_window = GetComponent<Tovra::TovraWindow>(); }
+void WindowKeyPressHandler::Awake() {
+    m_window = GetComponent<Tovra::TovraWindow>();
+}
 
 void WindowKeyPressHandler::Update() {
     Tovra::TovraWindow* window = m_window.get();

@@ -31,8 +31,10 @@ void TovraWindow::Awake() {
 
 void TovraWindow::Start() {
     SetState(m_initialState);
-    if (m_initialState == TovraWindowState::Closing) Close();
-    else if (m_initialState == TovraWindowState::Opening) Open();
+    if (m_initialState == TovraWindowState::Closing)
+        Close();
+    else if (m_initialState == TovraWindowState::Opening)
+        Open();
 }
 
 // ---- requests ----
@@ -165,10 +167,14 @@ void TovraWindow::ChangeState(TovraWindowState newState) {
 
 void TovraWindow::OnStateChanged(TovraWindowState oldState, TovraWindowState newState) {
     using S = TovraWindowState;
-    if (oldState == S::Closed && newState == S::Opening) onOpenBegin.Invoke();
-    else if (oldState == S::Opening && newState == S::Opened) onOpenFinished.Invoke();
-    else if (oldState == S::Opened && newState == S::Closing) onCloseBegin.Invoke();
-    else if (oldState == S::Closing && newState == S::Closed) onCloseFinished.Invoke();
+    if (oldState == S::Closed && newState == S::Opening)
+        onOpenBegin.Invoke();
+    else if (oldState == S::Opening && newState == S::Opened)
+        onOpenFinished.Invoke();
+    else if (oldState == S::Opened && newState == S::Closing)
+        onCloseBegin.Invoke();
+    else if (oldState == S::Closing && newState == S::Closed)
+        onCloseFinished.Invoke();
 }
 
 void TovraWindow::Pose(bool opening, float time) {

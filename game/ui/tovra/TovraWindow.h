@@ -40,14 +40,18 @@ public:
     /// Reference pose of the opened window; read, never written.
     engine::Ref<engine::UiRect> openedTransform;
 
-    engine::EventList<> onOpenBegin;     // Closed -> Opening
-    engine::EventList<> onCloseBegin;    // Opened -> Closing
-    engine::EventList<> onOpenFinished;  // Opening -> Opened
-    engine::EventList<> onCloseFinished; // Closing -> Closed
+    engine::EventList<> onOpenBegin;      // Closed -> Opening
+    engine::EventList<> onCloseBegin;     // Opened -> Closing
+    engine::EventList<> onOpenFinished;   // Opening -> Opened
+    engine::EventList<> onCloseFinished;  // Closing -> Closed
 
     TovraWindowState state() const { return m_state; }
-    bool isOpenedOrOpening() const { return m_state == TovraWindowState::Opening || m_state == TovraWindowState::Opened; }
-    bool isClosedOrClosing() const { return m_state == TovraWindowState::Closed || m_state == TovraWindowState::Closing; }
+    bool isOpenedOrOpening() const {
+        return m_state == TovraWindowState::Opening || m_state == TovraWindowState::Opened;
+    }
+    bool isClosedOrClosing() const {
+        return m_state == TovraWindowState::Closed || m_state == TovraWindowState::Closing;
+    }
 
     /// Cancels a pending delayed open and starts opening now. By return the state change and
     /// the begin event (if any) have happened and the window stands at its start pose.
@@ -71,7 +75,9 @@ public:
     const std::shared_ptr<TovraWindowAnimationConfig>& windowAnimation() const { return m_windowAnimation; }
     /// Set before the window's first frame (code-built windows; content sets the fields).
     void SetInitialState(TovraWindowState s) { m_initialState = s; }
-    void SetWindowAnimation(std::shared_ptr<TovraWindowAnimationConfig> config) { m_windowAnimation = std::move(config); }
+    void SetWindowAnimation(std::shared_ptr<TovraWindowAnimationConfig> config) {
+        m_windowAnimation = std::move(config);
+    }
     bool HasPendingDelayedOpen() const { return m_delayedOpen.IsRunning(); }
 
     static void Reflect(engine::TypeInfo<TovraWindow>& t);

@@ -21,12 +21,17 @@ const bool g_registered = engine::AssetDatabase::RegisterLoader<TovraWindowAnima
     },
     "TovraWindowAnimationConfig");
 
-engine::Vec2 Mix(const engine::Vec2& a, const engine::Vec2& b, float t) { return a + (b - a) * t; }
-engine::Vec3 Mix(const engine::Vec3& a, const engine::Vec3& b, float t) { return a + (b - a) * t; }
+engine::Vec2 Mix(const engine::Vec2& a, const engine::Vec2& b, float t) {
+    return a + (b - a) * t;
+}
+engine::Vec3 Mix(const engine::Vec3& a, const engine::Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 // Component-wise, as the poses were authored; the result is normalised (identity if it vanishes).
 engine::Quat Mix(const engine::Quat& a, const engine::Quat& b, float t) {
-    engine::Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    engine::Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                   a.z + (b.z - a.z) * t);
     const float length = glm::length(q);
     if (length <= 1e-12f) return engine::QuatIdentity();
     return q / length;
@@ -73,8 +78,8 @@ void TovraWindowAnimationConfig::Lerp(engine::UiRect* target, engine::GroupAlpha
     SetAlpha(canvasGroup, opening, e);
 }
 
-void TovraWindowAnimationConfig::Lerp(engine::UiRect* target, const engine::UiRect* from, const engine::UiRect* to,
-                                      float t) {
+void TovraWindowAnimationConfig::Lerp(engine::UiRect* target, const engine::UiRect* from,
+                                      const engine::UiRect* to, float t) {
     if (!engine::IsAlive(target) || !engine::IsAlive(from) || !engine::IsAlive(to)) return;
     target->anchorMin = Mix(from->anchorMin, to->anchorMin, t);
     target->anchorMax = Mix(from->anchorMax, to->anchorMax, t);

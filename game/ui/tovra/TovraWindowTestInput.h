@@ -13,7 +13,9 @@ public:
     /// The window to drive; when left empty, the window on the same object.
     engine::Ref<TovraWindow> window;
 
-    static void Reflect(engine::TypeInfo<TovraWindowTestInput>& t) { t.Field("window", &TovraWindowTestInput::window); }
+    static void Reflect(engine::TypeInfo<TovraWindowTestInput>& t) {
+        t.Field("window", &TovraWindowTestInput::window);
+    }
 
 protected:
     void Start() override;

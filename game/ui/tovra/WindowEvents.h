@@ -16,7 +16,8 @@ template <class L>
 engine::Ref<TovraWindow> SubscribeWindowEvents(L* listener) {
     engine::Ref<TovraWindow> window = listener->sceneObject().template GetComponent<TovraWindow>();
     if (!window) {
-        engine::Log::Error(listener->sceneObject().name + ": TovraWindow not found! Can't register window events!");
+        engine::Log::Error(listener->sceneObject().name +
+                           ": TovraWindow not found! Can't register window events!");
         return window;
     }
     window->onOpenBegin.AddListener(listener, &L::OnOpenBegin);

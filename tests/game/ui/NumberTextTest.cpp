@@ -49,12 +49,9 @@ TEST_F(CounterTest, CountsTowardsTheTargetByStepPerFrameAndStopsOnIt) {
         std::vector<std::string> frames;
     };
     const std::vector<Row> rows = {
-        {10, 13, 1, {"11", "12", "13", "13"}},
-        {10, 13, 5, {"13", "13"}},
-        {10, 4, 2, {"8", "6", "4", "4"}},
-        {10, 3, 4, {"6", "3", "3"}},
-        {-2, 1, 1, {"-1", "0", "1", "1"}},
-        {5, -7, 20, {"-7", "-7"}},
+        {10, 13, 1, {"11", "12", "13", "13"}}, {10, 13, 5, {"13", "13"}},
+        {10, 4, 2, {"8", "6", "4", "4"}},      {10, 3, 4, {"6", "3", "3"}},
+        {-2, 1, 1, {"-1", "0", "1", "1"}},     {5, -7, 20, {"-7", "-7"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.shown << " -> " << r.target << " by " << r.step);
@@ -122,14 +119,15 @@ TEST_F(CounterTest, OncePulseEnlargesThenShrinksAndIsNotPosedAtItsEnd) {
         if (i == 3) pulse->DoScaleEffectOnce();  // ignored: a pulse runs
     }
     std::vector<float> expected;
-    for (int k = 1; k <= 7; ++k) expected.push_back(1 + 0.1f * k / 8);  // enlarge, t = k/8
+    for (int k = 1; k <= 7; ++k) expected.push_back(1 + 0.1f * k / 8);     // enlarge, t = k/8
     for (int k = 0; k <= 7; ++k) expected.push_back(1.1f - 0.1f * k / 8);  // shrink starts at 1.1
     // The shrink ends with t reaching 1 and leaves the scale of t = 7/8 (linear curve).
     expected.push_back(1.1f - 0.1f * 7 / 8);
     expected.push_back(1.1f - 0.1f * 7 / 8);
     expected.push_back(1.1f - 0.1f * 7 / 8);
     ASSERT_EQ(scales.size(), expected.size());
-    for (size_t i = 0; i < scales.size(); ++i) EXPECT_NEAR(scales[i], expected[i], 1e-5f) << "frame " << i + 1;
+    for (size_t i = 0; i < scales.size(); ++i)
+        EXPECT_NEAR(scales[i], expected[i], 1e-5f) << "frame " << i + 1;
     EXPECT_FALSE(pulse->IsPulsing());
 }
 

@@ -29,7 +29,9 @@ protected:
         config.hiddenAlpha = 0.2f;
         config.visibleAlpha = 0.9f;
     }
-    void Lerp(bool opening, float time) { config.Lerp(target(), group, opening, time, R(closedObject), R(openedObject)); }
+    void Lerp(bool opening, float time) {
+        config.Lerp(target(), group, opening, time, R(closedObject), R(openedObject));
+    }
     void LerpMiddle(bool opening, float time, engine::UiRect* middle) {
         config.Lerp(target(), group, opening, time, R(closedObject), middle, R(openedObject));
     }

@@ -54,7 +54,8 @@ protected:
     }
 };
 
-const std::vector<std::string> FULL_CYCLE = {"OnOpenBegin", "OnOpenFinished", "OnCloseBegin", "OnCloseFinished"};
+const std::vector<std::string> FULL_CYCLE = {"OnOpenBegin", "OnOpenFinished", "OnCloseBegin",
+                                             "OnCloseFinished"};
 
 TEST_F(ListenerTest, DisabledAndEnabledAgainHearsEachEventOnce) {
     BuildStarted(TovraWindowState::Closed);

@@ -21,25 +21,30 @@ struct RequestCase {
 const std::vector<RequestCase>& Cases() {
     static const std::vector<RequestCase> cases = {
         {"ClosedOpen", TovraWindowState::Closed, Request::Open,
-         Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 7), {"Opened onOpenFinished@Opened", "Opened"}}),
+         Concat({{"Opening onOpenBegin@Opening"},
+                 Repeat("Opening", 7),
+                 {"Opened onOpenFinished@Opened", "Opened"}}),
          TovraWindowState::Opened, OPENED_Y, true},
-        {"ClosedClose", TovraWindowState::Closed, Request::Close, Repeat("Closed", 10), TovraWindowState::Closed,
-         CLOSED_Y, true},  // the one request that enables the canvas of a Closed window
+        {"ClosedClose", TovraWindowState::Closed, Request::Close, Repeat("Closed", 10),
+         TovraWindowState::Closed, CLOSED_Y,
+         true},  // the one request that enables the canvas of a Closed window
         {"OpeningOpen", TovraWindowState::Opening, Request::Open,
          Concat({Repeat("Opening", 4), {"Opened onOpenFinished@Opened", "Opened"}}), TovraWindowState::Opened,
          OPENED_Y, true},
-        {"OpeningClose", TovraWindowState::Opening, Request::Close, Concat({Repeat("Opening", 4), {"Closed", "Closed"}}),
-         TovraWindowState::Closed, CLOSED_Y, false},
-        {"OpenedOpen", TovraWindowState::Opened, Request::Open, Repeat("Opened", 10), TovraWindowState::Opened,
-         OPENED_Y, true},
-        {"OpenedClose", TovraWindowState::Opened, Request::Close,
-         Concat({{"Closing onCloseBegin@Closing"}, Repeat("Closing", 7), {"Closed onCloseFinished@Closed", "Closed"}}),
-         TovraWindowState::Closed, CLOSED_Y, false},
-        {"ClosingOpen", TovraWindowState::Closing, Request::Open, Concat({Repeat("Closing", 4), {"Opened", "Opened"}}),
+        {"OpeningClose", TovraWindowState::Opening, Request::Close,
+         Concat({Repeat("Opening", 4), {"Closed", "Closed"}}), TovraWindowState::Closed, CLOSED_Y, false},
+        {"OpenedOpen", TovraWindowState::Opened, Request::Open, Repeat("Opened", 10),
          TovraWindowState::Opened, OPENED_Y, true},
+        {"OpenedClose", TovraWindowState::Opened, Request::Close,
+         Concat({{"Closing onCloseBegin@Closing"},
+                 Repeat("Closing", 7),
+                 {"Closed onCloseFinished@Closed", "Closed"}}),
+         TovraWindowState::Closed, CLOSED_Y, false},
+        {"ClosingOpen", TovraWindowState::Closing, Request::Open,
+         Concat({Repeat("Closing", 4), {"Opened", "Opened"}}), TovraWindowState::Opened, OPENED_Y, true},
         {"ClosingClose", TovraWindowState::Closing, Request::Close,
-         Concat({Repeat("Closing", 4), {"Closed onCloseFinished@Closed", "Closed"}}), TovraWindowState::Closed,
-         CLOSED_Y, false},
+         Concat({Repeat("Closing", 4), {"Closed onCloseFinished@Closed", "Closed"}}),
+         TovraWindowState::Closed, CLOSED_Y, false},
     };
     return cases;
 }
@@ -49,8 +54,12 @@ protected:
     /// Brings the window into `s`; a moving state half-way through its transition.
     void Enter(TovraWindowState s) {
         switch (s) {
-            case TovraWindowState::Closed: BuildStarted(TovraWindowState::Closed); break;
-            case TovraWindowState::Opened: BuildStarted(TovraWindowState::Opened); break;
+            case TovraWindowState::Closed:
+                BuildStarted(TovraWindowState::Closed);
+                break;
+            case TovraWindowState::Opened:
+                BuildStarted(TovraWindowState::Opened);
+                break;
             case TovraWindowState::Opening:
                 BuildStarted(TovraWindowState::Closed);
                 window->Open();
@@ -74,8 +83,10 @@ TEST_P(WindowRequest, StateAndEventsFrameByFrame) {
     const RequestCase& c = GetParam();
     Enter(c.from);
     const float yBefore = y();
-    if (c.request == Request::Open) window->Open();
-    else window->Close();
+    if (c.request == Request::Open)
+        window->Open();
+    else
+        window->Close();
 
     EXPECT_EQ(Trace(static_cast<int>(c.trace.size()) - 1), c.trace);
     EXPECT_EQ(window->state(), c.end);
@@ -115,7 +126,9 @@ TEST_F(WindowTest, TwoOpensInOneFrameFireOneBeginAndKeepTheTransitionsTime) {
     BuildStarted(TovraWindowState::Closed);
     window->Open();
     window->Open();
-    EXPECT_EQ(Trace(8), Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 7), {"Opened onOpenFinished@Opened"}}));
+    EXPECT_EQ(
+        Trace(8),
+        Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 7), {"Opened onOpenFinished@Opened"}}));
 }
 
 TEST_F(WindowTest, CloseThenOpenInOneFrameReturnsToOpenedAtOnce) {
@@ -144,7 +157,9 @@ TEST_F(WindowTest, TurningAroundRunsBackOverTheTimeAlreadyRunOnTheSameCurve) {
         Step();
         ys.push_back(y());
     }
-    const auto at = [&](float t) { return CLOSED_Y + (OPENED_Y - CLOSED_Y) * config->openingCurve.Evaluate(t); };
+    const auto at = [&](float t) {
+        return CLOSED_Y + (OPENED_Y - CLOSED_Y) * config->openingCurve.Evaluate(t);
+    };
     const std::vector<float> expected{at(0.375f), at(0.25f), at(0.125f), CLOSED_Y};
     ASSERT_EQ(ys.size(), expected.size());
     for (size_t i = 0; i < ys.size(); ++i) EXPECT_NEAR(ys[i], expected[i], 1e-3f) << "frame " << i;

@@ -61,7 +61,8 @@ TEST_F(WindowTest, DelayedOpenWaitsGameTimeAndSlowMotionStretchesIt) {
     Step(9);
     EXPECT_EQ(Take(), "Closed");
     Step();
-    EXPECT_EQ(Take(), "Opening onOpenBegin@Opening") << "on the first frame whose game time reached the delay";
+    EXPECT_EQ(Take(), "Opening onOpenBegin@Opening")
+        << "on the first frame whose game time reached the delay";
     EXPECT_FALSE(window->HasPendingDelayedOpen());
 
     engine.scene().Clear();
@@ -92,7 +93,8 @@ TEST_F(WindowTest, DelayedOpenCancelledByOpenDoesNotReopenLater) {
     Step(8);  // opened at frame 8, exactly when the cancelled delay would have ended
     window->Close();
     Step(8);
-    EXPECT_EQ(Take(), "Closed onOpenBegin@Opening onOpenFinished@Opened onCloseBegin@Closing onCloseFinished@Closed");
+    EXPECT_EQ(Take(),
+              "Closed onOpenBegin@Opening onOpenFinished@Opened onCloseBegin@Closing onCloseFinished@Closed");
     Step(8);
     EXPECT_EQ(Take(), "Closed");
 }

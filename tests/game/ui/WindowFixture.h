@@ -28,10 +28,14 @@ constexpr float OPENED_Y = 0;
 
 inline const char* Name(TovraWindowState s) {
     switch (s) {
-        case TovraWindowState::Closed: return "Closed";
-        case TovraWindowState::Opening: return "Opening";
-        case TovraWindowState::Opened: return "Opened";
-        case TovraWindowState::Closing: return "Closing";
+        case TovraWindowState::Closed:
+            return "Closed";
+        case TovraWindowState::Opening:
+            return "Opening";
+        case TovraWindowState::Opened:
+            return "Opened";
+        case TovraWindowState::Closing:
+            return "Closing";
     }
     return "?";
 }
@@ -122,7 +126,9 @@ private:
 };
 
 /// `n` copies of `s`.
-inline std::vector<std::string> Repeat(const std::string& s, int n) { return std::vector<std::string>(n, s); }
+inline std::vector<std::string> Repeat(const std::string& s, int n) {
+    return std::vector<std::string>(n, s);
+}
 inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());

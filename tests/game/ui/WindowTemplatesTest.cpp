@@ -34,9 +34,18 @@ const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {
         {"templates/windows/mainMenu.json", TovraWindowState::Opened, {"startButton"}, {}, {}, {}},
         {"templates/windows/gameplay.json", TovraWindowState::Closed, {}, {}, {}, {"coinText"}},
-        {"templates/windows/progress.json", TovraWindowState::Closed, {}, {"playerProgressSlider", "aiProgressSlider"},
-         {"playerProgressPlaceText"}, {}},
-        {"templates/windows/win.json", TovraWindowState::Closed, {"nextButton"}, {}, {"finishWindowText"}, {}},
+        {"templates/windows/progress.json",
+         TovraWindowState::Closed,
+         {},
+         {"playerProgressSlider", "aiProgressSlider"},
+         {"playerProgressPlaceText"},
+         {}},
+        {"templates/windows/win.json",
+         TovraWindowState::Closed,
+         {"nextButton"},
+         {},
+         {"finishWindowText"},
+         {}},
         {"templates/windows/fail.json", TovraWindowState::Closed, {"restartButton"}, {}, {}, {}},
     };
     return layouts;
