@@ -15,9 +15,14 @@
 #include "engine/core/Time.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
 #include "game/characters/Character.h"
+#include "game/camera/TransformSmoothFollower.h"
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
+#include "game/ui/NumberText.h"
+#include "game/ui/tovra/TovraWindow.h"
 
 namespace e2e {
 namespace {
@@ -78,6 +83,25 @@ TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {
     EXPECT_FALSE(gm->player->moving);
     EXPECT_FALSE(gm->inputEnabled());
     for (const std::string& e : engine::AssetDatabase::Get().errors()) ADD_FAILURE() << e;
+    ASSERT_TRUE(gm->windowMainMenu && gm->windowGameplay && gm->subWindowProgress && gm->failWindow && gm->winWindow);
+    ASSERT_TRUE(gm->coinText && gm->playerProgressSlider && gm->aiProgressSlider && gm->playerProgressPlaceText &&
+                gm->finishWindowText && gm->cameraFollower);
+    EXPECT_EQ(gm->windowMainMenu->state(), Tovra::TovraWindowState::Opened);
+    EXPECT_EQ(gm->failWindow->state(), Tovra::TovraWindowState::Closed);
+    EXPECT_EQ(gm->cameraFollower->target.get(), &gm->player->transform());
+}
+
+TEST_F(GameSceneRun, MainMenuStartControlStartsTheRace) {
+    engine::SceneObject* start = nullptr;
+    for (auto* b : engine::Engine::Get().scene().FindObjectsOfType<engine::Button>())
+        if (b->sceneObject().name == "Start Button") start = &b->sceneObject();
+    ASSERT_NE(start, nullptr);
+    start->GetComponent<engine::Button>()->Click();
+    EXPECT_TRUE(gm->player->moving);
+    EXPECT_TRUE(gm->inputEnabled());
+    EXPECT_TRUE(gm->windowMainMenu->isClosedOrClosing());
+    EXPECT_TRUE(gm->windowGameplay->isOpenedOrOpening());
+    EXPECT_TRUE(gm->subWindowProgress->isOpenedOrOpening());
 }
 
 TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {
@@ -87,6 +111,7 @@ TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {
     EXPECT_TRUE(gm->ai->win);
     EXPECT_LT(gm->playerProgress, 1);
     EXPECT_FALSE(engine::KeyValueStore::HasKey("UserData")) << "a fail saves nothing";
+    EXPECT_TRUE(gm->failWindow->isOpenedOrOpening());
 }
 
 TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
@@ -96,6 +121,12 @@ TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
     EXPECT_TRUE(Has(engine::ProgressionStatus::Complete, "Level 1"));
     EXPECT_GE(gm->playerProgress, 1);
     EXPECT_GT(gm->pickedUpCoins, 0) << "the coins on the player's lane";
+    EXPECT_EQ(gm->finishWindowText->text, "You get\n" + std::to_string(gm->pickedUpCoins) + "\ncoins");
+    EXPECT_EQ(gm->coinText->value(), gm->pickedUpCoins);
+    EXPECT_FALSE(gm->subWindowProgress->isOpenedOrOpening()) << "closed once the player passed its end";
+    EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Closed) << "opens after its delay";
+    RunUntil([] { return false; }, 2.5f);
+    EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Opened);
     engine::KeyValueStore::Reload();
     EXPECT_EQ(engine::KeyValueStore::GetString("UserData"),
               R"({"coins":)" + std::to_string(gm->pickedUpCoins) + R"(,"currentLevel":2})");
