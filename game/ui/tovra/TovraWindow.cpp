@@ -81,9 +81,10 @@ bool TovraWindow::BeginClose() {
 }
 
 engine::Routine TovraWindow::WaitForTransition() {
-    engine::RoutineHandle transition = m_currentTransition;
-    if (!transition.IsRunning()) co_return;
-    co_await engine::WaitUntil{[transition] { return !transition.IsRunning(); }};
+    // A frame-by-frame check rather than co_await WaitUntil{lambda}: GCC 12 destroys that
+    // temporary twice when the lambda holds non-trivial state such as this handle.
+    const engine::RoutineHandle transition = m_currentTransition;
+    while (transition.IsRunning()) co_await engine::NextFrame{};
 }
 
 engine::Routine TovraWindow::OpenDelayedRoutine(float delay) {

@@ -219,3 +219,42 @@ TEST_F(WindowTest, InitialStatesOnTheFirstFrame) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Another component waits for a window through its routines.
+class WindowWaiter : public engine::Behaviour {
+public:
+    TovraWindow* window = nullptr;
+    std::vector<std::string> log;
+    engine::Routine OpenAndWait() {
+        co_await window->OpenRoutine();
+        log.push_back(std::string("opened ") + Name(window->state()) + " frame " +
+                      std::to_string(engine::Time::frameCount()));
+    }
+    engine::Routine CloseAndWait() {
+        co_await window->CloseRoutine();
+        log.push_back(std::string("closed ") + Name(window->state()));
+    }
+};
+
+TEST_F(WindowTest, RoutineFormsGoOnUntilTheTransitionHasEnded) {
+    BuildStarted(TovraWindowState::Closed);
+    auto* waiter = engine.scene().CreateObject("Waiter")->AddComponent<WindowWaiter>();
+    waiter->window = window;
+    const int start = engine::Time::frameCount();
+    waiter->StartRoutine(waiter->OpenAndWait());
+    EXPECT_EQ(window->state(), TovraWindowState::Opening) << "the first step starts the opening";
+    Step(12);
+    EXPECT_EQ(waiter->log, std::vector<std::string>{"opened Opened frame " + std::to_string(start + 8)});
+
+    waiter->StartRoutine(waiter->OpenAndWait());  // already Opened: ends within its first step
+    EXPECT_EQ(waiter->log.size(), 2u);
+    waiter->StartRoutine(waiter->CloseAndWait());
+    Step(8);
+    EXPECT_EQ(waiter->log.back(), "closed Closed");
+}
+
+}  // namespace
+}  // namespace uitest
