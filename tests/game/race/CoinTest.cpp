@@ -1,36 +1,13 @@
 // Coins through the physics triggers: a coin touched by either racer counts for the record,
 // sends one analytics event and disappears; the record reaches storage only at a save.
 #include "RaceFixture.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Rigidbody.h"
 
 namespace race_test {
 namespace {
 
-class CoinRun : public RaceTest {
-protected:
-    /// Gives both racers of the last level template a body and adds a coin in front of each.
-    void AddBodiesAndCoins() {
-        for (const char* name : {"Racer", "Opponent"}) {
-            engine::SceneObject* racer = &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
-            auto* body = racer->AddComponent<engine::Rigidbody>();
-            body->useGravity = false;
-            body->constraints = engine::RigidbodyConstraints::FreezeRotation;
-            racer->AddComponent<engine::CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
-            engine::SceneObject* coin = templates.back()->CreateChild(std::string("Coin ") + name);
-            coin->tag = "Coin";
-            coin->transform().localPosition = racer->transform().localPosition + Vec3(0, 1, 0);
-            auto* box = coin->AddComponent<engine::BoxCollider>();
-            box->isTrigger = true;
-            box->size = {1, 1, 1};
-        }
-    }
-};
-
-TEST_F(CoinRun, EitherRacerPicksUpCoinsForTheRecord) {
+TEST_F(RaceTest, EitherRacerPicksUpCoinsForTheRecord) {
     AddLevel("Level 1");
-    AddBodiesAndCoins();
+    AddBodies(true);
     Started();
     Frame(3);
     EXPECT_EQ(gm->pickedUpCoins, 2);

@@ -18,6 +18,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/KeyValueStore.h"
 #include "engine/ui/Slider.h"
@@ -96,6 +99,26 @@ protected:
         racer->AddComponent<Character>()->maxMoveSpeed = 6;
         templates.push_back(std::move(root));
         return templates.back().get();
+    }
+
+    /// Gives both racers of the last level template a body (gravity off) and a driving force, and, when asked, a coin
+    /// trigger around each.
+    void AddBodies(bool coins) {
+        for (const char* name : {"Racer", "Opponent"}) {
+            engine::SceneObject* racer = &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
+            auto* body = racer->AddComponent<engine::Rigidbody>();
+            body->useGravity = false;
+            body->constraints = engine::RigidbodyConstraints::FreezeRotation;
+            racer->AddComponent<engine::CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
+            racer->GetComponent<Character>()->moveForce = 30;
+            if (!coins) continue;
+            engine::SceneObject* coin = templates.back()->CreateChild(std::string("Coin ") + name);
+            coin->tag = "Coin";
+            coin->transform().localPosition = racer->transform().localPosition + Vec3(0, 1, 0);
+            auto* box = coin->AddComponent<engine::BoxCollider>();
+            box->isTrigger = true;
+            box->size = {1, 1, 1};
+        }
     }
 
     /// The manager over the templates added so far, with its labels, sliders, coin counter and
