@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/camera/CameraChangeTriggerEnter.h"
 #include "game/camera/CameraManager.h"
@@ -153,6 +155,36 @@ TEST_F(Views, RacersEnteringTheTriggerSwitchTheViewAndEveryColliderFiresTheEvent
     EXPECT_EQ(fired, 2);
     EXPECT_TRUE(manager->IsChangingView()) << "the opponent switches the view as the player does";
     e.Step(8, DT);
+    EXPECT_EQ(cam->localPosition, bonus->localPosition);
+}
+
+TEST_F(Views, RacerRunningThroughATriggerVolumeSwitchesTheViewOnce) {
+    e.Step(9, DT);
+    SceneObject* volume = e.scene().CreateObject("Bonus Trigger");
+    volume->transform().SetPosition({0, 0, 5});
+    volume->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->isTrigger = true;
+    auto* trigger = volume->AddComponent<CameraChangeTriggerEnter>();
+    trigger->view = ViewType::BonusView;
+    int fired = 0;
+    trigger->onPlayerEnter.AddListener([&] { ++fired; });
+
+    SceneObject* racer = e.scene().CreateObject("Player");
+    auto* body = racer->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    body->useGravity = false;
+    racer->AddComponent<SphereCollider>(Vec3(0), 0.4f);
+    racer->AddComponent<Character>()->SetEnabled(false);
+    for (int i = 0; i < 40 && !manager->IsChangingView(); ++i) {
+        racer->transform().Translate({0, 0, 0.25f});
+        e.Step(1, DT);
+    }
+    EXPECT_TRUE(manager->IsChangingView());
+    EXPECT_EQ(fired, 1);
+    for (int i = 0; i < 20; ++i) {
+        racer->transform().Translate({0, 0, 0.25f});
+        e.Step(1, DT);
+    }
+    EXPECT_EQ(fired, 1) << "staying in and leaving the volume fire nothing";
     EXPECT_EQ(cam->localPosition, bonus->localPosition);
 }
 
