@@ -27,6 +27,7 @@ struct ObjectRec {
 struct BodyRec {
     BodyId id = 0;
     BodySettings settings;
+    /// The body's shape unless it is a single collider turned like the body (then that one).
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
     ObjectRec obj;
@@ -52,7 +53,6 @@ struct ColliderRec {
     ColliderSettings settings;
     std::unique_ptr<btCollisionShape> shape;
     // Only for colliders that are objects of their own (static or trigger).
-    std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> object;
     ObjectRec obj;
 };
@@ -63,12 +63,13 @@ constexpr float SLEEP_LINEAR = 0.02f;
 constexpr float SLEEP_ANGULAR = 0.02f;
 constexpr float MIN_MASS = 1e-7f;
 
-/// Set-up shared by every collision object of ours. Only points at or inside contact become
-/// constraints: Bullet's default also turns nearby separated points into speculative ones, and
-/// at the seam of two ground boxes those see the next box's edge ahead and throw a sliding
-/// racer up or stop it.
+/// Set-up shared by every collision object of ours. Only points at contact (within float noise
+/// of it) become constraints: Bullet's default also turns nearby separated points into
+/// speculative ones, and at the seam of two ground boxes those see the next box's edge ahead
+/// and throw a sliding racer up or stop it. Exactly zero would drop a resting contact that has
+/// just been pushed out to +1e-7 and let the body fall for a step.
 inline void PrepareObject(btRigidBody& object) {
-    object.setContactProcessingThreshold(0);
+    object.setContactProcessingThreshold(1e-5f);
     object.setSleepingThresholds(SLEEP_LINEAR, SLEEP_ANGULAR);
 }
 
@@ -133,7 +134,7 @@ struct PhysicsWorld::Impl {
     /// moved or went away.
     void WakeContacts(const btCollisionObject& object);
     void ClampFastMotion(BodyRec& body);
-    void CollectTouching();
+    void CollectTouching(const std::vector<Touch>& previous);
     void Diff(std::vector<Touch>& previous);
 };
 

@@ -36,7 +36,7 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
 
     std::vector<Impl::Touch> previous;
     previous.swap(w.touching);
-    w.CollectTouching();
+    w.CollectTouching(previous);
     // A fixed order, whatever order Bullet keeps its manifolds in.
     std::stable_sort(w.touching.begin(), w.touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) {
         return std::pair(x.a, x.b) < std::pair(y.a, y.b);
@@ -75,15 +75,16 @@ struct CcdCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
-// Bullet's own CCD only handles convex bodies and ours are compounds, so the same clamp is done
-// here: a body that moved further than its threshold in this step is swept with a sphere that
-// sits inside it, and put back where that sphere first met something. The next step's contacts
-// then stop it at the wall instead of behind it.
+// Bullet's own CCD skips compound bodies, so the same clamp is done here for every body: a body that moved
+// further than its threshold in this step is swept with a sphere that sits inside it, and put back where that
+// sphere first met something. The next step's contacts then stop it at the wall instead of behind it.
 void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     btRigidBody& rb = *b.rb;
     btScalar threshold = rb.getCcdMotionThreshold();
     if (threshold <= 0 || b.solids.empty() || !rb.isActive()) return;
-    btVector3 local = b.compound->getChildTransform(0).getOrigin();  // in the body frame
+    // The first collider's centre, in the body frame.
+    btVector3 local = rb.getCollisionShape()->isCompound() ? b.compound->getChildTransform(0).getOrigin()
+                                                           : btVector3(0, 0, 0);
     btVector3 from = b.preStepTransform * local, to = rb.getWorldTransform() * local;
     if ((to - from).length2() <= threshold * threshold) return;
     btSphereShape sphere(rb.getCcdSweptSphereRadius());
@@ -98,8 +99,16 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     world.updateSingleAabb(&rb);
 }
 
-void PhysicsWorld::Impl::CollectTouching() {
+// A pair starts touching with a point at or inside zero distance, and keeps touching while a
+// point stays within STAY_DISTANCE. Resting and sliding contact hovers around zero (a step of
+// gravity is 4 mm at the default step), and without this margin it would flicker exit / enter.
+constexpr btScalar STAY_DISTANCE = 0.01f;
+
+void PhysicsWorld::Impl::CollectTouching(const std::vector<Touch>& previous) {
+    std::set<std::pair<ColliderId, ColliderId>> wasTouching;
+    for (const Touch& t : previous) wasTouching.insert({t.a, t.b});
     std::map<std::pair<ColliderId, ColliderId>, size_t> index;
+    std::vector<btScalar> closest;  // per candidate pair
     auto velocityOf = [&](ColliderId c) {
         const ColliderRec& rec = Collider(c);
         return rec.settings.body ? FromBt(Body(rec.settings.body).preStepVelocity) : Vec3(0);
@@ -112,7 +121,7 @@ void PhysicsWorld::Impl::CollectTouching() {
         if (!o0 || !o1) continue;
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() > 0) continue;
+            if (p.getDistance() > STAY_DISTANCE) continue;
             ColliderId c0 = ColliderOf(*o0, p.m_index0);
             ColliderId c1 = ColliderOf(*o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -129,7 +138,9 @@ void PhysicsWorld::Impl::CollectTouching() {
                 t.trigger = o0->trigger || o1->trigger;
                 t.relativeVelocity = velocityOf(b) - velocityOf(a);
                 touching.push_back(std::move(t));
+                closest.push_back(p.getDistance());
             }
+            closest[it->second] = std::min(closest[it->second], p.getDistance());
             Touch& t = touching[it->second];
             if (!t.trigger) {
                 Vec3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
@@ -137,6 +148,14 @@ void PhysicsWorld::Impl::CollectTouching() {
             }
         }
     }
+    // Candidates within the margin only count for pairs that were already touching.
+    size_t kept = 0;
+    for (size_t i = 0; i < touching.size(); ++i)
+        if (closest[i] <= 0 || wasTouching.count({touching[i].a, touching[i].b})) {
+            if (kept != i) touching[kept] = std::move(touching[i]);
+            ++kept;
+        }
+    touching.resize(kept);
 }
 
 void PhysicsWorld::Impl::Diff(std::vector<Touch>& previous) {

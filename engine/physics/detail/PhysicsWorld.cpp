@@ -71,17 +71,16 @@ BodyId PhysicsWorld::CreateBody(const BodySettings& settings, const Pose& pose) 
 
 void PhysicsWorld::DestroyBody(BodyId id) {
     BodyRec& b = m_impl->Body(id);
+    // Out of the world first: the body may use a collider's shape as its own.
+    m_impl->WakeContacts(*b.rb);
+    m_impl->world.removeRigidBody(b.rb.get());
     std::vector<ColliderId> attached = b.solids;
     attached.insert(attached.end(), b.triggers.begin(), b.triggers.end());
-    b.solids.clear();
-    b.triggers.clear();
     for (ColliderId c : attached) {
         ColliderRec& rec = m_impl->Collider(c);
         if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
         m_impl->colliders.erase(c);
     }
-    m_impl->WakeContacts(*b.rb);
-    m_impl->world.removeRigidBody(b.rb.get());
     m_impl->bodies.erase(id);
 }
 
@@ -221,9 +220,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
         return ref.id;
     }
     // A collider of its own: static, or a trigger that follows its body.
-    ref.compound = std::make_unique<btCompoundShape>();
-    ref.compound->addChildShape(btTransform::getIdentity(), ref.shape.get());
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ref.compound.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ref.shape.get());
     info.m_friction = settings.friction;
     info.m_restitution = settings.bounciness;
     ref.object = std::make_unique<btRigidBody>(info);
@@ -279,6 +276,12 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
     BodyRec& b = m_impl->Body(c.settings.body);
     if (c.object) {
         m_impl->SyncTriggers(b);
+        return;
+    }
+    if (!b.rb->getCollisionShape()->isCompound() ||
+        (b.solids.size() == 1 && pose.rotation == Quat(1, 0, 0, 0))) {
+        // The shape may now need (or no longer need) a compound, and the centre of mass moved.
+        m_impl->RebuildCompound(b);
         return;
     }
     auto it = std::find(b.solids.begin(), b.solids.end(), id);

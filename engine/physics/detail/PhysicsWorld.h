@@ -60,7 +60,7 @@ struct ColliderSettings {
 struct ContactPoint {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};  ///< from collider b towards collider a
-    float separation = 0;  ///< <= 0: touching or inside
+    float separation = 0;  ///< <= 0: touching or inside; up to 0.01 while a resting pair stays
 };
 
 enum class ContactPhase : uint8_t { Enter, Stay, Exit };
@@ -128,7 +128,9 @@ public:
     /// The collider's pose in the world now.
     Pose GetColliderWorldPose(ColliderId collider) const;
 
-    /// One simulation step of `dt` seconds, then the touching-pair diff. The events come in
+    /// One simulation step of `dt` seconds, then the touching-pair diff. A pair starts touching
+    /// with a contact at or inside zero distance and stays touching while one remains within
+    /// 0.01 (resting contact hovers around zero and would otherwise flicker). The events come in
     /// this order: trigger exits, enters, stays, then collision exits, enters, stays. The list
     /// stays valid until the next Step.
     const std::vector<ContactEvent>& Step(float dt);

@@ -112,7 +112,10 @@ bool PhysicsWorld::Impl::ShouldPair(const ObjectRec& a, const ObjectRec& b) cons
 
 ColliderId PhysicsWorld::Impl::ColliderOf(const ObjectRec& obj, int childIndex) const {
     if (obj.single) return obj.single->id;
-    if (!obj.owner || childIndex < 0 || childIndex >= int(obj.owner->solids.size())) return 0;
+    if (!obj.owner) return 0;
+    if (!obj.owner->rb->getCollisionShape()->isCompound())
+        return obj.owner->solids.empty() ? 0 : obj.owner->solids[0];
+    if (childIndex < 0 || childIndex >= int(obj.owner->solids.size())) return 0;
     return obj.owner->solids[size_t(childIndex)];
 }
 
@@ -135,8 +138,8 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {
         rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         float mass = std::max(s.mass, MIN_MASS);
         btVector3 inertia(0, 0, 0);
-        if (b.compound->getNumChildShapes() > 0)
-            b.compound->calculateLocalInertia(mass, inertia);
+        if (!b.solids.empty())
+            rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
         else
             inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5-radius ball
         rb.setMassProps(mass, inertia);
@@ -199,6 +202,12 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
         total += v;
     }
     if (total > 0) com /= total;
+    // One collider turned like its body is the body's shape itself: no compound. Bullet prunes
+    // compound children by their bare bounding boxes, which drops a resting contact whenever
+    // the two just stop overlapping, and lets the body fall for a step.
+    const ColliderSettings* single = b.solids.size() == 1 ? &Collider(b.solids[0]).settings : nullptr;
+    bool direct = single && single->pose.rotation == Quat(1, 0, 0, 0);
+    if (direct) com = ToBt(single->pose.position);
     btTransform objectFrame = ObjectFrame(b);
     btVector3 shift = objectFrame.getBasis() * (com - b.com);
     b.rb->setLinearVelocity(b.rb->getLinearVelocity() + b.rb->getAngularVelocity().cross(shift));
@@ -221,7 +230,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
         b.rb->setFriction(first.friction);
         b.rb->setRestitution(first.bounciness);
     }
-    b.rb->setCollisionShape(compound.get());
+    b.rb->setCollisionShape(direct ? Collider(b.solids[0]).shape.get() : compound.get());
     b.compound = std::move(compound);
     ApplyBodySettings(b);  // new inertia, CCD sizes, and pairs filtered anew
 }

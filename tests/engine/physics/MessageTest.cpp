@@ -1,4 +1,5 @@
 // Trigger and collision messages delivered to behaviours after each physics step.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -131,6 +132,41 @@ TEST_F(SceneTest, BallDroppedOnBoxEntersWithItsContactPoint) {
     EXPECT_FALSE(empty.collider);
     EXPECT_FALSE(empty.gameObject);
 }
+
+struct RestCase {
+    const char* name;
+    std::function<void(SceneObject*)> addShape;
+};
+
+class RestingBody : public SceneTest, public ::testing::WithParamInterface<RestCase> {};
+
+// Resting contact must not flicker: one enter, then a stay on every step, never an exit.
+TEST_P(RestingBody, StaysTouchingWithoutFlicker) {
+    SceneObject* ground = Make("Ground", {0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    Record(ground);
+    SceneObject* body = Make("Body", {0, 0.6f, 0});
+    Body(body);
+    GetParam().addShape(body);
+    Steps(300);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Ground: CollisionEnter Body");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Ground: CollisionStay Body"),
+              std::ptrdiff_t(log.size()) - 1);
+    EXPECT_GT(log.size(), 280u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RestingBody,
+    ::testing::Values(RestCase{"Box", [](SceneObject* o) { o->AddComponent<BoxCollider>(); }},
+                      RestCase{"Sphere", [](SceneObject* o) { o->AddComponent<SphereCollider>(); }},
+                      RestCase{"Capsule",
+                               [](SceneObject* o) {
+                                   o->AddComponent<CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
+                                   o->GetComponent<Rigidbody>()->constraints =
+                                       RigidbodyConstraints::FreezeRotation;
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, TriggerMessagesComeBeforeCollisionMessages) {
     SceneObject* floor = Make("Floor", {0, -0.5f, 0});

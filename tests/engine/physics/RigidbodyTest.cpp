@@ -227,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Rigidbody, FastSphere,
 
 TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     for (int i = 0; i < 3; ++i) {
-        SceneObject* ground = Make("Ground", {0, -0.5f, 5.f + 10.f * float(i)});
+        SceneObject* ground = Make("Ground" + std::to_string(i), {0, -0.5f, 5.f + 10.f * float(i)});
         ground->AddComponent<BoxCollider>()->size = {4, 1, 10};
+        Record(ground);
     }
     SceneObject* racer = Make("Racer", {0, 0, 1});
     Rigidbody* rb = Body(racer);
@@ -248,13 +249,20 @@ TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     while (racer->transform().position().z < 28 && frames++ < 500) {
         Steps(1);
         Vec3 p = racer->transform().position(), v = rb->velocity();
-        ASSERT_NEAR(p.y, restY, 0.005f) << "at z " << p.z;
-        ASSERT_NEAR(v.y, 0, 0.25f) << "at z " << p.z;
+        ASSERT_NEAR(p.y, restY, 0.001f) << "at z " << p.z;
+        ASSERT_NEAR(v.y, 0, 0.05f) << "at z " << p.z;
         ASSERT_GE(v.z, std::min(lastVz, 6.f) - 1e-4f) << "held back at z " << p.z;
         lastVz = v.z;
         EXPECT_EQ(racer->transform().rotation(), Quat(1, 0, 0, 0));
     }
     EXPECT_GE(racer->transform().position().z, 28);
+    // Each piece of ground is touched once: no contact flicker while sliding.
+    for (const char* piece : {"Ground0", "Ground1", "Ground2"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(piece) + ": CollisionEnter Racer"), 1)
+            << piece;
+        EXPECT_LE(std::count(log.begin(), log.end(), std::string(piece) + ": CollisionExit Racer"), 1)
+            << piece;
+    }
 }
 
 std::vector<float> ScriptedScene() {

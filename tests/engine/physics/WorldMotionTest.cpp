@@ -134,10 +134,9 @@ TEST_F(WorldTest, CapsuleRacerSlidesOverSeamsOfAdjacentBoxes) {
         world.Step(0.02f);
         Vec3 v = world.GetVelocity(racer);
         Vec3 p = world.GetPose(racer).position;
-        // Resting contact may sag by one step of gravity (4 mm) now and then; a seam would throw
-        // the racer up by metres per second or hold it back.
-        ASSERT_NEAR(p.y, restY, 0.005f) << "hop at z " << p.z;
-        ASSERT_NEAR(v.y, 0, 0.25f) << "at z " << p.z;
+        // A seam catching the racer throws it up by metres per second or holds it back.
+        ASSERT_NEAR(p.y, restY, 0.001f) << "hop at z " << p.z;
+        ASSERT_NEAR(v.y, 0, 0.05f) << "at z " << p.z;
         ASSERT_GE(v.z, lastVz - 1e-4f) << "slowed at z " << p.z;
         v.z = std::min(v.z, 6.f);
         world.SetVelocity(racer, v);
