@@ -2,11 +2,13 @@
 // screenshots and prints a one-line JSON summary. Same seed, content and options: same run.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "SimOptions.h"
+#include "SimPlayer.h"
 #include "StartControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -41,7 +43,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.demo) o.start = true;
-    if (o.player == "bot") engine::Log::Warning("The bot is not available yet; the player stays idle");
+    std::unique_ptr<SimPlayer> player = MakeSimPlayer(o.player);
+    if (!player) {
+        engine::Log::Warning("The player '" + o.player + "' is not available yet; the player stays idle");
+        player = MakeSimPlayer("idle");
+    }
 
     const bool shots = !o.shotsDir.empty();
     if (shots) {
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
     bool started = false;
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
     for (int frame = 1; frame <= o.frames; ++frame) {
+        player->BeforeFrame(runner);
         runner.Step(1, o.dt);
         if (o.start && !started) {
             // Pressed and released on the following frames, as a tap on the phone would be.
