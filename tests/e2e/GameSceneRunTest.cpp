@@ -71,9 +71,9 @@ protected:
     }
 
     GameManager* gm = nullptr;
+    std::unique_ptr<engine::Engine> m_engine;
 
 private:
-    std::unique_ptr<engine::Engine> m_engine;
     std::string m_dataDir, m_oldDataDir;
 };
 
@@ -102,6 +102,21 @@ TEST_F(GameSceneRun, MainMenuStartControlStartsTheRace) {
     EXPECT_TRUE(gm->windowMainMenu->isClosedOrClosing());
     EXPECT_TRUE(gm->windowGameplay->isOpenedOrOpening());
     EXPECT_TRUE(gm->subWindowProgress->isOpenedOrOpening());
+}
+
+// The progress window is closed once the player is past its end, also when the race was decided
+// while the window was still opening.
+TEST_F(GameSceneRun, ProgressWindowStillOpeningClosesOnceFullyOpen) {
+    gm->StartGame();
+    ASSERT_EQ(gm->subWindowProgress->state(), Tovra::TovraWindowState::Opening);
+    engine::Vec3 p = gm->player->transform().position();
+    gm->player->transform().SetPosition({p.x, p.y, gm->playerEndPosition->position().z + 1});
+    m_engine->Step(2);
+    EXPECT_TRUE(gm->raceFinished);
+    EXPECT_EQ(gm->subWindowProgress->state(), Tovra::TovraWindowState::Opening);
+    ASSERT_TRUE(RunUntil([&] { return gm->subWindowProgress->state() != Tovra::TovraWindowState::Opening; }, 5));
+    m_engine->Step(1);  // the race manager sees it fully open on its next update
+    EXPECT_TRUE(gm->subWindowProgress->isClosedOrClosing());
 }
 
 TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {
