@@ -1,6 +1,8 @@
 // Every request in every state: the state and events frame by frame, and where the window ends.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "WindowFixture.h"
 
 namespace uitest {
@@ -254,6 +256,48 @@ TEST_F(WindowTest, RoutineFormsGoOnUntilTheTransitionHasEnded) {
     waiter->StartRoutine(waiter->CloseAndWait());
     Step(8);
     EXPECT_EQ(waiter->log.back(), "closed Closed");
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Records every pose the window asks for, through the config's overridable slot.
+class RecordingConfig : public TovraWindowAnimationConfig {
+public:
+    mutable std::vector<std::string> poses;
+    using TovraWindowAnimationConfig::Lerp;
+    void Lerp(engine::UiRect* target, engine::GroupAlpha* canvasGroup, bool opening, float time,
+              const engine::UiRect* closed, const engine::UiRect* opened) const override {
+        std::ostringstream s;
+        s << (opening ? "open " : "close ") << time;
+        poses.push_back(s.str());
+        TovraWindowAnimationConfig::Lerp(target, canvasGroup, opening, time, closed, opened);
+    }
+};
+
+TEST_F(WindowTest, PosesGoThroughTheConfigSlotFrameByFrame) {
+    auto recording = std::make_shared<RecordingConfig>();
+    recording->speed = 2;  // a quarter per frame
+    config = recording;
+    Build(TovraWindowState::Opening);
+    Step();
+    // The instant change to Opening stands at the closed pose, then the animation starts at 0.
+    EXPECT_EQ(recording->poses, (std::vector<std::string>{"close 1", "open 0"}));
+    recording->poses.clear();
+    Step(4);
+    // Three in-range steps, the end pose, then the instant change to Opened.
+    EXPECT_EQ(recording->poses,
+              (std::vector<std::string>{"open 0.25", "open 0.5", "open 0.75", "open 1", "open 1"}));
+    recording->poses.clear();
+    window->Close();
+    Step();
+    window->Open();  // closing time 0.25 run back: 0.25 now, then 0 at the end
+    Step();
+    EXPECT_EQ(recording->poses,
+              (std::vector<std::string>{"close 0", "close 0.25", "close 0.25", "close 0", "open 1"}));
 }
 
 }  // namespace
