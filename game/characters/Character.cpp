@@ -69,9 +69,13 @@ void Character::Awake() {
     // Equipping m_defaultWeapon belongs to the aiming half.
 }
 
-void Character::OnEnable() { World::characters.Add(this); }
+void Character::OnEnable() {
+    World::characters.Add(this);
+}
 
-void Character::OnDisable() { World::characters.Remove(this); }
+void Character::OnDisable() {
+    World::characters.Remove(this);
+}
 
 void Character::FixedUpdate() {
     m_isGrounded = IsGrounded();
@@ -120,7 +124,9 @@ void Character::Jump() {
     if (engine::Rigidbody* body = m_rigidbody.get()) body->AddForce(jumpForceVector);
 }
 
-void Character::EnemyShotReceived() { disableMoveUntil = engine::Time::time() + disableMoveTimeOnEnemyShot; }
+void Character::EnemyShotReceived() {
+    disableMoveUntil = engine::Time::time() + disableMoveTimeOnEnemyShot;
+}
 
 void Character::Win() {
     moving = false;

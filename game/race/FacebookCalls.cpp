@@ -4,7 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/services/SocialSdk.h"
 
-void FacebookCalls::Reflect(engine::TypeInfo<FacebookCalls>&) {}
+void FacebookCalls::Reflect(engine::TypeInfo<FacebookCalls>&) {
+}
 
 GR_REGISTER_COMPONENT(FacebookCalls);
 
@@ -37,4 +38,5 @@ void FacebookCalls::InitCallback() {
         engine::Log::Info("Failed to Initialize the Facebook SDK");
 }
 
-void FacebookCalls::OnHideGame(bool) {}
+void FacebookCalls::OnHideGame(bool) {
+}

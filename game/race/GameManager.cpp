@@ -54,7 +54,9 @@ void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
 GR_REGISTER_COMPONENT(GameManager);
 
 namespace {
-std::string LevelText(int level) { return "Level " + std::to_string(level); }
+std::string LevelText(int level) {
+    return "Level " + std::to_string(level);
+}
 }  // namespace
 
 void GameManager::Start() {
@@ -141,7 +143,8 @@ void GameManager::UpdateProgress() {
     if (playerProgressPlaceText) playerProgressPlaceText->text = playerProgress < aiProgress ? "2" : "1";
 
     // Runs after the decision too: a window still opening is closed once it is fully open.
-    if (playerProgress >= 1 && subWindowProgress && subWindowProgress->state() == Tovra::TovraWindowState::Opened)
+    if (playerProgress >= 1 && subWindowProgress &&
+        subWindowProgress->state() == Tovra::TovraWindowState::Opened)
         subWindowProgress->Close();
 
     if (raceFinished) return;

@@ -39,4 +39,6 @@ void User::HardSave() {
     engine::KeyValueStore::Save();
 }
 
-void User::ResetForTests() { Slot().reset(); }
+void User::ResetForTests() {
+    Slot().reset();
+}

@@ -17,8 +17,8 @@
 #include "engine/services/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
-#include "game/characters/Character.h"
 #include "game/camera/TransformSmoothFollower.h"
+#include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
@@ -66,7 +66,8 @@ protected:
     }
     static bool Has(engine::ProgressionStatus status, const std::string& text) {
         for (auto& e : engine::Analytics::Events())
-            if (e.kind == engine::AnalyticsEvent::Kind::Progression && e.status == status && e.text == text) return true;
+            if (e.kind == engine::AnalyticsEvent::Kind::Progression && e.status == status && e.text == text)
+                return true;
         return false;
     }
 
@@ -83,9 +84,10 @@ TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {
     EXPECT_FALSE(gm->player->moving);
     EXPECT_FALSE(gm->inputEnabled());
     for (const std::string& e : engine::AssetDatabase::Get().errors()) ADD_FAILURE() << e;
-    ASSERT_TRUE(gm->windowMainMenu && gm->windowGameplay && gm->subWindowProgress && gm->failWindow && gm->winWindow);
-    ASSERT_TRUE(gm->coinText && gm->playerProgressSlider && gm->aiProgressSlider && gm->playerProgressPlaceText &&
-                gm->finishWindowText && gm->cameraFollower);
+    ASSERT_TRUE(gm->windowMainMenu && gm->windowGameplay && gm->subWindowProgress && gm->failWindow &&
+                gm->winWindow);
+    ASSERT_TRUE(gm->coinText && gm->playerProgressSlider && gm->aiProgressSlider &&
+                gm->playerProgressPlaceText && gm->finishWindowText && gm->cameraFollower);
     EXPECT_EQ(gm->windowMainMenu->state(), Tovra::TovraWindowState::Opened);
     EXPECT_EQ(gm->failWindow->state(), Tovra::TovraWindowState::Closed);
     EXPECT_EQ(gm->cameraFollower->target.get(), &gm->player->transform());
@@ -114,7 +116,8 @@ TEST_F(GameSceneRun, ProgressWindowStillOpeningClosesOnceFullyOpen) {
     m_engine->Step(2);
     EXPECT_TRUE(gm->raceFinished);
     EXPECT_EQ(gm->subWindowProgress->state(), Tovra::TovraWindowState::Opening);
-    ASSERT_TRUE(RunUntil([&] { return gm->subWindowProgress->state() != Tovra::TovraWindowState::Opening; }, 5));
+    ASSERT_TRUE(
+        RunUntil([&] { return gm->subWindowProgress->state() != Tovra::TovraWindowState::Opening; }, 5));
     m_engine->Step(1);  // the race manager sees it fully open on its next update
     EXPECT_TRUE(gm->subWindowProgress->isClosedOrClosing());
 }

@@ -42,8 +42,8 @@ std::vector<GroundBox> GroundBoxes(const SceneObject& root, int groundLayer) {
 // Whether some ground box lies under the point with its top within `drop` below it.
 bool GroundUnder(const std::vector<GroundBox>& boxes, Vec3 p, float drop) {
     return std::any_of(boxes.begin(), boxes.end(), [&](const GroundBox& b) {
-        return p.x >= b.min.x && p.x <= b.max.x && p.z >= b.min.z && p.z <= b.max.z && b.max.y <= p.y + 1e-3f &&
-               b.max.y >= p.y - drop;
+        return p.x >= b.min.x && p.x <= b.max.x && p.z >= b.min.z && p.z <= b.max.z &&
+               b.max.y <= p.y + 1e-3f && b.max.y >= p.y - drop;
     });
 }
 
@@ -61,7 +61,8 @@ TEST(ShippedLevels, EveryLevelFileIsListedInTheGameScene) {
     std::vector<std::string> listed = SceneLevels();
     ASSERT_FALSE(listed.empty()) << "GameManager.levels is empty";
     for (const std::string& file : ShippedLevelFiles())
-        EXPECT_NE(std::find(listed.begin(), listed.end(), file), listed.end()) << file << " is not in GameManager.levels";
+        EXPECT_NE(std::find(listed.begin(), listed.end(), file), listed.end())
+            << file << " is not in GameManager.levels";
 }
 
 TEST_P(ShippedLevel, KeepsTheTemplateContract) {

@@ -2,11 +2,10 @@
 // from assets/scenes/game.json, and a fresh data folder for whole-scene runs.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,9 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline fs::path AssetsRoot() { return fs::path(engine::AssetDatabase::Get().root()); }
+inline fs::path AssetsRoot() {
+    return fs::path(engine::AssetDatabase::Get().root());
+}
 
 inline nlohmann::json ReadJson(const std::string& path) {
     std::ifstream in(AssetsRoot() / path);
@@ -29,7 +30,8 @@ inline void ApplySceneLayers() {
     nlohmann::json scene = ReadJson("scenes/game.json");
     engine::Layers::Reset();
     if (scene.is_object() && scene.contains("layers"))
-        for (auto& [key, name] : scene["layers"].items()) engine::Layers::SetName(std::stoi(key), name.get<std::string>());
+        for (auto& [key, name] : scene["layers"].items())
+            engine::Layers::SetName(std::stoi(key), name.get<std::string>());
 }
 
 /// The level files GameManager.levels lists in the game scene, in order.

@@ -32,8 +32,8 @@ TEST_P(Grounding, FollowsTheRayReach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Character, Grounding,
-                         ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false}, GroundCase{0.0f, true},
-                                           GroundCase{-1.05f, false}));
+                         ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false},
+                                           GroundCase{0.0f, true}, GroundCase{-1.05f, false}));
 
 TEST_F(RacerTest, GroundingIgnoresLayersOutsideTheMask) {
     Character* c = MakeRacer({0, 0.5f, 0});

@@ -29,14 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
     User, StoredRecord,
     ::testing::Values(StoredCase{"both", R"({"coins":12,"currentLevel":4})", 12, 4, false},
                       StoredCase{"onlyCoins", R"({"coins":5})", 5, 1, false},
-                      StoredCase{"extraMembers", R"({"name":"x","coins":3,"currentLevel":2,"skin":[1]})", 3, 2, false},
+                      StoredCase{"extraMembers", R"({"name":"x","coins":3,"currentLevel":2,"skin":[1]})", 3,
+                                 2, false},
                       StoredCase{"wrongKind", R"({"coins":"many","currentLevel":2.5})", 0, 1, false},
-                      StoredCase{"emptyObject", "{}", 0, 1, false},
-                      StoredCase{"null", "null", 0, 1, true},
-                      StoredCase{"garbage", "{coins:5", 0, 1, true},
-                      StoredCase{"array", "[5,2]", 0, 1, true},
-                      StoredCase{"emptyText", "", 0, 1, true},
-                      StoredCase{"absent", nullptr, 0, 1, true}),
+                      StoredCase{"emptyObject", "{}", 0, 1, false}, StoredCase{"null", "null", 0, 1, true},
+                      StoredCase{"garbage", "{coins:5", 0, 1, true}, StoredCase{"array", "[5,2]", 0, 1, true},
+                      StoredCase{"emptyText", "", 0, 1, true}, StoredCase{"absent", nullptr, 0, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaceTest, RecordIsWrittenCompactInMemberOrder) {
@@ -116,15 +114,13 @@ TEST_P(FirstLevel, FollowsForceLevelAndTheRecord) {
     EXPECT_TRUE(engine::Log::Contains("Level '" + names[c.loaded - 1] + "' loaded!"));
 }
 
-INSTANTIATE_TEST_SUITE_P(GameManager, FirstLevel,
-                         ::testing::Values(LevelCase{"forcedOverStored", 1, 3, 1},
-                                           LevelCase{"forcedTwo", 2, 1, 2},
-                                           LevelCase{"forcedPastTheLast", 7, 1, 3},
-                                           LevelCase{"storedWhenZero", 0, 2, 2},
-                                           LevelCase{"storedWhenNegative", -1, 3, 3},
-                                           LevelCase{"storedPastTheLast", 0, 9, 3},
-                                           LevelCase{"storedZero", 0, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    GameManager, FirstLevel,
+    ::testing::Values(LevelCase{"forcedOverStored", 1, 3, 1}, LevelCase{"forcedTwo", 2, 1, 2},
+                      LevelCase{"forcedPastTheLast", 7, 1, 3}, LevelCase{"storedWhenZero", 0, 2, 2},
+                      LevelCase{"storedWhenNegative", -1, 3, 3}, LevelCase{"storedPastTheLast", 0, 9, 3},
+                      LevelCase{"storedZero", 0, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stored level past the last template plays the last one, and finishing it stores its number
 // plus one again.

@@ -18,15 +18,16 @@ TEST_P(Progress, IsTheClampedInverseInterpolationOfWorldZ) {
     AddLevel("Level 1", {p.begin, p.end, p.begin, p.end});
     Started();
     PlaceAt(gm->player.get(), p.z);
-    EXPECT_FLOAT_EQ(gm->GetProgress(gm->player.get(), gm->playerBeginPosition.get(), gm->playerEndPosition.get()),
-                    p.expected);
+    EXPECT_FLOAT_EQ(
+        gm->GetProgress(gm->player.get(), gm->playerBeginPosition.get(), gm->playerEndPosition.get()),
+        p.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameManager, Progress,
-                         ::testing::Values(ProgressCase{0, 100, 25, 0.25f},    // along +z
-                                           ProgressCase{100, 0, 25, 0.75f},    // along -z
-                                           ProgressCase{0, 100, -5, 0},        // behind the start
-                                           ProgressCase{0, 100, 140, 1},       // past the end
+                         ::testing::Values(ProgressCase{0, 100, 25, 0.25f},     // along +z
+                                           ProgressCase{100, 0, 25, 0.75f},     // along -z
+                                           ProgressCase{0, 100, -5, 0},         // behind the start
+                                           ProgressCase{0, 100, 140, 1},        // past the end
                                            ProgressCase{-20, -60, -50, 0.75f},  // -z on negative values
                                            ProgressCase{30, 30, 30, 0},         // equal markers
                                            ProgressCase{30, 30, 45, 0}));

@@ -82,7 +82,9 @@ protected:
     /// A level template named `name` with markers along the given z values.
     engine::SceneObject* AddLevel(const std::string& name, Lanes lanes = {}) {
         auto root = std::make_unique<engine::SceneObject>(name);
-        auto marker = [&](const char* n, float z) { root->CreateChild(n)->transform().localPosition = {0, 0, z}; };
+        auto marker = [&](const char* n, float z) {
+            root->CreateChild(n)->transform().localPosition = {0, 0, z};
+        };
         marker("Begin Player", lanes.playerBegin);
         marker("End Player", lanes.playerEnd);
         marker("Begin AI", lanes.aiBegin);
@@ -101,11 +103,12 @@ protected:
         return templates.back().get();
     }
 
-    /// Gives both racers of the last level template a body (gravity off) and a driving force, and, when asked, a coin
-    /// trigger around each.
+    /// Gives both racers of the last level template a body (gravity off) and a driving force, and, when
+    /// asked, a coin trigger around each.
     void AddBodies(bool coins) {
         for (const char* name : {"Racer", "Opponent"}) {
-            engine::SceneObject* racer = &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
+            engine::SceneObject* racer =
+                &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
             auto* body = racer->AddComponent<engine::Rigidbody>();
             body->useGravity = false;
             body->constraints = engine::RigidbodyConstraints::FreezeRotation;
