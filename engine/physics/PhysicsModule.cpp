@@ -40,9 +40,9 @@ bool SameShape(const detail::ShapeSettings& a, const detail::ShapeSettings& b) {
            a.height == b.height && a.axis == b.axis;
 }
 
-/// Equal in everything but the pose.
-bool SameButPose(const ColliderSettings& a, const ColliderSettings& b) {
-    return SameShape(a.shape, b.shape) && a.body == b.body && a.isTrigger == b.isTrigger &&
+/// Equal in everything but the shape's size and the pose.
+bool SameKind(const ColliderSettings& a, const ColliderSettings& b) {
+    return a.shape.type == b.shape.type && a.body == b.body && a.isTrigger == b.isTrigger &&
            a.layer == b.layer && a.friction == b.friction && a.bounciness == b.bounciness;
 }
 
@@ -243,12 +243,15 @@ void PhysicsModule::SyncColliders() {
         Rigidbody* rb = NearestBody(*c);
         ColliderSettings now = Describe(*c, rb);
         const ColliderSettings& applied = m_world->GetColliderSettings(c->m_id);
-        if (!SameButPose(now, applied) || rb != c->m_body.get()) {
+        if (!SameKind(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
             AddToWorld(*c);
-        } else if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation) {
-            m_world->SetColliderPose(c->m_id, now.pose);
+            continue;
         }
+        // A growing or shrinking collider (a scale animation) keeps its pairs.
+        if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
+        if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
+            m_world->SetColliderPose(c->m_id, now.pose);
     }
 }
 

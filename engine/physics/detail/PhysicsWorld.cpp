@@ -263,6 +263,23 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
     m_impl->colliders.erase(id);
 }
 
+void PhysicsWorld::SetColliderShape(ColliderId id, const ShapeSettings& shape) {
+    ColliderRec& c = m_impl->Collider(id);
+    std::unique_ptr<btCollisionShape> old = std::move(c.shape);  // freed once nothing uses it
+    c.shape = MakeShape(shape);
+    c.settings.shape = shape;
+    if (!c.object) {
+        m_impl->RebuildCompound(m_impl->Body(c.settings.body));
+        return;
+    }
+    m_impl->WakeContacts(*c.object);
+    c.object->setCollisionShape(c.shape.get());
+    m_impl->world.updateSingleAabb(c.object.get());
+    // The pairs stay; their algorithms and manifolds, made for the old shape, are rebuilt.
+    m_impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(),
+                                                                      &m_impl->dispatcher);
+}
+
 void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
     ColliderRec& c = m_impl->Collider(id);
     c.settings.pose = pose;

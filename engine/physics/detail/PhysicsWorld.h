@@ -121,6 +121,8 @@ public:
 
     ColliderId AddCollider(const ColliderSettings& settings);
     void RemoveCollider(ColliderId collider);
+    /// A new size (or shape) in place: the collider keeps its id, so its pairs keep touching.
+    void SetColliderShape(ColliderId collider, const ShapeSettings& shape);
     /// Static colliders: a world pose (teleport). Attached ones: the pose relative to the body.
     void SetColliderPose(ColliderId collider, const Pose& pose);
     const ColliderSettings& GetColliderSettings(ColliderId collider) const;

@@ -168,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SceneTest, GrowingTriggerKeepsWhatIsInsideAndReachesWhatIsNear) {
+    // A bonus zone scaled up each step: the ball inside stays inside, the far one gets reached.
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<SphereCollider>()->isTrigger = true;
+    Record(zone);
+    SceneObject* inside = Make("Inside", {0, 0, 0});
+    Body(inside, false);
+    inside->AddComponent<SphereCollider>()->radius = 0.1f;
+    SceneObject* near = Make("Near", {2, 0, 0});
+    Body(near, false);
+    near->AddComponent<SphereCollider>()->radius = 0.1f;
+    for (int i = 0; i < 40; ++i) {
+        zone->transform().localScale *= 1.05f;  // radius 0.5 -> about 3.5
+        Steps(1);
+    }
+    std::map<std::string, int> counts;
+    for (const std::string& l : log) ++counts[l];
+    EXPECT_EQ(counts["Zone: TriggerEnter Inside"], 1);
+    EXPECT_EQ(counts["Zone: TriggerStay Inside"], 39);
+    EXPECT_EQ(counts["Zone: TriggerExit Inside"], 0);
+    EXPECT_EQ(counts["Zone: TriggerEnter Near"], 1);
+    EXPECT_EQ(counts["Zone: TriggerExit Near"], 0);
+}
+
 TEST_F(SceneTest, TriggerMessagesComeBeforeCollisionMessages) {
     SceneObject* floor = Make("Floor", {0, -0.5f, 0});
     floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
