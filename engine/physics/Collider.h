@@ -2,6 +2,9 @@
 // and its object is active in the hierarchy. It moves with the nearest rigidbody on its object
 // or a parent (its attached rigidbody); without one it is static. Shapes scale with the
 // object's world scale; fields are read again before every step.
+//
+// Layers: queries test each collider's own layer. Pairs are filtered per Bullet object, so the
+// solid colliders of one rigidbody meet what any of their layers meets: give them one layer.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -19,7 +22,8 @@ class Collider : public Behaviour {
 public:
     /// A trigger has no contact response; it reports OnTrigger messages instead of collisions.
     bool isTrigger = false;
-    /// Bullet mixes materials by multiplying; a rigidbody's colliders share its first one's.
+    /// Both sides' values multiply (0 on either side: none). The solid colliders of one
+    /// rigidbody all use the first one's.
     float friction = 0.6f;
     float bounciness = 0;
 

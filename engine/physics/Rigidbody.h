@@ -5,6 +5,8 @@
 // read before every physics step, so writing them at any time takes effect for the next step
 // (and at once for the calls below). Writing the transform teleports the body before the next
 // step; a kinematic body is moved to its transform during the step and pushes what it meets.
+// The body turns about the centre of its colliders. A body that stops being kinematic starts at
+// rest; one that leaves the world keeps its velocities for when it joins again.
 #pragma once
 
 #include "engine/core/Component.h"
