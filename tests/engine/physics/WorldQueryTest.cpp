@@ -75,12 +75,16 @@ TEST_F(WorldTest, SphereSweepReportsThePointOnTheSurface) {
     EXPECT_NEAR(hit.distance, 10 - std::sqrt(1.5f * 1.5f - 0.36f), 2e-3f);
 }
 
-TEST_F(WorldTest, SweepStartingInsideAColliderIgnoresIt) {
+TEST_F(WorldTest, QueriesStartingInsideAColliderIgnoreIt) {
     Static(Box({4, 4, 4}), {0, 0, 0});
+    Static(Sphere(1), {0, 0, 20});
     ColliderId wall = Static(Box({4, 4, 0.2f}), {0, 0, 10});
     QueryHit hit;
     ASSERT_TRUE(world.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
     EXPECT_EQ(hit.collider, wall);
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_FALSE(world.Raycast({0, 0, 20}, {0, 0, 1}, 20, ALL, QueryTriggerInteraction::Ignore, hit));
 }
 
 TEST_F(WorldTest, QueriesSeeTeleportedBodiesBeforeTheNextStep) {
