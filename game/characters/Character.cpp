@@ -26,7 +26,8 @@ void Character::Limit::Reflect(engine::RecordInfo<Limit>& r) {
 }
 
 void Character::Reflect(engine::TypeInfo<Character>& t) {
-    t.Field("m_shotOffset", &Character::m_shotOffset)
+    t.Field("animator", &Character::animator)
+        .Field("m_shotOffset", &Character::m_shotOffset)
         .Field("groundLayers", &Character::groundLayers)
         .Field("moveForce", &Character::moveForce)
         .Field("maxMoveSpeed", &Character::maxMoveSpeed)

@@ -58,6 +58,7 @@ protected:
         engine::Log::Clear();
         engine::KeyValueStore::Reload();
         engine::Analytics::ResetForTests();
+        m_wasEditor = engine::Application::isEditor();
         engine::Application::SetIsEditor(false);
         engine::Application::ResetQuit();
         User::ResetForTests();
@@ -76,7 +77,7 @@ protected:
             setenv("GATERUNNER_DATA_DIR", m_oldDataDir.c_str(), 1);
         std::error_code ignored;
         fs::remove_all(m_dataDir, ignored);
-        engine::Application::SetIsEditor(true);
+        engine::Application::SetIsEditor(m_wasEditor);
     }
 
     /// A level template named `name` with markers along the given z values.
@@ -197,6 +198,7 @@ protected:
 private:
     std::string m_dataDir;
     std::string m_oldDataDir;
+    bool m_wasEditor = true;
 };
 
 }  // namespace race_test
