@@ -48,18 +48,30 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         };
         std::string v;
         bool ok = true;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--start") o.start = true;
-        else if (a == "--demo") o.demo = true;
-        else if (a == "--scene") ok = value(o.scene) && !o.scene.empty();
-        else if (a == "--frames") ok = value(v) && ToInt(v, o.frames, 0, 100000000);
-        else if (a == "--dt") ok = value(v) && ToFloat(v, o.dt, 0.0f, 1.0f);
-        else if (a == "--seed") ok = value(v) && ToInt(v, o.seed, -2147483647, 2147483647);
-        else if (a == "--shots") ok = value(o.shotsDir) && !o.shotsDir.empty();
-        else if (a == "--shot-every") ok = value(v) && ToInt(v, o.shotEvery, 1, 100000000);
-        else if (a == "--player") ok = value(o.player) && (o.player == "idle" || o.player == "bot");
-        else if (a == "--width") ok = value(v) && ToInt(v, o.width, 16, 8192);
-        else if (a == "--height") ok = value(v) && ToInt(v, o.height, 16, 8192);
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--start")
+            o.start = true;
+        else if (a == "--demo")
+            o.demo = true;
+        else if (a == "--scene")
+            ok = value(o.scene) && !o.scene.empty();
+        else if (a == "--frames")
+            ok = value(v) && ToInt(v, o.frames, 0, 100000000);
+        else if (a == "--dt")
+            ok = value(v) && ToFloat(v, o.dt, 0.0f, 1.0f);
+        else if (a == "--seed")
+            ok = value(v) && ToInt(v, o.seed, -2147483647, 2147483647);
+        else if (a == "--shots")
+            ok = value(o.shotsDir) && !o.shotsDir.empty();
+        else if (a == "--shot-every")
+            ok = value(v) && ToInt(v, o.shotEvery, 1, 100000000);
+        else if (a == "--player")
+            ok = value(o.player) && (o.player == "idle" || o.player == "bot");
+        else if (a == "--width")
+            ok = value(v) && ToInt(v, o.width, 16, 8192);
+        else if (a == "--height")
+            ok = value(v) && ToInt(v, o.height, 16, 8192);
         else {
             error = "unknown option '" + a + "'";
             return false;

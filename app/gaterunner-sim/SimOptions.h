@@ -4,13 +4,13 @@
 #include <string>
 
 struct SimOptions {
-    std::string scene;       // empty: the default start scene
+    std::string scene;  // empty: the default start scene
     int frames = 600;
     float dt = 1.0f / 60.0f;
     int seed = 1;
-    std::string shotsDir;    // empty: no screenshots
+    std::string shotsDir;  // empty: no screenshots
     int shotEvery = 60;
-    bool start = false;      // press the main menu's start control once it is shown
+    bool start = false;  // press the main menu's start control once it is shown
     std::string player = "idle";
     bool demo = false;
     int width = 540;

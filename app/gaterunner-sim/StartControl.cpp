@@ -13,7 +13,8 @@ namespace {
 std::string Key(const std::string& name) {
     std::string k;
     for (char c : name)
-        if (c != ' ' && c != '_' && c != '-') k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ' && c != '_' && c != '-')
+            k += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return k;
 }
 

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "SimOptions.h"
 #include "SimPlayer.h"
@@ -21,7 +20,9 @@
 namespace {
 
 /// How the run ended as the game sees it. The race's result is not readable from here yet.
-std::string Outcome(const engine::Scene&) { return "unknown"; }
+std::string Outcome(const engine::Scene&) {
+    return "unknown";
+}
 
 std::string ShotPath(const std::string& dir, int frame) {
     char name[32];
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(o.shotsDir, ec);
         if (ec) {
-            std::fprintf(stderr, "gaterunner-sim: cannot create %s: %s\n", o.shotsDir.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "gaterunner-sim: cannot create %s: %s\n", o.shotsDir.c_str(),
+                         ec.message().c_str());
             return 2;
         }
     }
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
         if (shots && (frame % o.shotEvery == 0 || frame == o.frames) && runner.rendering())
             if (runner.Screenshot(ShotPath(o.shotsDir, frame))) ++shotsWritten;
     }
-    if (shots && !runner.rendering()) engine::Log::Warning("No screenshots: headless rendering is not available");
+    if (shots && !runner.rendering())
+        engine::Log::Warning("No screenshots: headless rendering is not available");
 
     nlohmann::json summary = {{"scene", scene},
                               {"frames", runner.framesRun()},

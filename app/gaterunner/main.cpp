@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
 
     engine::DesktopWindow window;
     if (!window.Open(options)) {
-        std::fprintf(stderr, "gaterunner: no window could be opened; try gaterunner-sim --demo for a headless run\n");
+        std::fprintf(stderr,
+                     "gaterunner: no window could be opened; try gaterunner-sim --demo for a headless run\n");
         return 1;
     }
     engine::Engine engine;

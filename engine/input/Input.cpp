@@ -31,18 +31,30 @@ float g_dpi = 0;
 
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return ButtonFlag(button, &InputModule::State::down); }
-bool Input::GetMouseButton(int button) { return ButtonFlag(button, &InputModule::State::held); }
-bool Input::GetMouseButtonUp(int button) { return ButtonFlag(button, &InputModule::State::up); }
+bool Input::GetMouseButtonDown(int button) {
+    return ButtonFlag(button, &InputModule::State::down);
+}
+bool Input::GetMouseButton(int button) {
+    return ButtonFlag(button, &InputModule::State::held);
+}
+bool Input::GetMouseButtonUp(int button) {
+    return ButtonFlag(button, &InputModule::State::up);
+}
 
 Vec2 Input::mousePosition() {
     const InputModule::State* s = CurrentState();
     return s ? s->pointer : Vec2(0, 0);
 }
 
-bool Input::GetKeyDown(KeyCode key) { return KeyFlag(key, &InputModule::State::keyDown); }
-bool Input::GetKey(KeyCode key) { return KeyFlag(key, &InputModule::State::keyHeld); }
-bool Input::GetKeyUp(KeyCode key) { return KeyFlag(key, &InputModule::State::keyUp); }
+bool Input::GetKeyDown(KeyCode key) {
+    return KeyFlag(key, &InputModule::State::keyDown);
+}
+bool Input::GetKey(KeyCode key) {
+    return KeyFlag(key, &InputModule::State::keyHeld);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return KeyFlag(key, &InputModule::State::keyUp);
+}
 
 bool Input::anyKeyDown() {
     const InputModule::State* s = CurrentState();
@@ -54,13 +66,21 @@ bool Input::anyKeyDown() {
     return false;
 }
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
-float Screen::dpi() { return g_dpi; }
+int Screen::width() {
+    return g_width;
+}
+int Screen::height() {
+    return g_height;
+}
+float Screen::dpi() {
+    return g_dpi;
+}
 void Screen::SetSize(int width, int height) {
     g_width = width > 0 ? width : 0;
     g_height = height > 0 ? height : 0;
 }
-void Screen::SetDpi(float dpi) { g_dpi = dpi > 0 ? dpi : 0; }
+void Screen::SetDpi(float dpi) {
+    g_dpi = dpi > 0 ? dpi : 0;
+}
 
 }  // namespace engine

@@ -12,8 +12,8 @@ namespace engine {
 struct InputEvent {
     enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
     Type type = Type::PointerMove;
-    int button = 0;        // pointer events; the first touch is button 0
-    Vec2 position{0, 0};   // pointer events: pixels, origin bottom-left, y up
+    int button = 0;       // pointer events; the first touch is button 0
+    Vec2 position{0, 0};  // pointer events: pixels, origin bottom-left, y up
     KeyCode key = KeyCode::None;
 
     static InputEvent Down(Vec2 p, int button = 0) { return {Type::PointerDown, button, p, KeyCode::None}; }

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-InputModule::InputModule(Engine&) {}
+InputModule::InputModule(Engine&) {
+}
 
 InputModule* InputModule::Current() {
     Engine* e = Engine::TryGet();

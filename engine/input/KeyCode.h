@@ -3,6 +3,7 @@
 
 namespace engine {
 
+// clang-format off: rows of related keys read better than one key a line
 enum class KeyCode {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -14,6 +15,7 @@ enum class KeyCode {
     Minus, Equals, Comma, Period, Slash,
     Count  // number of keys, not a key
 };
+// clang-format on
 
 constexpr int KEY_COUNT = static_cast<int>(KeyCode::Count);
 /// Enter is the same key as Return.

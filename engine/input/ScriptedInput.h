@@ -13,9 +13,13 @@ class ScriptedInput : public InputBackend {
 public:
     void Queue(const InputEvent& e, int delayFrames = 0);
 
-    void Press(Vec2 pixel, int delayFrames = 0, int button = 0) { Queue(InputEvent::Down(pixel, button), delayFrames); }
+    void Press(Vec2 pixel, int delayFrames = 0, int button = 0) {
+        Queue(InputEvent::Down(pixel, button), delayFrames);
+    }
     void Move(Vec2 pixel, int delayFrames = 0) { Queue(InputEvent::Move(pixel), delayFrames); }
-    void Release(Vec2 pixel, int delayFrames = 0, int button = 0) { Queue(InputEvent::Up(pixel, button), delayFrames); }
+    void Release(Vec2 pixel, int delayFrames = 0, int button = 0) {
+        Queue(InputEvent::Up(pixel, button), delayFrames);
+    }
     void KeyDown(KeyCode k, int delayFrames = 0) { Queue(InputEvent::KeyPress(k), delayFrames); }
     void KeyUp(KeyCode k, int delayFrames = 0) { Queue(InputEvent::KeyRelease(k), delayFrames); }
     /// Press at `pixel` now and release at the same place `holdFrames` frames later.

@@ -20,9 +20,13 @@ namespace engine {
 
 namespace {
 
-void OnGlfwError(int code, const char* text) { Log::Error("Window system error " + std::to_string(code) + ": " + text); }
+void OnGlfwError(int code, const char* text) {
+    Log::Error("Window system error " + std::to_string(code) + ": " + text);
+}
 
-GLFWwindow* Win(void* w) { return static_cast<GLFWwindow*>(w); }
+GLFWwindow* Win(void* w) {
+    return static_cast<GLFWwindow*>(w);
+}
 
 }  // namespace
 
@@ -91,7 +95,9 @@ void DesktopWindow::UpdateScreen() {
     Graphics::SetScreenSize(w, h);
 }
 
-bool DesktopWindow::ShouldClose() const { return !m_window || glfwWindowShouldClose(Win(m_window)); }
+bool DesktopWindow::ShouldClose() const {
+    return !m_window || glfwWindowShouldClose(Win(m_window));
+}
 
 int DesktopWindow::framebufferWidth() const {
     int w = 0, h = 0;

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-HeadlessRunner::HeadlessRunner() : HeadlessRunner(Options{}) {}
+HeadlessRunner::HeadlessRunner() : HeadlessRunner(Options{}) {
+}
 
 HeadlessRunner::HeadlessRunner(const Options& options) : m_options(options) {
     if (options.render) {
@@ -54,7 +55,9 @@ bool HeadlessRunner::StepUntil(const std::function<bool()>& predicate, int maxFr
     return predicate();
 }
 
-bool HeadlessRunner::rendering() const { return m_context && m_context->IsValid(); }
+bool HeadlessRunner::rendering() const {
+    return m_context && m_context->IsValid();
+}
 
 bool HeadlessRunner::Screenshot(const std::string& path) {
     if (!rendering()) {

@@ -17,10 +17,10 @@ class HeadlessContext;
 class HeadlessRunner {
 public:
     struct Options {
-        int width = 540;     // screen pixels (portrait)
+        int width = 540;  // screen pixels (portrait)
         int height = 960;
-        float dpi = 326;     // a phone's; 0 reads as unknown
-        bool render = false; // draw every frame into an offscreen target (needed for screenshots)
+        float dpi = 326;      // a phone's; 0 reads as unknown
+        bool render = false;  // draw every frame into an offscreen target (needed for screenshots)
     };
 
     HeadlessRunner();

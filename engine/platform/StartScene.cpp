@@ -19,6 +19,8 @@ bool LoadStartScene(Engine& engine, const std::string& path) {
     return engine.LoadSceneNow(0);
 }
 
-std::vector<std::string> ContentErrors() { return AssetDatabase::Get().errors(); }
+std::vector<std::string> ContentErrors() {
+    return AssetDatabase::Get().errors();
+}
 
 }  // namespace engine

@@ -5,8 +5,12 @@
 
 namespace engine {
 
-void Button::OnEnable() { UiModule::Ensure(); }
-void Button::OnDisable() { m_pressed = false; }
+void Button::OnEnable() {
+    UiModule::Ensure();
+}
+void Button::OnDisable() {
+    m_pressed = false;
+}
 
 void Button::Reflect(TypeInfo<Button>& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)

@@ -16,7 +16,9 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
-bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+bool Canvas::isRootCanvas() const {
+    return rootCanvas() == this;
+}
 
 float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
     if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
@@ -29,7 +31,8 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
 
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
-    return ScaleFor(Vec2(Screen::width(), Screen::height()), root->referenceResolution, root->matchWidthOrHeight);
+    return ScaleFor(Vec2(Screen::width(), Screen::height()), root->referenceResolution,
+                    root->matchWidthOrHeight);
 }
 
 Vec2 Canvas::canvasSize() const {
@@ -46,7 +49,9 @@ bool Canvas::IsShown() const {
     return true;
 }
 
-void Canvas::OnEnable() { UiModule::Ensure(); }
+void Canvas::OnEnable() {
+    UiModule::Ensure();
+}
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)

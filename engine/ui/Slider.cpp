@@ -24,7 +24,9 @@ float Slider::normalizedValue() const {
     return Clamp01((value - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float fraction) { SetValue(minValue + (maxValue - minValue) * Clamp01(fraction)); }
+void Slider::SetNormalizedValue(float fraction) {
+    SetValue(minValue + (maxValue - minValue) * Clamp01(fraction));
+}
 
 void Slider::UpdateFill() {
     if (UiRect* fill = fillRect.get()) {

@@ -3,16 +3,15 @@
 #include "engine/content/Reflect.h"
 #include "engine/ui/UiModule.h"
 
-GR_REGISTER_ENUM(engine::TextAlignment,
-                 {{"UpperLeft", engine::TextAlignment::UpperLeft},
-                  {"UpperCenter", engine::TextAlignment::UpperCenter},
-                  {"UpperRight", engine::TextAlignment::UpperRight},
-                  {"MiddleLeft", engine::TextAlignment::MiddleLeft},
-                  {"MiddleCenter", engine::TextAlignment::MiddleCenter},
-                  {"MiddleRight", engine::TextAlignment::MiddleRight},
-                  {"LowerLeft", engine::TextAlignment::LowerLeft},
-                  {"LowerCenter", engine::TextAlignment::LowerCenter},
-                  {"LowerRight", engine::TextAlignment::LowerRight}});
+GR_REGISTER_ENUM(engine::TextAlignment, {{"UpperLeft", engine::TextAlignment::UpperLeft},
+                                         {"UpperCenter", engine::TextAlignment::UpperCenter},
+                                         {"UpperRight", engine::TextAlignment::UpperRight},
+                                         {"MiddleLeft", engine::TextAlignment::MiddleLeft},
+                                         {"MiddleCenter", engine::TextAlignment::MiddleCenter},
+                                         {"MiddleRight", engine::TextAlignment::MiddleRight},
+                                         {"LowerLeft", engine::TextAlignment::LowerLeft},
+                                         {"LowerCenter", engine::TextAlignment::LowerCenter},
+                                         {"LowerRight", engine::TextAlignment::LowerRight}});
 
 namespace engine {
 
@@ -30,7 +29,9 @@ TextStyle TextLabel::Style(float scale) const {
     return s;
 }
 
-void TextLabel::OnEnable() { UiModule::Ensure(); }
+void TextLabel::OnEnable() {
+    UiModule::Ensure();
+}
 
 void TextLabel::Reflect(TypeInfo<TextLabel>& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)

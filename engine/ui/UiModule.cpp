@@ -1,7 +1,6 @@
 #include "engine/ui/UiModule.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Scene.h"
@@ -23,27 +22,31 @@ namespace {
 /// One laid-out object of a shown canvas, as the walk reaches it.
 struct Visit {
     const Transform* transform;
-    Rect rect;          // own space, canvas units
-    Mat4 toScreen;      // own space to pixels
-    float alpha;        // product of enclosing groups
-    bool blocks;        // every enclosing group blocks the pointer
+    Rect rect;      // own space, canvas units
+    Mat4 toScreen;  // own space to pixels
+    float alpha;    // product of enclosing groups
+    bool blocks;    // every enclosing group blocks the pointer
 };
 
-bool Active(const Behaviour* b) { return b && b->IsEnabled() && b->sceneObject().activeInHierarchy(); }
+bool Active(const Behaviour* b) {
+    return b && b->IsEnabled() && b->sceneObject().activeInHierarchy();
+}
 
 // Depth-first over a root canvas's tree in draw order. `visit` sees every active object whose
 // canvases are enabled; sliders write their fill before their children are laid out.
 template <class F>
-void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToScreen, float alpha, bool blocks,
-              bool isRoot, F& visit) {
+void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToScreen, float alpha,
+              bool blocks, bool isRoot, F& visit) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeSelf() || o.IsDestroying()) return;
     for (const Canvas* c : o.GetComponents<Canvas>())
         if (!c->IsEnabled()) return;
     Rect rect;
     Mat4 local(1.0f);
-    if (isRoot) rect = detail::RootRect(t);
-    else detail::LayoutChild(t, parentRect, rect, local);
+    if (isRoot)
+        rect = detail::RootRect(t);
+    else
+        detail::LayoutChild(t, parentRect, rect, local);
     const Mat4 toScreen = parentToScreen * local;
     for (const GroupAlpha* g : o.GetComponents<GroupAlpha>())
         if (g->IsEnabled()) {
@@ -127,8 +130,9 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
             if (const auto* image = dynamic_cast<const Image*>(comp.get())) {
                 if (!image->IsEnabled()) continue;
                 Color c = image->color;
-                if (pressed) c = {c.r * button->pressedTint.r, c.g * button->pressedTint.g,
-                                  c.b * button->pressedTint.b, c.a * button->pressedTint.a};
+                if (pressed)
+                    c = {c.r * button->pressedTint.r, c.g * button->pressedTint.g,
+                         c.b * button->pressedTint.b, c.a * button->pressedTint.a};
                 c = WithAlpha(c, v.alpha);
                 if (c.a <= 0) continue;
                 OverlayItem item = OverlayItem::Rect(v.rect.min, v.rect.size, c, image->cornerRadius);
@@ -252,10 +256,17 @@ void UiModule::BeginFrame() {
     for (const InputEvent& e : input->frameEvents()) {
         if (e.button != 0 && e.type != InputEvent::Type::PointerMove) continue;
         switch (e.type) {
-            case InputEvent::Type::PointerDown: OnPress(e.position); break;
-            case InputEvent::Type::PointerMove: OnHeld(e.position); break;
-            case InputEvent::Type::PointerUp: OnRelease(e.position); break;
-            default: break;
+            case InputEvent::Type::PointerDown:
+                OnPress(e.position);
+                break;
+            case InputEvent::Type::PointerMove:
+                OnHeld(e.position);
+                break;
+            case InputEvent::Type::PointerUp:
+                OnRelease(e.position);
+                break;
+            default:
+                break;
         }
     }
 }

@@ -17,14 +17,18 @@ void UiRect::Stretch() {
     pivot = {0.5f, 0.5f};
 }
 
-Rect UiRect::rect() const { return UiLayout::LocalRect(*this); }
+Rect UiRect::rect() const {
+    return UiLayout::LocalRect(*this);
+}
 
 Rect UiRect::CanvasRect() const {
     const Rect local = rect();
     return {detail::CanvasOrigin(*this) + local.min, local.size};
 }
 
-Mat4 UiRect::CanvasMatrix() const { return UiLayout::CanvasMatrix(*this); }
+Mat4 UiRect::CanvasMatrix() const {
+    return UiLayout::CanvasMatrix(*this);
+}
 
 Mat4 UiRect::ScreenMatrix() const {
     const Canvas* c = canvas();
@@ -45,11 +49,17 @@ Rect UiRect::ScreenRect() const {
     return {lo, hi - lo};
 }
 
-Vec2 UiRect::ScreenToLocal(Vec2 pixel) const { return detail::ToLocal(ScreenMatrix(), pixel); }
+Vec2 UiRect::ScreenToLocal(Vec2 pixel) const {
+    return detail::ToLocal(ScreenMatrix(), pixel);
+}
 
-bool UiRect::ContainsScreenPoint(Vec2 pixel) const { return rect().Contains(ScreenToLocal(pixel)); }
+bool UiRect::ContainsScreenPoint(Vec2 pixel) const {
+    return rect().Contains(ScreenToLocal(pixel));
+}
 
-Canvas* UiRect::canvas() const { return sceneObject().GetComponentInParent<Canvas>(); }
+Canvas* UiRect::canvas() const {
+    return sceneObject().GetComponentInParent<Canvas>();
+}
 
 void UiRect::Reflect(TypeInfo<UiRect>& t) {
     t.Field("anchorMin", &UiRect::anchorMin)
@@ -75,8 +85,8 @@ void LayoutChild(const Transform& t, const Rect& parentRect, Rect& rect, Mat4& l
         const Vec2 pivotPoint =
             parentRect.min + parentRect.size * (r->anchorMin + span * r->pivot) + r->anchoredPosition;
         rect = {-r->pivot * size, size};
-        local = glm::translate(Mat4(1.0f), Vec3(pivotPoint, r->localPosition.z)) * glm::mat4_cast(r->localRotation) *
-                glm::scale(Mat4(1.0f), r->localScale);
+        local = glm::translate(Mat4(1.0f), Vec3(pivotPoint, r->localPosition.z)) *
+                glm::mat4_cast(r->localRotation) * glm::scale(Mat4(1.0f), r->localScale);
         return;
     }
     rect = parentRect;

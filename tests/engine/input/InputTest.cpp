@@ -19,7 +19,9 @@ protected:
         bool down, held, up;
         bool operator==(const Pointer&) const = default;
     };
-    static Pointer Read() { return {Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)}; }
+    static Pointer Read() {
+        return {Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0)};
+    }
 
     engine::Engine engine;
     engine::ScriptedInput script;
@@ -58,7 +60,8 @@ TEST_F(ScriptedFrames, RepeatedPressWhileHeldIsNotASecondDown) {
     script.Press({1, 1}, 1);
     script.Release({1, 1}, 2);
     script.Release({1, 1}, 3);
-    const Pointer expected[] = {{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}};
+    const Pointer expected[] = {
+        {true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}};
     for (const Pointer& e : expected) {
         engine.Frame(1.0f / 60);
         EXPECT_EQ(Read(), e);
@@ -102,8 +105,11 @@ TEST_F(ScriptedFrames, TapHoldsForTheGivenFrames) {
         engine.Frame(1.0f / 60);
         seen.push_back(Read());
     }
-    const std::vector<Pointer> expected = {
-        {false, false, false}, {true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}};
+    const std::vector<Pointer> expected = {{false, false, false},
+                                           {true, true, false},
+                                           {false, true, false},
+                                           {false, false, true},
+                                           {false, false, false}};
     EXPECT_EQ(seen, expected);
 }
 

@@ -22,13 +22,13 @@ TEST(CanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
     const Vec2 ref{1080, 1920};
     const ScaleCase cases[] = {
         {{1080, 1920}, 0.5f, 1.0f},
-        {{540, 960}, 0.5f, 0.5f},    // same aspect: every match gives the same
+        {{540, 960}, 0.5f, 0.5f},  // same aspect: every match gives the same
         {{540, 960}, 0.0f, 0.5f},
         {{2160, 3840}, 1.0f, 2.0f},
-        {{1080, 960}, 0.0f, 1.0f},   // wide screen fitted by width
-        {{1080, 960}, 1.0f, 0.5f},   // ... by height
+        {{1080, 960}, 0.0f, 1.0f},  // wide screen fitted by width
+        {{1080, 960}, 1.0f, 0.5f},  // ... by height
         {{1080, 960}, 0.5f, std::sqrt(0.5f)},
-        {{0, 0}, 0.5f, 1.0f},        // unknown screen
+        {{0, 0}, 0.5f, 1.0f},  // unknown screen
     };
     for (const ScaleCase& c : cases)
         EXPECT_NEAR(Canvas::ScaleFor(c.screen, ref, c.match), c.expected, 1e-5f)
@@ -54,7 +54,7 @@ TEST_F(CanvasOnSmallScreen, LayoutStaysInReferenceUnitsAndScalesToPixels) {
 
 TEST_F(CanvasOnSmallScreen, WideScreenWidensTheCanvasSoStretchedRectsFillIt) {
     engine::HeadlessRunner::SetScreen(1080, 960, 0);  // half the reference height, full width
-    canvas->matchWidthOrHeight = 1;                    // fit the height: scale 0.5
+    canvas->matchWidthOrHeight = 1;                   // fit the height: scale 0.5
     EXPECT_EQ(canvas->canvasSize(), Vec2(2160, 1920));
     engine::UiRect* full = AddRect("full", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     const engine::Rect px = full->ScreenRect();

@@ -80,7 +80,8 @@ TEST_F(ButtonPress, NeverThroughAGroupThatIsNotInteractableOrDoesNotBlock) {
         bool blocks, interactable;
         int clicks;
     };
-    for (const Case& c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}, Case{false, false, 0}}) {
+    for (const Case& c :
+         {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}, Case{false, false, 0}}) {
         group->blocksPointer = c.blocks;
         group->interactable = c.interactable;
         clicks = 0;
@@ -136,7 +137,8 @@ TEST_F(ButtonPress, PanelOnTopHidesTheButtonUnlessItsGroupLetsThePointerThrough)
 }
 
 TEST_F(ButtonPress, PressOnALabelInsideTheButtonReachesTheButton) {
-    engine::UiRect* labelRect = AddRect("label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, &rect->sceneObject());
+    engine::UiRect* labelRect =
+        AddRect("label", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, &rect->sceneObject());
     auto* label = labelRect->sceneObject().AddComponent<engine::TextLabel>();
     label->text = "GO";
     label->pointerTarget = true;

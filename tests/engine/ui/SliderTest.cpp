@@ -29,16 +29,16 @@ TEST_F(SliderDrag, PressSetsAndDragFollowsUntilRelease) {
     runner.input().Press({200, 120});  // a quarter across
     runner.Step(1);
     EXPECT_NEAR(slider->value, 2.5f, 1e-4f);
-    runner.input().Move({400, 300});   // vertical travel does not matter
+    runner.input().Move({400, 300});  // vertical travel does not matter
     runner.Step(1);
     EXPECT_NEAR(slider->value, 7.5f, 1e-4f);
-    runner.input().Move({900, 120});   // past the end: clamped
+    runner.input().Move({900, 120});  // past the end: clamped
     runner.Step(1);
     EXPECT_FLOAT_EQ(slider->value, 10.0f);
     runner.input().Release({300, 120});
     runner.Step(1);
     EXPECT_NEAR(slider->value, 5.0f, 1e-4f);
-    runner.input().Move({100, 120});   // after release nothing follows
+    runner.input().Move({100, 120});  // after release nothing follows
     runner.Step(1);
     EXPECT_NEAR(slider->value, 5.0f, 1e-4f);
     ASSERT_EQ(values.size(), 4u);

@@ -19,8 +19,7 @@ using engine::Vec2;
 class UiFixture : public ::testing::Test {
 protected:
     /// A 1080 x 1920 screen: one pixel per canvas unit.
-    explicit UiFixture(int width = 1080, int height = 1920)
-        : runner(MakeOptions(width, height)) {
+    explicit UiFixture(int width = 1080, int height = 1920) : runner(MakeOptions(width, height)) {
         canvasObject = runner.scene().CreateObject("Canvas");
         canvasObject->UseTransform<engine::UiRect>();
         canvas = canvasObject->AddComponent<engine::Canvas>();
@@ -35,7 +34,8 @@ protected:
 
     /// A child rectangle under `parent` (the canvas when null).
     engine::UiRect* AddRect(const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition,
-                            Vec2 sizeDelta, Vec2 pivot = {0.5f, 0.5f}, engine::SceneObject* parent = nullptr) {
+                            Vec2 sizeDelta, Vec2 pivot = {0.5f, 0.5f},
+                            engine::SceneObject* parent = nullptr) {
         auto obj = std::make_unique<engine::SceneObject>(name);
         auto* r = obj->UseTransform<engine::UiRect>();
         r->anchorMin = anchorMin;
@@ -47,7 +47,8 @@ protected:
         return r;
     }
     /// A fixed-size box whose bottom-left corner sits at `min` in canvas units.
-    engine::UiRect* AddBox(const std::string& name, Vec2 min, Vec2 size, engine::SceneObject* parent = nullptr) {
+    engine::UiRect* AddBox(const std::string& name, Vec2 min, Vec2 size,
+                           engine::SceneObject* parent = nullptr) {
         return AddRect(name, {0, 0}, {0, 0}, min, size, {0, 0}, parent);
     }
 

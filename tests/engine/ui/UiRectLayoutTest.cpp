@@ -26,7 +26,14 @@ class UiRectLayout : public UiFixture, public ::testing::WithParamInterface<Layo
 // The canvas is 1080 x 1920 canvas units.
 const LayoutCase LAYOUT_CASES[] = {
     {"centredBox", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}, {440, 910}, {200, 100}},
-    {"centredBoxMoved", {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -40}, {200, 100}, {0.5f, 0.5f}, {470, 870}, {200, 100}},
+    {"centredBoxMoved",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {30, -40},
+     {200, 100},
+     {0.5f, 0.5f},
+     {470, 870},
+     {200, 100}},
     {"pivotBottomLeft", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0, 0}, {540, 960}, {200, 100}},
     {"pivotTopRight", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {1, 1}, {340, 860}, {200, 100}},
     {"topLeftCorner", {0, 1}, {0, 1}, {20, -20}, {300, 150}, {0, 1}, {20, 1750}, {300, 150}},
@@ -34,7 +41,14 @@ const LayoutCase LAYOUT_CASES[] = {
     {"stretchWithPadding", {0, 0}, {1, 1}, {0, 0}, {-100, -200}, {0.5f, 0.5f}, {50, 100}, {980, 1720}},
     {"topBarStretchedWide", {0, 1}, {1, 1}, {0, -50}, {-40, 200}, {0.5f, 1}, {20, 1670}, {1040, 200}},
     {"bottomHalf", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {1080, 960}},
-    {"offCentrePivotOnStretch", {0.25f, 0.25f}, {0.75f, 0.75f}, {10, 0}, {0, 0}, {0, 0}, {280, 480}, {540, 960}},
+    {"offCentrePivotOnStretch",
+     {0.25f, 0.25f},
+     {0.75f, 0.75f},
+     {10, 0},
+     {0, 0},
+     {0, 0},
+     {280, 480},
+     {540, 960}},
 };
 
 TEST_P(UiRectLayout, CanvasRectFollowsAnchorsPivotAndSize) {
