@@ -3,7 +3,8 @@
 
 namespace engine {
 
-// clang-format off: rows of related keys read better than one key a line
+// Rows of related keys read better than one key a line.
+// clang-format off
 enum class KeyCode {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
