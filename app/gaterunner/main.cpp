@@ -2,11 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopWindow.h"
 #include "engine/platform/StartScene.h"
+#include "engine/render/HeadlessContext.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -16,14 +20,16 @@ void PrintHelp() {
         "  --scene PATH     scene file under assets/ (default: scenes/game.json, else scenes/demo.json)\n"
         "  --width N        window width in pixels (default 540)\n"
         "  --height N       window height in pixels (default 960)\n"
+        "  --quit-after N   close after N frames (smoke tests)\n"
+        "  --shot PATH      with --quit-after: save the last frame as a PNG\n"
         "  --help           this text\n"
         "Without a display, run gaterunner-sim (headless) instead.");
 }
 
-bool ParseInt(const char* text, int& out) {
+bool ParseInt(const char* text, int& out, long max = 16384) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || v <= 0 || v > 16384) return false;
+    if (!end || *end != '\0' || v <= 0 || v > max) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -33,6 +39,8 @@ bool ParseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
     engine::DesktopWindow::Options options;
     std::string scene;
+    std::string shot;
+    int quitAfter = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -45,6 +53,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--height" && hasValue && ParseInt(argv[i + 1], options.height)) {
             ++i;
+        } else if (a == "--quit-after" && hasValue && ParseInt(argv[i + 1], quitAfter, 100000000)) {
+            ++i;
+        } else if (a == "--shot" && hasValue) {
+            shot = argv[++i];
         } else {
             std::fprintf(stderr, "gaterunner: unknown or incomplete option '%s' (see --help)\n", a.c_str());
             return 2;
@@ -64,6 +76,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gaterunner: the scene %s could not be loaded:\n", scene.c_str());
         for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
         return 1;
+    }
+    if (quitAfter > 0) {
+        int frames = 0;
+        window.SetBeforeSwap([&] {
+            if (++frames < quitAfter) return;
+            engine::Application::Quit();
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (!shot.empty() && engine::Renderer::Get().ReadPixels(rgba, w, h) &&
+                engine::SavePng(shot, w, h, rgba))
+                std::printf("gaterunner: wrote %s\n", shot.c_str());
+        });
     }
     window.Run(engine);
     return 0;

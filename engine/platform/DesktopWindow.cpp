@@ -129,6 +129,7 @@ bool DesktopWindow::Frame(Engine& engine, float realDelta) {
     glfwPollEvents();
     UpdateScreen();
     engine.Frame(std::clamp(realDelta, 0.0f, m_options.maxFrameTime));
+    if (m_beforeSwap) m_beforeSwap();
     glfwSwapBuffers(Win(m_window));
     return !ShouldClose();
 }

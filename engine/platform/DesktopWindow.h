@@ -4,6 +4,7 @@
 // produce a giant step). No GLFW type appears here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ public:
     /// One frame: events, screen size, engine frame, buffer swap. False once the window closed.
     bool Frame(Engine& engine, float realDelta);
 
+    /// Called after each frame is drawn, before it is shown (the frame can still be read back).
+    void SetBeforeSwap(std::function<void()> hook) { m_beforeSwap = std::move(hook); }
+
     bool ShouldClose() const;
     int framebufferWidth() const;
     int framebufferHeight() const;
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<GlfwInput> m_input;
     Options m_options;
     bool m_glfwReady = false;
+    std::function<void()> m_beforeSwap;
 };
 
 }  // namespace engine
