@@ -32,7 +32,7 @@ Engine& Engine::Get() { return *g_current; }
 Engine* Engine::TryGet() { return g_current; }
 
 void Engine::UnloadScene() {
-    for (auto& m : m_modules) m->SceneUnloading();
+    for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->SceneUnloading();
     m_routines.Clear();
     m_scene->Clear();
 }
@@ -55,7 +55,7 @@ void Engine::Frame(float realDelta) {
         LoadSceneNow(index);
     }
     for (size_t i = 0; i < m_frameStart.size(); ++i) m_frameStart[i]();
-    for (auto& m : m_modules) m->BeginFrame();
+    for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->BeginFrame();  // hooks may add modules
 
     const float clamped = std::clamp(realDelta, 0.0f, t.maximumDeltaTime);
     t.frameCount++;
@@ -74,7 +74,7 @@ void Engine::Frame(float realDelta) {
             t.fixedTime += dt;
             t.inFixed = true;
             s.FixedUpdatePass();
-            for (auto& m : m_modules) m->FixedStep(dt);
+            for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->FixedStep(dt);
             t.inFixed = false;
         }
     }
@@ -83,8 +83,8 @@ void Engine::Frame(float realDelta) {
     m_routines.ResumeReady();
     s.LateUpdatePass();
     s.ProcessDestroys();
-    for (auto& m : m_modules) m->EndFrame();
-    for (auto& m : m_modules) m->Render();
+    for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->EndFrame();
+    for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->Render();
 }
 
 void Engine::Step(int frames, float realDelta) {

@@ -65,7 +65,8 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSe
 Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUntil u) {
     WaitState w;
     w.kind = WaitKind::Until;
-    w.predicate = std::move(u.predicate);
+    std::unique_ptr<std::function<bool()>> owned(u.pending);
+    if (owned) w.predicate = std::move(*owned);
     return WaitAwaiter{std::move(w)};
 }
 

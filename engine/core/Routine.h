@@ -8,11 +8,16 @@
 // A routine runs its first step inside StartRoutine, then resumes at most once per frame (after
 // Update), in the order routines started waiting. It ends when it returns, when stopped, when its
 // behaviour's object leaves the active hierarchy, or when the behaviour is destroyed.
+//
+// Compiler caution (GCC 12): temporaries inside a co_await expression are destroyed twice.
+// Keep every temporary there trivially destructible: `co_await Fade(0.5f)` is fine,
+// `co_await Fade(std::string("x"))` is not (use a named local). The awaitables below are safe.
 #pragma once
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/Coroutine.h"
 
@@ -32,9 +37,19 @@ struct WaitSecondsRealtime {
     float seconds;
 };
 /// Resume on the first later frame on which the predicate holds.
+///
+/// Use it only directly in `co_await WaitUntil{[this] { return ...; }}`. GCC 12 destroys the
+/// temporaries of a co_await expression twice, so WaitUntil is trivially destructible: it hands
+/// the predicate over on the heap and the routine takes ownership when it waits. A lambda that
+/// captures something with a destructor (a shared_ptr, a string, a Ref) is itself such a
+/// temporary: capture `this` or plain values, or build the wait as a named local first
+/// (`WaitUntil until{...}; co_await until;`).
 struct WaitUntil {
-    std::function<bool()> predicate;
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WaitUntil>>>
+    WaitUntil(F&& predicate) : pending(new std::function<bool()>(std::forward<F>(predicate))) {}
+    std::function<bool()>* pending;
 };
+static_assert(std::is_trivially_destructible_v<WaitUntil>);
 
 enum class WaitKind { None, NextFrame, Seconds, SecondsRealtime, Until };
 
