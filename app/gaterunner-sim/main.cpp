@@ -16,12 +16,21 @@
 #include "engine/platform/StartScene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
+#include "game/characters/Character.h"
+#include "game/race/GameManager.h"
+#include "game/race/User.h"
 
 namespace {
 
-/// How the run ended as the game sees it. The race's result is not readable from here yet.
-std::string Outcome(const engine::Scene&) {
-    return "unknown";
+/// How the run ended as the race manager sees it: "menu" before the start, "racing", "bonus"
+/// (the player reached the end first and runs on), "won" or "lost".
+std::string Outcome(bool started) {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return "unknown";
+    if (!gm->raceFinished) return started ? "racing" : "menu";
+    if (gm->ai && gm->ai->win) return "lost";
+    if (gm->player && gm->player->win) return "won";
+    return "bonus";
 }
 
 std::string ShotPath(const std::string& dir, int frame) {
@@ -104,8 +113,14 @@ int main(int argc, char** argv) {
                               {"seed", o.seed},
                               {"player", o.player},
                               {"started", started},
-                              {"outcome", Outcome(runner.scene())},
+                              {"outcome", Outcome(started)},
                               {"shots", shotsWritten}};
+    if (GameManager* gm = GameManager::instance.get()) {
+        summary["level"] = gm->currentLevelIdx;
+        summary["pickedUpCoins"] = gm->pickedUpCoins;
+        summary["record"] = {{"coins", User::instance().coins},
+                             {"currentLevel", User::instance().currentLevel}};
+    }
     if (shots) summary["shotsDir"] = o.shotsDir;
     std::puts(summary.dump().c_str());
     return 0;
