@@ -32,7 +32,8 @@ const char* SimHelpText() {
            "  --shot-every N    one screenshot every N frames, plus the last frame (default 60)\n"
            "  --start           press the main menu's start control once it is shown\n"
            "  --player idle|bot who plays: nobody, or the bot (idle until the bot exists)\n"
-           "  --demo            play the first level with --start and screenshots, print a summary\n"
+           "  --demo            play the level to its end (won or lost, up to --frames, default 3600)\n"
+           "                    with --start and screenshots every 120 frames, print a summary\n"
            "  --width N, --height N  screen size in pixels (default 540 x 960)\n"
            "  --help            this text\n"
            "Prints one JSON summary line at the end. Exit code 0, or 1 on content errors, 2 on bad options.";
@@ -56,17 +57,19 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.demo = true;
         else if (a == "--scene")
             ok = value(o.scene) && !o.scene.empty();
-        else if (a == "--frames")
+        else if (a == "--frames") {
             ok = value(v) && ToInt(v, o.frames, 0, 100000000);
-        else if (a == "--dt")
+            o.framesGiven = true;
+        } else if (a == "--dt")
             ok = value(v) && ToFloat(v, o.dt, 0.0f, 1.0f);
         else if (a == "--seed")
             ok = value(v) && ToInt(v, o.seed, -2147483647, 2147483647);
         else if (a == "--shots")
             ok = value(o.shotsDir) && !o.shotsDir.empty();
-        else if (a == "--shot-every")
+        else if (a == "--shot-every") {
             ok = value(v) && ToInt(v, o.shotEvery, 1, 100000000);
-        else if (a == "--player")
+            o.shotEveryGiven = true;
+        } else if (a == "--player")
             ok = value(o.player) && (o.player == "idle" || o.player == "bot");
         else if (a == "--width")
             ok = value(v) && ToInt(v, o.width, 16, 8192);

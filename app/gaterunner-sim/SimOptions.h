@@ -6,6 +6,8 @@
 struct SimOptions {
     std::string scene;  // empty: the default start scene
     int frames = 600;
+    bool framesGiven = false;
+    bool shotEveryGiven = false;
     float dt = 1.0f / 60.0f;
     int seed = 1;
     std::string shotsDir;  // empty: no screenshots

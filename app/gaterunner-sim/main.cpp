@@ -1,5 +1,6 @@
 // The game without a window: runs a scene for a number of frames with scripted input, writes
 // screenshots and prints a one-line JSON summary. Same seed, content and options: same run.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -52,7 +53,11 @@ int main(int argc, char** argv) {
         std::puts(SimHelpText());
         return 0;
     }
-    if (o.demo) o.start = true;
+    if (o.demo) {
+        o.start = true;
+        if (!o.framesGiven) o.frames = 3600;
+        if (!o.shotEveryGiven) o.shotEvery = 120;
+    }
     std::unique_ptr<SimPlayer> player = MakeSimPlayer(o.player);
     if (!player) {
         engine::Log::Warning("The player '" + o.player + "' is not available yet; the player stays idle");
@@ -89,7 +94,9 @@ int main(int argc, char** argv) {
     int shotsWritten = 0;
     bool started = false;
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
-    for (int frame = 1; frame <= o.frames; ++frame) {
+    // The demo ends two seconds after the race is decided, so its last picture shows the window.
+    int endsAt = o.frames;
+    for (int frame = 1; frame <= endsAt; ++frame) {
         player->BeforeFrame(runner);
         runner.Step(1, o.dt);
         if (o.start && !started) {
@@ -101,7 +108,12 @@ int main(int argc, char** argv) {
                 engine::Log::Info("Pressed the start control '" + b->sceneObject().name + "'");
             }
         }
-        if (shots && (frame % o.shotEvery == 0 || frame == o.frames) && runner.rendering())
+        if (o.demo && endsAt == o.frames) {
+            const std::string now = Outcome(started);
+            if (now == "won" || now == "lost") endsAt = std::min(o.frames, frame + 120);
+        }
+        if (shots && (frame % o.shotEvery == 0 || frame == endsAt || (o.demo && frame == 1)) &&
+            runner.rendering())
             if (runner.Screenshot(ShotPath(o.shotsDir, frame))) ++shotsWritten;
     }
     if (shots && !runner.rendering())
