@@ -310,6 +310,19 @@ bool RegisterComponent(const char* name) {
     return true;
 }
 
+/// As RegisterComponent, with the fields listed by `reflect(TypeInfo<T>&)` instead of a static
+/// T::Reflect: for engine components whose headers should not include the content loader.
+template <class T, class F>
+bool RegisterComponent(const char* name, F reflect) {
+    static_assert(std::is_base_of_v<Component, T>, "RegisterComponent takes a component class");
+    ContentRegistry::Add(name, typeid(T), [n = std::string(name), reflect] {
+        auto info = std::make_unique<TypeInfo<T>>(n);
+        reflect(*info);
+        return std::unique_ptr<ClassInfo>(std::move(info));
+    });
+    return true;
+}
+
 }  // namespace engine
 
 #define GR_CONTENT_CONCAT_(a, b) a##b

@@ -44,7 +44,9 @@ void Destroy(Object* target, float delaySeconds) {
 
 Scene::Scene() = default;
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 void Scene::Clear() {
     m_clearing = true;
@@ -93,33 +95,27 @@ void Scene::Load(std::vector<std::unique_ptr<SceneObject>> roots) {
     Lifecycle::Activate(added, true);  // execution order spans the whole scene
 }
 
+namespace {
+// First active object below `o` (itself included, depth-first) that satisfies `match`.
+template <class Match>
+SceneObject* FindActive(SceneObject& o, const Match& match) {
+    if (!o.activeInHierarchy() || o.IsDestroying()) return nullptr;
+    if (match(o)) return &o;
+    for (auto& ch : o.children())
+        if (auto* f = FindActive(*ch, match)) return f;
+    return nullptr;
+}
+}  // namespace
+
 SceneObject* Scene::Find(std::string_view name) const {
-    struct Walk {
-        static SceneObject* Run(SceneObject& o, std::string_view n) {
-            if (!o.activeInHierarchy() || o.IsDestroying()) return nullptr;
-            if (o.name == n) return &o;
-            for (auto& ch : o.children())
-                if (auto* f = Run(*ch, n)) return f;
-            return nullptr;
-        }
-    };
     for (auto& r : m_roots)
-        if (auto* f = Walk::Run(*r, name)) return f;
+        if (auto* f = FindActive(*r, [&](const SceneObject& o) { return o.name == name; })) return f;
     return nullptr;
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
-    struct Walk {
-        static SceneObject* Run(SceneObject& o, std::string_view t) {
-            if (!o.activeInHierarchy() || o.IsDestroying()) return nullptr;
-            if (o.tag == t) return &o;
-            for (auto& ch : o.children())
-                if (auto* f = Run(*ch, t)) return f;
-            return nullptr;
-        }
-    };
     for (auto& r : m_roots)
-        if (auto* f = Walk::Run(*r, tag)) return f;
+        if (auto* f = FindActive(*r, [&](const SceneObject& o) { return o.tag == tag; })) return f;
     return nullptr;
 }
 
@@ -134,9 +130,10 @@ void Scene::RunPendingStarts() {
             if (b->m_started || !b->m_live) continue;  // re-queued by its next OnEnable
             b->m_started = true;
             Entry e{b, b->Life(), b->ExecutionOrder(), ++m_startSeq};
-            auto pos = std::upper_bound(m_started.begin(), m_started.end(), e, [](const Entry& x, const Entry& y) {
-                return x.order != y.order ? x.order < y.order : x.seq < y.seq;
-            });
+            auto pos =
+                std::upper_bound(m_started.begin(), m_started.end(), e, [](const Entry& x, const Entry& y) {
+                    return x.order != y.order ? x.order < y.order : x.seq < y.seq;
+                });
             m_started.insert(pos, e);
             b->Start();
         }
@@ -158,9 +155,15 @@ void Scene::Pass(F&& call) {
     }
 }
 
-void Scene::FixedUpdatePass() { Pass([](Behaviour& b) { b.FixedUpdate(); }); }
-void Scene::UpdatePass() { Pass([](Behaviour& b) { b.Update(); }); }
-void Scene::LateUpdatePass() { Pass([](Behaviour& b) { b.LateUpdate(); }); }
+void Scene::FixedUpdatePass() {
+    Pass([](Behaviour& b) { b.FixedUpdate(); });
+}
+void Scene::UpdatePass() {
+    Pass([](Behaviour& b) { b.Update(); });
+}
+void Scene::LateUpdatePass() {
+    Pass([](Behaviour& b) { b.LateUpdate(); });
+}
 
 void Scene::ProcessDestroys() {
     const double now = Time::timeAsDouble();

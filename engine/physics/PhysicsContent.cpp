@@ -10,16 +10,6 @@ namespace engine {
 
 namespace {
 
-template <class T, class F>
-bool RegisterPhysicsComponent(const char* name, F reflect) {
-    ContentRegistry::Add(name, typeid(T), [n = std::string(name), reflect] {
-        auto info = std::make_unique<TypeInfo<T>>(n);
-        reflect(*info);
-        return std::unique_ptr<ClassInfo>(std::move(info));
-    });
-    return true;
-}
-
 template <class T>
 void ColliderFields(TypeInfo<T>& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)
@@ -28,31 +18,30 @@ void ColliderFields(TypeInfo<T>& t) {
         .Field("bounciness", &Collider::bounciness);
 }
 
-[[maybe_unused]] const bool rigidbodyRegistered =
-    RegisterPhysicsComponent<Rigidbody>("Rigidbody", [](auto& t) {
-        t.Field("mass", &Rigidbody::mass)
-            .Field("drag", &Rigidbody::drag)
-            .Field("angularDrag", &Rigidbody::angularDrag)
-            .Field("useGravity", &Rigidbody::useGravity)
-            .Field("isKinematic", &Rigidbody::isKinematic)
-            .Field("constraints", &Rigidbody::constraints)
-            .Field("collisionDetection", &Rigidbody::collisionDetection)
-            .Method("WakeUp", &Rigidbody::WakeUp);
-    });
+[[maybe_unused]] const bool rigidbodyRegistered = RegisterComponent<Rigidbody>("Rigidbody", [](auto& t) {
+    t.Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("constraints", &Rigidbody::constraints)
+        .Field("collisionDetection", &Rigidbody::collisionDetection)
+        .Method("WakeUp", &Rigidbody::WakeUp);
+});
 
-[[maybe_unused]] const bool boxRegistered = RegisterPhysicsComponent<BoxCollider>("BoxCollider", [](auto& t) {
+[[maybe_unused]] const bool boxRegistered = RegisterComponent<BoxCollider>("BoxCollider", [](auto& t) {
     ColliderFields(t);
     t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
 });
 
 [[maybe_unused]] const bool sphereRegistered =
-    RegisterPhysicsComponent<SphereCollider>("SphereCollider", [](auto& t) {
+    RegisterComponent<SphereCollider>("SphereCollider", [](auto& t) {
         ColliderFields(t);
         t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
     });
 
 [[maybe_unused]] const bool capsuleRegistered =
-    RegisterPhysicsComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
+    RegisterComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
         ColliderFields(t);
         t.Field("center", &CapsuleCollider::center)
             .Field("radius", &CapsuleCollider::radius)

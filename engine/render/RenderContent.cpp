@@ -18,16 +18,6 @@ namespace engine {
 
 namespace {
 
-template <class T, class F>
-bool RegisterRenderComponent(const char* name, F reflect) {
-    ContentRegistry::Add(name, typeid(T), [n = std::string(name), reflect] {
-        auto info = std::make_unique<TypeInfo<T>>(n);
-        reflect(*info);
-        return std::unique_ptr<ClassInfo>(std::move(info));
-    });
-    return true;
-}
-
 // {"color": [r,g,b,a], "emission": [r,g,b,a], "unlit": false, "transparent": false}
 std::shared_ptr<void> LoadMaterial(const nlohmann::json& file, ReadContext& ctx) {
     if (!file.is_object()) {
@@ -56,18 +46,22 @@ std::shared_ptr<void> ResolveMesh(const nlohmann::json& value, ReadContext& ctx)
     std::string name;
     if (!ctx.ReadString(value, name)) return nullptr;
     auto mesh = Mesh::Get(name);
-    if (!mesh) ctx.Expected(value, "a built-in mesh (cube, sphere, cylinder, capsule, plane, quad, ringSegment)");
+    if (!mesh)
+        ctx.Expected(value, "a built-in mesh (cube, sphere, cylinder, capsule, plane, quad, ringSegment)");
     return std::const_pointer_cast<Mesh>(mesh);
 }
 
-[[maybe_unused]] const bool materials = AssetDatabase::RegisterLoader<Material>("materials", LoadMaterial, "material");
+[[maybe_unused]] const bool materials =
+    AssetDatabase::RegisterLoader<Material>("materials", LoadMaterial, "material");
 [[maybe_unused]] const bool meshes = AssetDatabase::RegisterKey<Mesh>("mesh", ResolveMesh);
 
-[[maybe_unused]] const bool meshRenderer = RegisterRenderComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
-    t.Method("SetEnabled", &Behaviour::SetEnabled).Field("mesh", &MeshRenderer::mesh).Field("material", &MeshRenderer::material);
+[[maybe_unused]] const bool meshRenderer = RegisterComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material);
 });
 
-[[maybe_unused]] const bool camera = RegisterRenderComponent<Camera>("Camera", [](auto& t) {
+[[maybe_unused]] const bool camera = RegisterComponent<Camera>("Camera", [](auto& t) {
     t.Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
@@ -78,7 +72,7 @@ std::shared_ptr<void> ResolveMesh(const nlohmann::json& value, ReadContext& ctx)
         .Field("depth", &Camera::depth);
 });
 
-[[maybe_unused]] const bool light = RegisterRenderComponent<Light>("Light", [](auto& t) {
+[[maybe_unused]] const bool light = RegisterComponent<Light>("Light", [](auto& t) {
     t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("shadows", &Light::shadows);
 });
 
