@@ -1,6 +1,7 @@
 // The game without a window: runs a scene for a number of frames with scripted input, writes
 // screenshots and prints a one-line JSON summary. Same seed, content and options: same run.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,30 @@ std::string Outcome(bool started) {
     if (gm->ai && gm->ai->win) return "lost";
     if (gm->player && gm->player->win) return "won";
     return "bonus";
+}
+
+/// A hash of every object's name, activation and local pose, depth-first: equal for two runs
+/// with the same seed, content and options (the determinism check compares it).
+uint64_t SceneHash(const engine::Scene& scene) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    struct Walk {
+        static void Run(const engine::SceneObject& o, const decltype(mix)& add) {
+            add(o.name.data(), o.name.size());
+            const bool active = o.activeSelf();
+            add(&active, sizeof active);
+            const engine::Transform& t = o.transform();
+            add(&t.localPosition, sizeof t.localPosition);
+            add(&t.localRotation, sizeof t.localRotation);
+            add(&t.localScale, sizeof t.localScale);
+            for (auto& child : o.children()) Run(*child, add);
+        }
+    };
+    for (auto& root : scene.roots()) Walk::Run(*root, mix);
+    return h;
 }
 
 std::string ShotPath(const std::string& dir, int frame) {
@@ -126,7 +151,8 @@ int main(int argc, char** argv) {
                               {"player", o.player},
                               {"started", started},
                               {"outcome", Outcome(started)},
-                              {"shots", shotsWritten}};
+                              {"shots", shotsWritten},
+                              {"stateHash", std::to_string(SceneHash(runner.scene()))}};
     if (GameManager* gm = GameManager::instance.get()) {
         summary["level"] = gm->currentLevelIdx;
         summary["pickedUpCoins"] = gm->pickedUpCoins;

@@ -112,6 +112,30 @@ TEST_F(SimulatorRun, PlayerAheadWinsAdvancesTheStoredLevelAndKeepsTheCoins) {
     EXPECT_EQ(StoredRecord(dir / "data"), "{\"coins\":" + std::to_string(coins) + ",\"currentLevel\":2}");
 }
 
+TEST_F(SimulatorRun, TwoRunsWithTheSameSeedEndInTheSameState) {
+    const std::string args = "--start --player idle --frames 900 --seed 7";
+    SimRun a = RunSim(GR_ASSETS_DIR, dir / "data", args);
+    fs::remove_all(dir / "data");
+    SimRun b = RunSim(GR_ASSETS_DIR, dir / "data", args);
+    ASSERT_TRUE(a.summary.is_object() && b.summary.is_object());
+    EXPECT_EQ(a.summary["outcome"], "racing");
+    EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
+    SimRun shorter = RunSim(GR_ASSETS_DIR, dir / "data", "--start --player idle --frames 899 --seed 7");
+    EXPECT_NE(shorter.summary["stateHash"], a.summary["stateHash"]) << "the hash sees the racers move";
+}
+
+TEST_F(SimulatorRun, DemoSceneWritesScreenshotsAndValidJson) {
+    SimRun run = RunSim(
+        GR_ASSETS_DIR, dir / "data",
+        "--scene scenes/demo.json --frames 4 --shot-every 2 --shots '" + (dir / "shots").string() + "'");
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.summary.is_object());
+    if (run.summary["shots"] == 0) GTEST_SKIP() << "no GLES 3 context on this machine";
+    EXPECT_EQ(run.summary["shots"], 2);
+    ASSERT_TRUE(fs::exists(dir / "shots/frame_000004.png"));
+    EXPECT_GT(fs::file_size(dir / "shots/frame_000004.png"), 1000u);
+}
+
 TEST_F(SimulatorRun, BrokenSceneExitsWithContentErrorsInsteadOfCrashing) {
     const fs::path root = dir / "assets";
     WriteJson(root / "scenes/game.json",
