@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,8 +61,7 @@ class SimulatorRun : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("gr-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = test::UniqueTempDir("gr-sim");
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
     }

@@ -9,6 +9,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -84,7 +85,7 @@ TEST_F(ShippedAssets, DoorControllerOpensOnTheBoolAndClosesBack) {
 }
 
 struct BrokenFiles : ::testing::Test {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / "gr-anim-assets-test";
+    std::filesystem::path root = test::UniqueTempDir("gr-anim-assets");
     void SetUp() override {
         Log::SetEcho(false);
         std::filesystem::create_directories(root / "animations");

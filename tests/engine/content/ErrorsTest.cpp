@@ -8,6 +8,7 @@
 #include <map>
 
 #include "TestComponents.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using namespace content_test;
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class ContentErrors : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* data = std::getenv("GATERUNNER_DATA_DIR");
-        root = (data && *data ? fs::path(data) : fs::temp_directory_path()) /
-               ("content-errors-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        root = test::UniqueTempDir("gr-content-errors");
         fs::remove_all(root);
         fs::create_directories(root / "templates");
         fs::create_directories(root / "tints");
@@ -59,10 +58,12 @@ const ErrorCase ERROR_CASES[] = {
     {"unknown field of a record", R"({"components": [{"type": "AllFields", "range": {"mid": 1}}]})",
      R"(templates/e.json: /components/0/range/mid: unknown field of record)"},
     {"unknown object field", R"({"colour": [1, 0, 0]})",
-     "templates/e.json: /colour: unknown object field (expected name, id, tag, layer, active, position, rotation, "
+     "templates/e.json: /colour: unknown object field (expected name, id, tag, layer, active, position, "
+     "rotation, "
      "scale, components, children)"},
     {"root is not an object", R"([1])", R"(templates/e.json: expected one root object, got [1])"},
-    {"missing id", R"({"components": [{"type": "Probe", "partner": {"ref": "nobody", "component": "Probe"}}]})",
+    {"missing id",
+     R"({"components": [{"type": "Probe", "partner": {"ref": "nobody", "component": "Probe"}}]})",
      R"(templates/e.json: /components/0/partner: no object with id "nobody" in this file)"},
     {"duplicate id", R"({"id": "x", "children": [{"id": "x"}]})",
      R"(templates/e.json: /children/0/id: duplicate id "x" (ids are unique per file))"},
@@ -106,9 +107,11 @@ const ErrorCase ERROR_CASES[] = {
      R"(templates/e.json: /children/0/instance: cannot read "templates/missing.json" (no such file in {root}))"},
     {"instance path leaving the assets folder", R"({"children": [{"instance": "../g.json"}]})",
      R"(templates/e.json: /children/0/instance: path "../g.json" leaves the assets folder)"},
-    {"absolute asset reference", R"({"components": [{"type": "Probe", "outside": {"asset": "/abs/x.json"}}]})",
+    {"absolute asset reference",
+     R"({"components": [{"type": "Probe", "outside": {"asset": "/abs/x.json"}}]})",
      R"(templates/e.json: /components/0/outside: path "/abs/x.json" is absolute; content paths are relative to the assets folder)"},
-    {"asset of the wrong kind", R"({"components": [{"type": "AllFields", "asset": {"asset": "templates/g.json"}}]})",
+    {"asset of the wrong kind",
+     R"({"components": [{"type": "AllFields", "asset": {"asset": "templates/g.json"}}]})",
      R"(templates/e.json: /components/0/asset/asset: expected a tint asset under tints/, got "templates/g.json")"},
     {"unknown built-in asset key", R"({"components": [{"type": "AllFields", "builtin": {"mesh": "cube"}}]})",
      R"(templates/e.json: /components/0/builtin: expected {"asset": path} or {"tint": ...}, got {"mesh":"cube"})"},
@@ -122,7 +125,8 @@ TEST_F(ContentErrors, EachKindNamesFilePositionAndExpectation) {
         Log::Clear();
         Write("templates/e.json", c.file);
         std::string expected = c.expected;
-        if (auto at = expected.find("{root}"); at != std::string::npos) expected.replace(at, 6, root.string());
+        if (auto at = expected.find("{root}"); at != std::string::npos)
+            expected.replace(at, 6, root.string());
 
         EXPECT_EQ(AssetDatabase::Get().LoadTemplate("templates/e.json"), nullptr);
         const auto& errors = AssetDatabase::Get().errors();
@@ -134,27 +138,30 @@ TEST_F(ContentErrors, EachKindNamesFilePositionAndExpectation) {
 }
 
 TEST_F(ContentErrors, AllErrorsOfAFileAreCollected) {
-    Write("templates/e.json", R"({"components": [{"type": "Probe", "value": "a", "amount": "b"}, {"type": "Nope"}],
+    Write("templates/e.json",
+          R"({"components": [{"type": "Probe", "value": "a", "amount": "b"}, {"type": "Nope"}],
                                "children": [{"components": [{"type": "Probe", "partner": {"ref": "ghost"}}]}]})");
     EXPECT_EQ(AssetDatabase::Get().LoadTemplate("templates/e.json"), nullptr);
-    EXPECT_EQ(AssetDatabase::Get().errors(),
-              (std::vector<std::string>{
-                  R"(templates/e.json: /components/0/amount: expected a number, got "b")",
-                  R"(templates/e.json: /components/0/value: expected a whole number, got "a")",
-                  R"(templates/e.json: /components/1/type: unknown component type "Nope")",
-                  R"(templates/e.json: /children/0/components/0/partner: no object with id "ghost" in this file)",
-                  R"(template "templates/e.json" could not be loaded)"}));
+    EXPECT_EQ(
+        AssetDatabase::Get().errors(),
+        (std::vector<std::string>{
+            R"(templates/e.json: /components/0/amount: expected a number, got "b")",
+            R"(templates/e.json: /components/0/value: expected a whole number, got "a")",
+            R"(templates/e.json: /components/1/type: unknown component type "Nope")",
+            R"(templates/e.json: /children/0/components/0/partner: no object with id "ghost" in this file)",
+            R"(template "templates/e.json" could not be loaded)"}));
 }
 
 TEST_F(ContentErrors, ErrorsInAnIncludedTemplateFailTheIncludingOne) {
     Write("templates/inner.json", R"({"components": [{"type": "Probe", "value": true}]})");
     Write("templates/e.json", R"({"children": [{"instance": "templates/inner.json"}]})");
     EXPECT_EQ(AssetDatabase::Get().LoadTemplate("templates/e.json"), nullptr);
-    EXPECT_EQ(AssetDatabase::Get().errors(),
-              (std::vector<std::string>{
-                  R"(templates/inner.json: /components/0/value: expected a whole number, got true)",
-                  R"(templates/e.json: /children/0/instance: template "templates/inner.json" could not be loaded)",
-                  R"(template "templates/e.json" could not be loaded)"}));
+    EXPECT_EQ(
+        AssetDatabase::Get().errors(),
+        (std::vector<std::string>{
+            R"(templates/inner.json: /components/0/value: expected a whole number, got true)",
+            R"(templates/e.json: /children/0/instance: template "templates/inner.json" could not be loaded)",
+            R"(template "templates/e.json" could not be loaded)"}));
 }
 
 TEST_F(ContentErrors, InvalidJsonReportsLineAndColumn) {
@@ -162,7 +169,8 @@ TEST_F(ContentErrors, InvalidJsonReportsLineAndColumn) {
     EXPECT_EQ(AssetDatabase::Get().LoadTemplate("templates/e.json"), nullptr);
     ASSERT_FALSE(AssetDatabase::Get().errors().empty());
     // The parser stops at the last character of the offending token ("B" ends in column 11).
-    EXPECT_EQ(AssetDatabase::Get().errors()[0].rfind("templates/e.json: line 3, column 11: invalid JSON: ", 0), 0u)
+    EXPECT_EQ(
+        AssetDatabase::Get().errors()[0].rfind("templates/e.json: line 3, column 11: invalid JSON: ", 0), 0u)
         << AssetDatabase::Get().errors()[0];
 }
 

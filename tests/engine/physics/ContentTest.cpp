@@ -6,6 +6,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 namespace physics_test {
 namespace {
@@ -17,7 +18,7 @@ protected:
 
     void SetUp() override {
         SceneTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("gr-physics-content-" + std::to_string(::getpid()));
+        dir = test::UniqueTempDir("gr-physics-content");
         std::filesystem::create_directories(dir / "templates");
         savedRoot = AssetDatabase::Get().root();
         AssetDatabase::Get().SetRoot(dir.string());

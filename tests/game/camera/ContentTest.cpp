@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/TransformSmoothFollower.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -37,7 +38,7 @@ constexpr const char* RIG = R"({
 TEST(CameraContent, AuthoredRigLoadsAndItsCopyMovesItsOwnCamera) {
     Log::SetEcho(false);
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "gr-camera-content-test";
+    const fs::path root = test::UniqueTempDir("gr-camera-content");
     fs::create_directories(root / "templates");
     fs::create_directories(root / "animations");
     for (auto& f : fs::directory_iterator(fs::path(GR_ASSETS_DIR) / "animations"))

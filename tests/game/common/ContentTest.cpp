@@ -15,6 +15,7 @@
 #include "game/common/tovra/PoolInstanceAutoDestroy.h"
 #include "game/common/tovra/PoolManager.h"
 #include "game/common/tovra/WeightedElement.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ struct AuthoredUtilities : ::testing::Test {
     std::filesystem::path folder;
     std::string previousRoot;
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("gr-common-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        folder = test::UniqueTempDir("gr-common-content");
         std::filesystem::create_directories(folder / "templates");
         previousRoot = engine::AssetDatabase::Get().root();
         engine::AssetDatabase::Get().SetRoot(folder.string());
