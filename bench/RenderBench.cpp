@@ -79,6 +79,7 @@ void BuildScene(Scene& s) {
     }
 }
 
+// state.range(0): samples per pixel of the offscreen target (0 as in play, 4 for screenshots).
 void BM_RenderFrame540x960(benchmark::State& state) {
     HeadlessRunner::Options o;
     o.render = true;
@@ -87,6 +88,7 @@ void BM_RenderFrame540x960(benchmark::State& state) {
         state.SkipWithError("no GLES 3 context on this machine");
         return;
     }
+    Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
     BuildScene(runner.scene());
     runner.Step(3);
     std::vector<uint8_t> pixels;
@@ -96,8 +98,10 @@ void BM_RenderFrame540x960(benchmark::State& state) {
         Renderer::Get().ReadPixels(pixels, w, h);
     }
     state.counters["drawCalls"] = Renderer::Get().LastStats().drawCalls;
+    state.counters["samples"] = Renderer::Get().OffscreenSamples();
+    Renderer::Get().SetOffscreenSamples(0);
 }
-BENCHMARK(BM_RenderFrame540x960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -89,7 +90,13 @@ bool Renderer::SetOffscreenTarget(int width, int height) {
     if (m_gl->offscreen.Framebuffer() && m_gl->offscreen.Width() == width &&
         m_gl->offscreen.Height() == height)
         return true;
-    return m_gl->offscreen.Create(width, height);
+    return m_gl->offscreen.Create(width, height, m_offscreenSamples);
+}
+
+bool Renderer::SetOffscreenSamples(int samples) {
+    m_offscreenSamples = std::max(0, samples);
+    if (!m_gl->ready || !m_gl->offscreen.Framebuffer()) return true;
+    return m_gl->offscreen.Create(m_gl->offscreen.Width(), m_gl->offscreen.Height(), m_offscreenSamples);
 }
 
 int Renderer::OffscreenSamples() const {

@@ -45,7 +45,11 @@ public:
     /// Renders into an offscreen colour + depth target of this size from now on (headless
     /// capture); (0, 0) returns to the default framebuffer of the context.
     bool SetOffscreenTarget(int width, int height);
-    /// Samples per pixel of the offscreen target (4 where the driver allows, else 0).
+    /// Multisampling of the offscreen target: 0 (the default) draws one sample per pixel;
+    /// 4 smooths edges for screenshots at about twice the fill cost on a software rasteriser.
+    /// Applies to the current target at once (rebuilding it) and to later ones.
+    bool SetOffscreenSamples(int samples);
+    /// Samples per pixel of the offscreen target as built (0 when not multisampled).
     int OffscreenSamples() const;
 
     /// Starts a frame of the given size: binds the target, sets the viewport, resets Stats.
@@ -78,6 +82,7 @@ private:
     std::string m_fontFile;
     bool m_fontTried = false;
     int m_frameWidth = 0, m_frameHeight = 0;
+    int m_offscreenSamples = 0;
     Stats m_stats;
 };
 

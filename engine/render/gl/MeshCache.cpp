@@ -1,5 +1,6 @@
 #include "engine/render/gl/MeshCache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -85,6 +86,10 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    gpu.bounds.center = mesh.GetBounds().Center();
+    gpu.bounds.radius = 0;
+    for (const Vec3& p : mesh.positions)
+        gpu.bounds.radius = std::max(gpu.bounds.radius, Distance(p, gpu.bounds.center));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/render/Mesh.h"
+#include "engine/render/gl/Frustum.h"
 #include "engine/render/gl/Gl.h"
 
 namespace engine::gl {
@@ -13,6 +14,7 @@ namespace engine::gl {
 struct GpuMesh {
     GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
     GLsizei indexCount = 0;
+    BoundingSphere bounds;  // mesh-local, encloses every vertex
 };
 
 /// Per-instance data streamed before each instanced draw: model and normal matrices.

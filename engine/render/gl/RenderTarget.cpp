@@ -32,12 +32,12 @@ GLuint MakeFramebuffer(GLuint color, GLuint depth) {
 
 }  // namespace
 
-bool RenderTarget::Create(int width, int height) {
+bool RenderTarget::Create(int width, int height, int samples) {
     Destroy();
     if (width <= 0 || height <= 0) return false;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples = std::min(4, static_cast<int>(maxSamples));
+    samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples > 1 && Build(width, height, samples)) return true;
     Destroy();
     if (Build(width, height, 0)) return true;

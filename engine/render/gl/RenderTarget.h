@@ -1,6 +1,6 @@
 // Private to engine/render: an offscreen colour + depth framebuffer (headless capture).
-// Frames draw into a multisampled framebuffer when the driver offers one; Resolve() copies it
-// into a plain one that pixels are read from.
+// With samples > 1 (and a driver that offers them) frames draw into a multisampled framebuffer
+// and Resolve() copies it into the plain one that pixels are read from.
 #pragma once
 
 #include "engine/render/gl/Gl.h"
@@ -9,8 +9,9 @@ namespace engine::gl {
 
 class RenderTarget {
 public:
-    /// (Re)creates the target at this size; false (with a log line) if it is incomplete.
-    bool Create(int width, int height);
+    /// (Re)creates the target at this size with up to `samples` samples per pixel (the driver's
+    /// limit applies; 0 or 1 for none); false (with a log line) if it is incomplete.
+    bool Create(int width, int height, int samples);
     void Destroy();
     /// Where frames draw.
     GLuint Framebuffer() const { return m_drawFramebuffer; }

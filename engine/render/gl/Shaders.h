@@ -42,11 +42,14 @@ float Lit(float nDotL) {
     vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float bias = mix(0.0025, 0.0006, nDotL);
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    // Four filtered (2x2 compare) taps half a texel apart: a smooth 3x3-texel edge.
+    float z = p.z - bias;
+    vec2 o = vec2(0.5 * uShadowTexel);
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    return sum * 0.25;
 }
 
 void main() {

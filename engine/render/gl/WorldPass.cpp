@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/render/TextLayout.h"
+#include "engine/render/gl/MeshLod.h"
 #include "engine/render/gl/Shaders.h"
 
 namespace engine::gl {
@@ -58,6 +59,7 @@ bool WorldPass::Init() {
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
+    // Filtering a compare texture gives each lookup a 2x2 weighted test for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -101,6 +103,23 @@ void WorldPass::Shutdown() {
     m_shadowFramebuffer = m_shadowTexture = m_textVao = m_textBuffer = 0;
 }
 
+int WorldPass::ShadowSizeFor(int width, int height) {
+    // About one shadow texel per pixel across the shadowed box: the box spans roughly the
+    // screen's longer side, so a bigger map would only cost fill without a sharper shadow.
+    int size = 512;
+    while (size < std::max(width, height) && size < 2048) size *= 2;
+    return size;
+}
+
+void WorldPass::ResizeShadowMap(int size) {
+    if (size == m_shadowSize) return;
+    m_shadowSize = size;
+    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& light) const {
     const Vec3 forward = Normalize(Vec3(glm::inverse(view.view) * Vec4(0, 0, 1, 0)));
     const float radius = std::max(1.0f, light.shadowDistance * 0.6f);
@@ -132,17 +151,27 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& li
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_shadowProgram);
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
+    // Casters outside the light's box cannot reach the map.
+    const Frustum box(lightViewProjection);
     for (const Batch& b : opaque) {
-        if (b.material->unlit) continue;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
-                     b.instances.data(), GL_STREAM_DRAW);
-        glBindVertexArray(b.mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(b.instances.size()));
-        ++stats.drawCalls;
+        if (!b.material->unlit && DrawInstances(b, box, meshes)) ++stats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool WorldPass::DrawInstances(const Batch& b, const Frustum& frustum, MeshCache& meshes) {
+    m_visible.clear();
+    for (size_t i = 0; i < b.instances.size(); ++i) {
+        if (frustum.Intersects(b.bounds[i].center, b.bounds[i].radius)) m_visible.push_back(b.instances[i]);
+    }
+    if (m_visible.empty()) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_visible.size() * sizeof(InstanceData)),
+                 m_visible.data(), GL_STREAM_DRAW);
+    glBindVertexArray(b.mesh->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(m_visible.size()));
+    return true;
 }
 
 void WorldPass::SetMaterial(const Material& m) {
@@ -151,16 +180,11 @@ void WorldPass::SetMaterial(const Material& m) {
     glUniform1i(m_world.lit, m.unlit ? 0 : 1);
 }
 
-void WorldPass::DrawBatch(const Batch& b, MeshCache& meshes, Renderer::Stats& stats) {
+void WorldPass::DrawBatch(const Batch& b, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats) {
     SetMaterial(*b.material);
-    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)),
-                 b.instances.data(), GL_STREAM_DRAW);
-    glBindVertexArray(b.mesh->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.instances.size()));
+    if (!DrawInstances(b, frustum, meshes)) return;
     ++stats.drawCalls;
-    stats.instances += static_cast<int>(b.instances.size());
+    stats.instances += static_cast<int>(m_visible.size());
 }
 
 void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas) {
@@ -205,21 +229,46 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     const int height = view.height > 0 ? view.height : target.height;
     if (width <= 0 || height <= 0) return;
 
-    // Opaque draws grouped by mesh and material, in order of first appearance.
-    std::vector<Batch> opaque;
-    std::map<std::pair<const GpuMesh*, const Material*>, size_t> batchIndex;
+    // Opaque draws nearest first, so the depth test rejects hidden fragments before they are
+    // shaded; grouped by mesh and material (batches in order of their nearest instance).
+    struct Opaque {
+        float distance;
+        const DrawItem* item;
+        const GpuMesh* gpu;
+    };
+    const Mat4 projection = Renderer::Projection(view.fovDeg, static_cast<float>(width) / static_cast<float>(height),
+                                                 view.nearZ, view.farZ);
+    const Mat4 viewProjection = projection * view.view;
+    // Pixels per world unit at unit depth, for the size of objects on screen.
+    const float pixelScale = projection[1][1] * static_cast<float>(height) * 0.5f;
+    std::vector<Opaque> sorted;
     std::vector<Transparent> transparent;
     for (const DrawItem& item : items) {
         if (!item.material || !Visible(view, item.layer)) continue;
         const GpuMesh* gpu = meshes.Get(item.mesh);
         if (!gpu) continue;
-        if (item.material->transparent) {
-            transparent.push_back({Distance(Vec3(item.matrix[3]), view.position), &item, nullptr});
-            continue;
+        const BoundingSphere bounds = TransformSphere(gpu->bounds, item.matrix);
+        const float depth = (view.view * Vec4(bounds.center, 1.0f)).z;
+        if (depth > bounds.radius) {
+            const auto& lod = MeshForScreenSize(item.mesh, bounds.radius * pixelScale / depth);
+            if (lod != item.mesh) gpu = meshes.Get(lod);
         }
-        auto [it, added] = batchIndex.try_emplace({gpu, item.material.get()}, opaque.size());
-        if (added) opaque.push_back({gpu, item.material.get(), {}});
-        opaque[it->second].instances.push_back(MakeInstance(item.matrix));
+        const float distance = Distance(Vec3(item.matrix[3]), view.position);
+        if (item.material->transparent) {
+            transparent.push_back({distance, &item, nullptr});
+        } else {
+            sorted.push_back({distance, &item, gpu});
+        }
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Opaque& a, const Opaque& b) { return a.distance < b.distance; });
+    std::vector<Batch> opaque;
+    std::map<std::pair<const GpuMesh*, const Material*>, size_t> batchIndex;
+    for (const Opaque& o : sorted) {
+        auto [it, added] = batchIndex.try_emplace({o.gpu, o.item->material.get()}, opaque.size());
+        if (added) opaque.push_back({o.gpu, o.item->material.get(), {}, {}});
+        opaque[it->second].instances.push_back(MakeInstance(o.item->matrix));
+        opaque[it->second].bounds.push_back(TransformSphere(o.gpu->bounds, o.item->matrix));
     }
     if (font) {
         for (const WorldText& t : texts) {
@@ -238,8 +287,9 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    const Mat4 lightViewProjection = ShadowMatrix(view, light);
     const bool shadows = light.shadows && !opaque.empty();
+    if (shadows) ResizeShadowMap(ShadowSizeFor(width, height));
+    const Mat4 lightViewProjection = ShadowMatrix(view, light);
     if (shadows) RenderShadowMap(opaque, lightViewProjection, meshes, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -248,10 +298,6 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
     glClear(view.clearColor ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection =
-        Renderer::Projection(view.fovDeg, static_cast<float>(width) / static_cast<float>(height), view.nearZ,
-                             view.farZ) *
-        view.view;
     glUseProgram(m_worldProgram);
     glUniformMatrix4fv(m_world.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniformMatrix4fv(m_world.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
@@ -266,7 +312,8 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
     glUniform1i(m_world.shadowMap, 1);
 
-    for (const Batch& b : opaque) DrawBatch(b, meshes, stats);
+    const Frustum frustum(viewProjection);
+    for (const Batch& b : opaque) DrawBatch(b, frustum, meshes, stats);
 
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
@@ -279,8 +326,10 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
                 continue;
             }
             glUseProgram(m_worldProgram);
-            Batch single{meshes.Get(t.item->mesh), t.item->material.get(), {MakeInstance(t.item->matrix)}};
-            DrawBatch(single, meshes, stats);
+            const GpuMesh* gpu = meshes.Get(t.item->mesh);
+            Batch single{gpu, t.item->material.get(), {MakeInstance(t.item->matrix)},
+                         {TransformSphere(gpu->bounds, t.item->matrix)}};
+            DrawBatch(single, frustum, meshes, stats);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -7,6 +7,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/Frustum.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/MeshCache.h"
 
@@ -31,6 +32,7 @@ private:
         const GpuMesh* mesh = nullptr;
         const Material* material = nullptr;
         std::vector<InstanceData> instances;
+        std::vector<BoundingSphere> bounds;  // world space, one per instance
     };
     struct Transparent {
         float distance;
@@ -38,23 +40,29 @@ private:
         const WorldText* text;
     };
 
+    /// Side of the shadow map for a frame of this size (a power of two, 512..2048).
+    static int ShadowSizeFor(int width, int height);
+    void ResizeShadowMap(int size);
     Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
     void RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& lightViewProjection, MeshCache& meshes,
                          Renderer::Stats& stats);
-    void DrawBatch(const Batch& batch, MeshCache& meshes, Renderer::Stats& stats);
+    /// Draws the batch's instances that touch `frustum`; false when none does (no draw call).
+    bool DrawInstances(const Batch& batch, const Frustum& frustum, MeshCache& meshes);
+    void DrawBatch(const Batch& batch, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats);
     void SetMaterial(const Material& material);
     void DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas);
 
     GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0;
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
-    int m_shadowSize = 2048;
+    int m_shadowSize = 1024;
     struct {
         GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
             shadows, shadowMap, shadowTexel;
     } m_world{};
     GLint m_shadowLightViewProjection = -1;
     GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;
+    std::vector<InstanceData> m_visible;  // scratch: the instances of one draw
 };
 
 }  // namespace engine::gl

@@ -229,16 +229,29 @@ TEST_F(WorldRenderTest, SecondViewCanKeepTheColourBuffer) {
     EXPECT_GT(Centroid([](const Rgba& p) { return p.g > 200 && p.r < 40; }).second, 0);
 }
 
-TEST_F(WorldRenderTest, OffscreenEdgesAreSmoothed) {
-    if (Renderer::Get().OffscreenSamples() == 0) GTEST_SKIP() << "driver offers no multisampling";
-    Renderer::Get().DrawWorld(View(), NoShadows(),
-                              {Item("quad", Unlit({1, 0, 0}), {0, 0, 5}, {2, 2, 1}, Euler(0, 0, 30))});
-    Capture();
-    int partial = 0;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) partial += At(x, y).r > 40 && At(x, y).r < 215;
-    }
-    EXPECT_GT(partial, 20);
+// Frames are drawn with one sample per pixel unless multisampling is asked for (screenshots).
+TEST_F(WorldRenderTest, OffscreenEdgesAreSmoothedOnlyWhenMultisamplingIsAsked) {
+    const std::vector<DrawItem> tilted = {Item("quad", Unlit({1, 0, 0}), {0, 0, 5}, {2, 2, 1}, Euler(0, 0, 30))};
+    auto partialPixels = [&] {
+        Renderer::Get().BeginFrame(W, H);
+        Renderer::Get().DrawWorld(View(), NoShadows(), tilted);
+        Capture();
+        int partial = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) partial += At(x, y).r > 40 && At(x, y).r < 215;
+        }
+        return partial;
+    };
+    EXPECT_EQ(Renderer::Get().OffscreenSamples(), 0);
+    EXPECT_EQ(partialPixels(), 0);
+
+    ASSERT_TRUE(Renderer::Get().SetOffscreenSamples(4));
+    const int samples = Renderer::Get().OffscreenSamples();
+    const int smoothed = partialPixels();
+    ASSERT_TRUE(Renderer::Get().SetOffscreenSamples(0));
+    EXPECT_EQ(Renderer::Get().OffscreenSamples(), 0);
+    if (samples == 0) GTEST_SKIP() << "driver offers no multisampling";
+    EXPECT_GT(smoothed, 20);
 }
 
 TEST_F(WorldRenderTest, SamplePngIsWritten) {
