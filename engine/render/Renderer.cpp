@@ -21,6 +21,9 @@ Renderer& Renderer::Get() {
 }
 
 Renderer::Renderer() : m_gl(std::make_unique<gl::GlRenderer>()) {
+    // Headless screenshot runs can ask for smoothed edges without a code change.
+    if (const char* samples = std::getenv("GR_OFFSCREEN_SAMPLES"); samples && *samples)
+        m_offscreenSamples = std::max(0, std::atoi(samples));
 }
 
 // GL objects are freed only by Shutdown(): at exit the context may already be gone.

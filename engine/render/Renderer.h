@@ -47,7 +47,8 @@ public:
     bool SetOffscreenTarget(int width, int height);
     /// Multisampling of the offscreen target: 0 (the default) draws one sample per pixel;
     /// 4 smooths edges for screenshots at about twice the fill cost on a software rasteriser.
-    /// Applies to the current target at once (rebuilding it) and to later ones.
+    /// Applies to the current target at once (rebuilding it) and to later ones. Without a call,
+    /// the GR_OFFSCREEN_SAMPLES environment variable gives the starting value.
     bool SetOffscreenSamples(int samples);
     /// Samples per pixel of the offscreen target as built (0 when not multisampled).
     int OffscreenSamples() const;

@@ -19,7 +19,7 @@ void MeshCache::Shutdown() {
 }
 
 const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
-    if (!mesh || mesh->indices.empty() || !mesh->IsValid()) return nullptr;
+    if (!mesh) return nullptr;
     auto it = m_entries.find(mesh.get());
     // A freed mesh's address may be reused by a new one: the weak pointer tells them apart.
     if (it != m_entries.end() &&
@@ -29,6 +29,8 @@ const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
         it = m_entries.end();
     }
     if (it == m_entries.end()) {
+        // Checked once per upload: walking every index of every mesh each frame adds up.
+        if (mesh->indices.empty() || !mesh->IsValid()) return nullptr;
         Entry entry;
         entry.mesh = mesh;
         entry.revision = mesh->Revision();

@@ -31,10 +31,19 @@ const Chain& CapsuleChain() {
     return chain;
 }
 
+const Chain& CylinderChain() {
+    // Height 2, radius 0.5: the bounding radius is about 2.2 times the round one.
+    static const Chain chain{Mesh::Get("cylinder").get(),
+                             {{14, std::make_shared<const Mesh>(Mesh::Cylinder(8))},
+                              {32, std::make_shared<const Mesh>(Mesh::Cylinder(12))},
+                              {58, std::make_shared<const Mesh>(Mesh::Cylinder(16))}}};
+    return chain;
+}
+
 }  // namespace
 
 const std::shared_ptr<const Mesh>& MeshForScreenSize(const std::shared_ptr<const Mesh>& mesh, float pixelRadius) {
-    for (const Chain* chain : {&SphereChain(), &CapsuleChain()}) {
+    for (const Chain* chain : {&SphereChain(), &CapsuleChain(), &CylinderChain()}) {
         if (mesh.get() != chain->full) continue;
         for (const Level& level : chain->levels) {
             if (pixelRadius < level.maxPixelRadius) return level.mesh;

@@ -1,6 +1,7 @@
-// Private to engine/render: coarser copies of the built-in round meshes (sphere, capsule) for
-// objects that are small on screen. The step is chosen so the silhouette stays within half a
-// pixel of the full mesh, so a distant ball costs a few dozen triangles instead of hundreds.
+// Private to engine/render: coarser copies of the built-in round meshes (sphere, capsule,
+// cylinder) for objects that are small on screen. The step is chosen so the silhouette stays
+// within half a pixel of the full mesh, so a distant ball costs a few dozen triangles instead
+// of hundreds.
 #pragma once
 
 #include <memory>

@@ -104,10 +104,11 @@ void WorldPass::Shutdown() {
 }
 
 int WorldPass::ShadowSizeFor(int width, int height) {
-    // About one shadow texel per pixel across the shadowed box: the box spans roughly the
-    // screen's longer side, so a bigger map would only cost fill without a sharper shadow.
+    // The shadowed box is much wider than the ground seen near the camera, so crisp shadows
+    // there want about two texels per pixel of the frame's longer side; small frames (tests,
+    // thumbnails) get a small map.
     int size = 512;
-    while (size < std::max(width, height) && size < 2048) size *= 2;
+    while (size < 2 * std::max(width, height) && size < 2048) size *= 2;
     return size;
 }
 
@@ -120,9 +121,13 @@ void WorldPass::ResizeShadowMap(int size) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+float WorldPass::ShadowRadius(const DirectionalLight& light) {
+    return std::max(1.0f, light.shadowDistance * 0.6f);
+}
+
 Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& light) const {
     const Vec3 forward = Normalize(Vec3(glm::inverse(view.view) * Vec4(0, 0, 1, 0)));
-    const float radius = std::max(1.0f, light.shadowDistance * 0.6f);
+    const float radius = ShadowRadius(light);
     const Vec3 center = view.position + forward * (light.shadowDistance * 0.5f);
     Vec3 dir = Normalize(light.direction);
     if (Magnitude(dir) < 0.5f) dir = Vectors::down;
@@ -141,7 +146,7 @@ Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& lig
     return projection * lightView;
 }
 
-void WorldPass::RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& lightViewProjection,
+void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection,
                                 MeshCache& meshes, Renderer::Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
     glViewport(0, 0, m_shadowSize, m_shadowSize);
@@ -153,8 +158,8 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& li
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     // Casters outside the light's box cannot reach the map.
     const Frustum box(lightViewProjection);
-    for (const Batch& b : opaque) {
-        if (!b.material->unlit && DrawInstances(b, box, meshes)) ++stats.drawCalls;
+    for (const Batch& b : casters) {
+        if (DrawInstances(b, box, meshes)) ++stats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -234,7 +239,8 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     struct Opaque {
         float distance;
         const DrawItem* item;
-        const GpuMesh* gpu;
+        const GpuMesh* gpu;  // at the detail the camera needs
+        BoundingSphere bounds;
     };
     const Mat4 projection = Renderer::Projection(view.fovDeg, static_cast<float>(width) / static_cast<float>(height),
                                                  view.nearZ, view.farZ);
@@ -257,7 +263,7 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
         if (item.material->transparent) {
             transparent.push_back({distance, &item, nullptr});
         } else {
-            sorted.push_back({distance, &item, gpu});
+            sorted.push_back({distance, &item, gpu, bounds});
         }
     }
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -290,7 +296,23 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     const bool shadows = light.shadows && !opaque.empty();
     if (shadows) ResizeShadowMap(ShadowSizeFor(width, height));
     const Mat4 lightViewProjection = ShadowMatrix(view, light);
-    if (shadows) RenderShadowMap(opaque, lightViewProjection, meshes, stats);
+    if (shadows) {
+        // Casters grouped by mesh alone, each at the detail its size in shadow texels needs.
+        const float texelScale = static_cast<float>(m_shadowSize) / (2.0f * ShadowRadius(light));
+        std::vector<Batch> casters;
+        std::map<const GpuMesh*, size_t> casterIndex;
+        for (const Opaque& o : sorted) {
+            if (o.item->material->unlit) continue;
+            const auto& lod = MeshForScreenSize(o.item->mesh, o.bounds.radius * texelScale);
+            const GpuMesh* gpu = meshes.Get(lod);
+            if (!gpu) continue;
+            auto [it, added] = casterIndex.try_emplace(gpu, casters.size());
+            if (added) casters.push_back({gpu, nullptr, {}, {}});
+            casters[it->second].instances.push_back(MakeInstance(o.item->matrix));
+            casters[it->second].bounds.push_back(o.bounds);
+        }
+        RenderShadowMap(casters, lightViewProjection, meshes, stats);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, width, height);

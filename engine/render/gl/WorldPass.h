@@ -43,8 +43,11 @@ private:
     /// Side of the shadow map for a frame of this size (a power of two, 512..2048).
     static int ShadowSizeFor(int width, int height);
     void ResizeShadowMap(int size);
+    /// Half the side of the light's box around the shadowed part of the view (world units).
+    static float ShadowRadius(const DirectionalLight& light);
     Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
-    void RenderShadowMap(const std::vector<Batch>& opaque, const Mat4& lightViewProjection, MeshCache& meshes,
+    /// Casters are batched by mesh only (material unused).
+    void RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection, MeshCache& meshes,
                          Renderer::Stats& stats);
     /// Draws the batch's instances that touch `frustum`; false when none does (no draw call).
     bool DrawInstances(const Batch& batch, const Frustum& frustum, MeshCache& meshes);
@@ -55,7 +58,7 @@ private:
     GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0;
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
-    int m_shadowSize = 1024;
+    int m_shadowSize = 2048;
     struct {
         GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
             shadows, shadowMap, shadowTexel;
