@@ -28,9 +28,9 @@ bool Frustum::Intersects(Vec3 c, float radius) const {
 
 BoundingSphere TransformSphere(const BoundingSphere& local, const Mat4& model) {
     const Vec3 center = Vec3(model * Vec4(local.center, 1.0f));
-    const float scale = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
-                                            glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                            glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+    const float scale = std::sqrt(
+        std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                  glm::dot(Vec3(model[2]), Vec3(model[2]))}));
     return {center, local.radius * scale};
 }
 

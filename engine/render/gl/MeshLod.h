@@ -12,6 +12,7 @@ namespace engine::gl {
 
 /// The mesh to draw for `mesh` when its bounding sphere is `pixelRadius` pixels across on
 /// screen: a coarser built-in copy when one keeps the outline, else `mesh` itself.
-const std::shared_ptr<const Mesh>& MeshForScreenSize(const std::shared_ptr<const Mesh>& mesh, float pixelRadius);
+const std::shared_ptr<const Mesh>& MeshForScreenSize(const std::shared_ptr<const Mesh>& mesh,
+                                                     float pixelRadius);
 
 }  // namespace engine::gl

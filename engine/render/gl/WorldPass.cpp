@@ -242,8 +242,8 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
         const GpuMesh* gpu;  // at the detail the camera needs
         BoundingSphere bounds;
     };
-    const Mat4 projection = Renderer::Projection(view.fovDeg, static_cast<float>(width) / static_cast<float>(height),
-                                                 view.nearZ, view.farZ);
+    const Mat4 projection = Renderer::Projection(
+        view.fovDeg, static_cast<float>(width) / static_cast<float>(height), view.nearZ, view.farZ);
     const Mat4 viewProjection = projection * view.view;
     // Pixels per world unit at unit depth, for the size of objects on screen.
     const float pixelScale = projection[1][1] * static_cast<float>(height) * 0.5f;
@@ -349,7 +349,9 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
             }
             glUseProgram(m_worldProgram);
             const GpuMesh* gpu = meshes.Get(t.item->mesh);
-            Batch single{gpu, t.item->material.get(), {MakeInstance(t.item->matrix)},
+            Batch single{gpu,
+                         t.item->material.get(),
+                         {MakeInstance(t.item->matrix)},
                          {TransformSphere(gpu->bounds, t.item->matrix)}};
             DrawBatch(single, frustum, meshes, stats);
         }

@@ -47,8 +47,8 @@ private:
     static float ShadowRadius(const DirectionalLight& light);
     Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
     /// Casters are batched by mesh only (material unused).
-    void RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection, MeshCache& meshes,
-                         Renderer::Stats& stats);
+    void RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection,
+                         MeshCache& meshes, Renderer::Stats& stats);
     /// Draws the batch's instances that touch `frustum`; false when none does (no draw call).
     bool DrawInstances(const Batch& batch, const Frustum& frustum, MeshCache& meshes);
     void DrawBatch(const Batch& batch, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 
 #include "RenderFixture.h"
@@ -146,6 +147,37 @@ TEST_F(WorldRenderTest, ShadowDarkensTheGroundUnderABox) {
     EXPECT_NEAR(pixel({-2, 0, 4}).r, 255, 2);
 }
 
+// Culling works on bounding spheres per pass: a big object centred off screen still shows its
+// part that reaches in, and a caster outside the camera's view still shadows what it sees.
+TEST_F(WorldRenderTest, CulledPassesKeepWhatReachesIntoView) {
+    // A long bar centred far left of the view; its right end crosses the centre of the frame.
+    Renderer::Get().DrawWorld(View(), NoShadows(),
+                              {Item("cube", Unlit({1, 0, 0}), {-6, 0, 5}, {12.5f, 1, 1})});
+    Capture();
+    EXPECT_TRUE(IsRed(At(W / 2 - 2, H / 2)));
+    EXPECT_TRUE(IsRed(At(2, H / 2)));
+
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(1, 1, 1);
+    auto box = std::make_shared<Material>();
+    box->color = Color(0, 0, 1);
+    DirectionalLight light;
+    light.direction = Normalize(Vec3(1, -1, 0));  // shines from the left, down to the right
+    light.ambient = Color(0.2f, 0.2f, 0.2f);
+    // Looking straight down at the ground; the box hangs 4 units up, 4 left of the centre: out
+    // of view, but its shadow falls on the middle of the frame.
+    const Vec3 eye(0, 6, 4);
+    const RenderView view = View(eye, Vectors::down);
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(
+        view, light, {Item("plane", ground, {0, 0, 4}), Item("cube", box, {-4, 4, 4}, {1.5f, 0.2f, 1.5f})});
+    Capture();
+    EXPECT_EQ(Centroid([](const Rgba& p) { return p.b > p.r + 40; }).second, 0) << "box in view";
+    const double lit = (0.2 + std::sqrt(0.5)) * 255;  // ambient + the slanted sun
+    EXPECT_NEAR(At(W / 2, H / 2).r, 0.2 * 255, 6);
+    EXPECT_NEAR(At(5, 5).r, lit, 3);
+}
+
 TEST_F(WorldRenderTest, TransparentDrawsBlendAfterOpaqueBackToFront) {
     // Listed first, the transparent quad still blends over the opaque cube behind it.
     const std::vector<DrawItem> overOpaque = {Item("quad", Unlit({1, 0, 0, 0.5f}, true), {0, 0, 4}),
@@ -231,7 +263,8 @@ TEST_F(WorldRenderTest, SecondViewCanKeepTheColourBuffer) {
 
 // Frames are drawn with one sample per pixel unless multisampling is asked for (screenshots).
 TEST_F(WorldRenderTest, OffscreenEdgesAreSmoothedOnlyWhenMultisamplingIsAsked) {
-    const std::vector<DrawItem> tilted = {Item("quad", Unlit({1, 0, 0}), {0, 0, 5}, {2, 2, 1}, Euler(0, 0, 30))};
+    const std::vector<DrawItem> tilted = {
+        Item("quad", Unlit({1, 0, 0}), {0, 0, 5}, {2, 2, 1}, Euler(0, 0, 30))};
     auto partialPixels = [&] {
         Renderer::Get().BeginFrame(W, H);
         Renderer::Get().DrawWorld(View(), NoShadows(), tilted);
