@@ -45,6 +45,11 @@ bool Renderer::Init() {
         Shutdown();
         return false;
     }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software =
+        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    // About ten thousand triangles per hand-over measured best on llvmpipe (540x960 frame).
+    m_gl->world.SetFlushTriangles(software ? 10000 : 0);
     m_gl->ready = true;
     return true;
 }

@@ -335,7 +335,16 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glUniform1i(m_world.shadowMap, 1);
 
     const Frustum frustum(viewProjection);
-    for (const Batch& b : opaque) DrawBatch(b, frustum, meshes, stats);
+    int pending = 0;
+    for (const Batch& b : opaque) {
+        DrawBatch(b, frustum, meshes, stats);
+        pending += static_cast<int>(m_visible.size()) * (b.mesh->indexCount / 3);
+        // Hands the triangles so far to the rasteriser threads while the rest are set up.
+        if (m_flushTriangles > 0 && pending >= m_flushTriangles) {
+            glFlush();
+            pending = 0;
+        }
+    }
 
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
