@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
 #include "game/characters/Character.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
     ro.height = o.height;
     ro.render = shots;
     engine::HeadlessRunner runner(ro);
+    // Screenshots are for people: smooth edges are worth the slower frames here.
+    if (shots && runner.rendering()) engine::Renderer::Get().SetOffscreenSamples(4);
     engine::Random::InitState(o.seed);
 
     const std::string scene = o.scene.empty() ? engine::DefaultScenePath() : o.scene;
