@@ -91,6 +91,14 @@ void GameManager::LoadLevel(int lvl) {
     const int n = lvl < 1 ? 1 : std::min(lvl, static_cast<int>(levels.size()));
     if (currentLevel) engine::Destroy(currentLevel.get());
     currentLevelIdx = n;
+    // Nothing of the old level may stay wired in, whether or not the new one loads.
+    m_levelReady = false;
+    player.reset();
+    ai.reset();
+    playerBeginPosition.reset();
+    playerEndPosition.reset();
+    aiBeginPosition.reset();
+    aiEndPosition.reset();
     const engine::SceneObject* levelTemplate = levels[n - 1].get();
     if (!levelTemplate) {
         engine::Log::Error("GameManager: level " + std::to_string(n) + " has no template");
@@ -100,8 +108,6 @@ void GameManager::LoadLevel(int lvl) {
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 
-    player.reset();
-    ai.reset();
     for (Character* c : level.GetComponentsInChildren<Character>())
         if (!player && c->sceneObject().CompareTag(PLAYER_TAG)) player = c;
     for (Character* c : level.GetComponentsInChildren<Character>())
@@ -124,9 +130,29 @@ void GameManager::LoadLevel(int lvl) {
     if (ai) ai->win = false;
     SetInputEnabled(false);
     engine::Log::Info("Level '" + level.name + "' loaded!");
+
+    std::string missing;
+    auto require = [&missing](bool present, const char* piece) {
+        if (!present) missing += std::string(missing.empty() ? "" : ", ") + piece;
+    };
+    require(player != nullptr, "a racer tagged \"Player\"");
+    require(ai != nullptr, "an opponent");
+    require(playerBeginPosition != nullptr, "\"Begin Player\"");
+    require(playerEndPosition != nullptr, "\"End Player\"");
+    require(aiBeginPosition != nullptr, "\"Begin AI\"");
+    require(aiEndPosition != nullptr, "\"End AI\"");
+    m_levelReady = missing.empty();
+    if (!m_levelReady)
+        engine::Log::Error("GameManager: level '" + level.name + "' lacks " + missing +
+                           "; it does not start");
 }
 
 void GameManager::StartGame() {
+    if (!m_levelReady) {
+        engine::Log::Error("GameManager: level " + std::to_string(currentLevelIdx) +
+                           " is incomplete and does not start");
+        return;
+    }
     Analytics::ProgressionEvent(ProgressionStatus::Start, LevelText(currentLevelIdx));
     SetInputEnabled(true);
     pickedUpCoins = 0;

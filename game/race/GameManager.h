@@ -70,6 +70,7 @@ public:
     engine::EventList<> onGameStarted;
 
     void LoadLevel(int lvl);
+    /// Starts the race; a level that lacks a piece of its contract does not start.
     void StartGame();
     void NextLevel();
     void Restart();
@@ -104,4 +105,6 @@ private:
     void SetInputEnabled(bool enabled);
 
     bool m_inputEnabled = false;
+    /// The loaded level holds both racers and the four markers.
+    bool m_levelReady = false;
 };

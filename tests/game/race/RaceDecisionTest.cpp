@@ -166,6 +166,56 @@ TEST_F(RaceTest, StartGameSetsEverythingMovingAndInvokesTheEvent) {
     EXPECT_EQ(started, 1);
 }
 
+// A level that lacks a piece of its contract is an authoring error: it is reported when loaded
+// and the start control leaves everything as it was.
+struct IncompleteLevelCase {
+    const char* name;
+    void (*spoil)(engine::SceneObject& root);
+    const char* lacks;
+};
+
+class IncompleteLevel : public RaceTest, public ::testing::WithParamInterface<IncompleteLevelCase> {};
+
+TEST_P(IncompleteLevel, IsReportedAndDoesNotStart) {
+    GetParam().spoil(*AddLevel("Level 1"));
+    Started();
+    EXPECT_TRUE(engine::Log::Contains(
+        engine::LogLevel::Error,
+        std::string("GameManager: level 'Level 1' lacks ") + GetParam().lacks + "; it does not start"));
+    int started = 0;
+    gm->onGameStarted.AddListener([&] { ++started; });
+    gm->StartGame();
+    EXPECT_EQ(Count(ProgressionStatus::Start), 0);
+    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_EQ(started, 0);
+    for (Character* c : gm->currentLevel->GetComponentsInChildren<Character>(true)) EXPECT_FALSE(c->moving);
+}
+
+void RenameChild(engine::SceneObject& root, const char* child) {
+    root.transform().FindChild(child)->sceneObject().name = "Marker";
+}
+engine::SceneObject& Racer(engine::SceneObject& root, const char* name) {
+    return root.transform().FindPath(std::string("Course/") + name)->sceneObject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameManager, IncompleteLevel,
+    ::testing::Values(
+        IncompleteLevelCase{"NoPlayerTag", [](engine::SceneObject& r) { Racer(r, "Racer").tag = "Untagged"; },
+                            R"(a racer tagged "Player")"},
+        IncompleteLevelCase{"InactiveOpponent",
+                            [](engine::SceneObject& r) { Racer(r, "Opponent").SetActive(false); },
+                            "an opponent"},
+        IncompleteLevelCase{"NoBeginPlayer", [](engine::SceneObject& r) { RenameChild(r, "Begin Player"); },
+                            R"("Begin Player")"},
+        IncompleteLevelCase{"NoEndPlayer", [](engine::SceneObject& r) { RenameChild(r, "End Player"); },
+                            R"("End Player")"},
+        IncompleteLevelCase{"NoBeginAI", [](engine::SceneObject& r) { RenameChild(r, "Begin AI"); },
+                            R"("Begin AI")"},
+        IncompleteLevelCase{"NoEndAI", [](engine::SceneObject& r) { RenameChild(r, "End AI"); },
+                            R"("End AI")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RaceTest, RestartSavesAndReloadsKeepingTheRecord) {
     AddLevel("Level 1");
     Started();
