@@ -108,13 +108,9 @@ void GameManager::LoadLevel(int lvl) {
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 
-    for (Character* c : level.GetComponentsInChildren<Character>())
-        if (!player && c->sceneObject().CompareTag(PLAYER_TAG)) player = c;
-    for (Character* c : level.GetComponentsInChildren<Character>())
-        if (c != player.get()) {
-            ai = c;
-            break;
-        }
+    const Racers racers = FindRacers(level);
+    player = racers.player;
+    ai = racers.ai;
 
     if (cameraFollower) cameraFollower->target = player ? &player->transform() : nullptr;
 
@@ -145,6 +141,22 @@ void GameManager::LoadLevel(int lvl) {
     if (!m_levelReady)
         engine::Log::Error("GameManager: level '" + level.name + "' lacks " + missing +
                            "; it does not start");
+}
+
+GameManager::Racers GameManager::FindRacers(const engine::SceneObject& level) {
+    Racers racers;
+    const std::vector<Character*> all = level.GetComponentsInChildren<Character>();
+    for (Character* c : all)
+        if (c->sceneObject().CompareTag(PLAYER_TAG)) {
+            racers.player = c;
+            break;
+        }
+    for (Character* c : all)
+        if (c != racers.player) {
+            racers.ai = c;
+            break;
+        }
+    return racers;
 }
 
 void GameManager::StartGame() {

@@ -34,6 +34,15 @@ class GameManager : public SceneSingleton<GameManager> {
 public:
     static constexpr const char* PLAYER_TAG = "Player";
 
+    /// The two racers of a level as a load picks them: among the root and its active descendants,
+    /// depth-first, the first Character tagged PLAYER_TAG and the first other one. Either may be
+    /// null in a level that breaks the contract.
+    struct Racers {
+        Character* player = nullptr;
+        Character* ai = nullptr;
+    };
+    static Racers FindRacers(const engine::SceneObject& level);
+
     engine::Ref<Tovra::TovraWindow> windowMainMenu;
     engine::Ref<Tovra::TovraWindow> windowGameplay;
     engine::Ref<Tovra::TovraWindow> subWindowProgress;

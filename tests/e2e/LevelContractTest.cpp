@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/Character.h"
+#include "game/race/GameManager.h"
 
 namespace e2e {
 namespace {
@@ -85,16 +86,7 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
     EXPECT_NE(aiBegin, aiEnd) << path << ": the opponent's lane has no length";
 
     // The racers: the first tagged "Player" and the first other one, as the race manager picks.
-    std::vector<Character*> racers = root->GetComponentsInChildren<Character>();
-    Character* player = nullptr;
-    Character* ai = nullptr;
-    for (Character* c : racers)
-        if (!player && c->sceneObject().CompareTag("Player")) player = c;
-    for (Character* c : racers)
-        if (c != player) {
-            ai = c;
-            break;
-        }
+    const auto [player, ai] = GameManager::FindRacers(*root);
     ASSERT_NE(player, nullptr) << path << ": no racer tagged Player";
     ASSERT_NE(ai, nullptr) << path << ": no opponent";
 
