@@ -105,7 +105,7 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
         bool touches = false;
         for (auto* col : o.GetComponents<engine::Collider>()) touches = touches || !col->isTrigger;
         EXPECT_TRUE(touches) << who << ": no solid collider to touch the course triggers";
-        EXPECT_NE(o.GetComponentInChildren<engine::Animator>(true), nullptr) << who << ": no animator";
+        EXPECT_NE(o.GetComponentInChildren<engine::Animator>(), nullptr) << who << ": no active animator";
         EXPECT_GT(c->maxMoveSpeed, 0) << who;
         EXPECT_GT(c->moveForce, 0) << who;
         EXPECT_TRUE(c->groundLayers.Contains(groundLayer)) << who << ": ground layer not in groundLayers";
