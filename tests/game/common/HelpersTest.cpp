@@ -99,4 +99,11 @@ TEST_F(ChildrenFixture, DestroyChildrenWaitsForTheEndOfTheFrame) {
     EXPECT_FALSE(grandchild);
 }
 
+TEST(DestroyChildren, OutsideAnySceneDestroysEveryChildAtOnce) {
+    engine::SceneObject tree("Template");
+    for (int i = 0; i < 5; ++i) tree.CreateChild("Child" + std::to_string(i));
+    TransformExtensions::DestroyChildren(tree.transform());
+    EXPECT_EQ(tree.transform().childCount(), 0) << "no child is skipped when destruction is immediate";
+}
+
 }  // namespace

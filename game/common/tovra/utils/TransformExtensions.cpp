@@ -1,13 +1,19 @@
 #include "game/common/tovra/utils/TransformExtensions.h"
 
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
 namespace Tovra::Utils {
 
 void TransformExtensions::DestroyChildren(engine::Transform& transform) {
-    // Deferred destruction leaves the child list unchanged while we walk it.
-    for (int i = 0; i < transform.childCount(); ++i) engine::Destroy(&transform.GetChild(i)->sceneObject());
+    // In a scene destruction is deferred and the list stays as it is; outside one (a template)
+    // it is immediate, so walk a copy of the list.
+    std::vector<engine::SceneObject*> children;
+    for (int i = 0; i < transform.childCount(); ++i)
+        children.push_back(&transform.GetChild(i)->sceneObject());
+    for (engine::SceneObject* child : children) engine::Destroy(child);
 }
 
 void TransformExtensions::DestroyChildrenImmediate(engine::Transform& transform) {
