@@ -76,7 +76,7 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
 
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    for (GLuint col = 0; col < 8; ++col) {
+    for (GLuint col = 0; col < 4; ++col) {
         const GLuint location = 3 + col;
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),

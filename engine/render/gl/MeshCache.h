@@ -17,10 +17,10 @@ struct GpuMesh {
     BoundingSphere bounds;  // mesh-local, encloses every vertex
 };
 
-/// Per-instance data streamed before each instanced draw: model and normal matrices.
+/// Per-instance data streamed before each instanced draw: the model matrix (the world shader
+/// derives the normal matrix from it).
 struct InstanceData {
     float model[16];
-    float normal[16];
 };
 
 class MeshCache {

@@ -3,20 +3,25 @@
 
 namespace engine::gl::shaders {
 
-// Instance attributes: model matrix at 3..6, normal matrix (inverse transpose) at 7..10.
+// Instance attribute: the model matrix at 3..6 and nothing else (every attribute costs a
+// software rasteriser vertex setup). Normals use its cofactor matrix, the inverse transpose
+// times the determinant: perpendicular under non-uniform scale, and the fragment shader
+// normalises away the length. A flattened object (zero determinant) keeps its plain matrix.
 inline constexpr const char* WORLD_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
-layout(location = 7) in mat4 aNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec4 vLightPosition;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
-    vNormal = mat3(aNormalMatrix) * aNormal;
+    mat3 m = mat3(aModel);
+    vec3 c0 = cross(m[1], m[2]);
+    float det = dot(m[0], c0);
+    vNormal = abs(det) > 1e-12 ? mat3(c0, cross(m[2], m[0]), cross(m[0], m[1])) * (sign(det) * aNormal)
+                               : m * aNormal;
     vLightPosition = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }

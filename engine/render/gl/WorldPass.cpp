@@ -15,14 +15,7 @@ namespace {
 
 InstanceData MakeInstance(const Mat4& model) {
     InstanceData d{};
-    const glm::mat3 linear(model);
-    // Inverse transpose keeps normals perpendicular under non-uniform scale; a flattened object
-    // (zero scale) keeps its plain matrix rather than NaNs.
-    const float det = glm::determinant(linear);
-    const glm::mat3 n = std::abs(det) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-    const Mat4 normal(n);
     std::copy_n(glm::value_ptr(model), 16, d.model);
-    std::copy_n(glm::value_ptr(normal), 16, d.normal);
     return d;
 }
 
