@@ -99,6 +99,27 @@ TEST_F(WorldRenderTest, LitFaceTowardsTheLightIsBrighterAndColourFollowsTheMater
     EXPECT_NEAR(At(W / 2 - 25, H / 2).g, (0.08 + 0.5) * 255, 3);
 }
 
+TEST_F(WorldRenderTest, NormalsStayPerpendicularUnderNonUniformScale) {
+    // A quad turned 45 degrees about y, then stretched along world x: its surface normal is the
+    // inverse transpose of that matrix applied to -z, not the matrix itself (which would tilt it
+    // the other way and light the face at about 0.6 of full).
+    auto lit = std::make_shared<Material>();
+    lit->color = Color(0.8f, 0.8f, 0.8f);
+    DirectionalLight light = NoShadows();
+    light.ambient = Color(0.1f, 0.1f, 0.1f);
+    light.color = Color(1, 1, 1);
+    const Mat4 turned = glm::mat4_cast(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)));
+    const Mat4 stretch = glm::scale(Mat4(1), Vec3(3, 1, 1));
+    DrawItem item = Item("quad", lit, {0, 0, 0});
+    item.matrix = glm::translate(Mat4(1), Vec3(0, 0, 6)) * stretch * turned;
+    const Vec3 n0 = Vec3(turned * Vec4(0, 0, -1, 0));
+    const Vec3 normal = Normalize(Vec3(n0.x / 3.0f, n0.y, n0.z));
+    light.direction = -normal;
+    Renderer::Get().DrawWorld(View(), light, {item});
+    Capture();
+    EXPECT_NEAR(At(W / 2, H / 2).r, 0.8 * 1.1 * 255, 4);
+}
+
 TEST_F(WorldRenderTest, BackFacesAreCulled) {
     // The quad faces -z: seen from behind it is not drawn.
     Renderer::Get().DrawWorld(View({0, 0, 10}, Vectors::back), NoShadows(),
