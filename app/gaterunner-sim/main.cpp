@@ -23,6 +23,14 @@
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: LeakSanitizer's exit-time scan crashes now and then on the GL driver's
+// worker threads; AddressSanitizer itself stays on.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 /// How the run ended as the race manager sees it: "menu" before the start, "racing", "bonus"
