@@ -23,6 +23,7 @@
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
 #include "game/ui/tovra/TovraWindow.h"
+#include "support/GameDataFolder.h"
 
 namespace e2e {
 namespace {
@@ -30,16 +31,7 @@ namespace {
 class GameSceneRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gr-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dataDir = pattern;
-        if (const char* old = std::getenv("GATERUNNER_DATA_DIR")) m_oldDataDir = old;
-        setenv("GATERUNNER_DATA_DIR", m_dataDir.c_str(), 1);
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::KeyValueStore::Reload();
-        engine::Analytics::ResetForTests();
-        User::ResetForTests();
+        m_data = std::make_unique<test::GameDataFolder>();
         engine::AssetDatabase::Get().Clear();
         engine::AssetDatabase::Get().ClearErrors();
         m_engine = std::make_unique<engine::Engine>();
@@ -51,14 +43,7 @@ protected:
     }
     void TearDown() override {
         m_engine.reset();
-        User::ResetForTests();
-        engine::KeyValueStore::Reload();
-        if (m_oldDataDir.empty())
-            unsetenv("GATERUNNER_DATA_DIR");
-        else
-            setenv("GATERUNNER_DATA_DIR", m_oldDataDir.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(m_dataDir, ignored);
+        m_data.reset();
     }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -75,7 +60,7 @@ protected:
     std::unique_ptr<engine::Engine> m_engine;
 
 private:
-    std::string m_dataDir, m_oldDataDir;
+    std::unique_ptr<test::GameDataFolder> m_data;
 };
 
 TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {

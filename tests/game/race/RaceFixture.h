@@ -31,6 +31,7 @@
 #include "game/race/RaceLinks.h"
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
+#include "support/GameDataFolder.h"
 
 namespace race_test {
 
@@ -49,19 +50,10 @@ protected:
     GameManager* gm = nullptr;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gr-race-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dataDir = pattern;
-        if (const char* old = std::getenv("GATERUNNER_DATA_DIR")) m_oldDataDir = old;
-        setenv("GATERUNNER_DATA_DIR", m_dataDir.c_str(), 1);
-        engine::Log::SetEcho(false);
-        engine::Log::Clear();
-        engine::KeyValueStore::Reload();
-        engine::Analytics::ResetForTests();
+        m_data = std::make_unique<test::GameDataFolder>();
         m_wasEditor = engine::Application::isEditor();
         engine::Application::SetIsEditor(false);
         engine::Application::ResetQuit();
-        User::ResetForTests();
         RaceLinks::Reset();
         RaceLinks::setInputEnabled = [this](bool on) { inputCalls.push_back(on); };
         engine = std::make_unique<engine::Engine>();
@@ -69,14 +61,7 @@ protected:
     void TearDown() override {
         engine.reset();
         RaceLinks::Reset();
-        User::ResetForTests();
-        engine::KeyValueStore::Reload();
-        if (m_oldDataDir.empty())
-            unsetenv("GATERUNNER_DATA_DIR");
-        else
-            setenv("GATERUNNER_DATA_DIR", m_oldDataDir.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(m_dataDir, ignored);
+        m_data.reset();
         engine::Application::SetIsEditor(m_wasEditor);
     }
 
@@ -196,8 +181,7 @@ protected:
     TransformSmoothFollower* follower = nullptr;
 
 private:
-    std::string m_dataDir;
-    std::string m_oldDataDir;
+    std::unique_ptr<test::GameDataFolder> m_data;
     bool m_wasEditor = true;
 };
 
