@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "InputRecording.h"
+
 namespace engine {
 class HeadlessRunner;
 }
@@ -12,8 +14,13 @@ class HeadlessRunner;
 class SimPlayer {
 public:
     virtual ~SimPlayer() = default;
-    virtual void BeforeFrame(engine::HeadlessRunner& runner) = 0;
+    /// `frame` is the number (from 1) of the frame about to run.
+    virtual void BeforeFrame(engine::HeadlessRunner& runner, int frame) = 0;
 };
 
-/// "idle" (presses nothing) or "bot"; nullptr for a kind that is not available in this build.
-std::unique_ptr<SimPlayer> MakeSimPlayer(const std::string& kind);
+/// Presses nothing.
+std::unique_ptr<SimPlayer> MakeIdlePlayer();
+/// Feeds the recorded events back at their frames.
+std::unique_ptr<SimPlayer> MakeReplayPlayer(InputRecording recording);
+/// The bot; nullptr while this build has none.
+std::unique_ptr<SimPlayer> MakeBotPlayer();

@@ -1,27 +1,30 @@
-// The game without a window: runs a scene for a number of frames with scripted input, writes
-// screenshots and prints a one-line JSON summary. Same seed, content and options: same run.
-#include <algorithm>
-#include <cstdint>
+// The game without a window: plays a scene frame by frame with scripted input (nobody, the
+// bot, or a recording), takes screenshots, and prints a one-line JSON summary. Same seed,
+// content and input: same run, to the bit.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "InputRecording.h"
+#include "RunReport.h"
 #include "SimOptions.h"
 #include "SimPlayer.h"
 #include "StartControl.h"
+#include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
-#include "game/characters/Character.h"
 #include "game/race/GameManager.h"
-#include "game/race/User.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only: LeakSanitizer's exit-time scan crashes now and then on the GL driver's
@@ -33,45 +36,87 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-/// How the run ended as the race manager sees it: "menu" before the start, "racing", "bonus"
-/// (the player reached the end first and runs on), "won" or "lost".
-std::string Outcome(bool started) {
-    GameManager* gm = GameManager::instance.get();
-    if (!gm) return "unknown";
-    if (!gm->raceFinished) return started ? "racing" : "menu";
-    if (gm->ai && gm->ai->win) return "lost";
-    if (gm->player && gm->player->win) return "won";
-    return "bonus";
+namespace fs = std::filesystem;
+
+/// Seconds a decided run goes on, so its last picture shows the end window.
+constexpr float AFTER_DECISION = 2.0f;
+
+int BadUsage(const std::string& message) {
+    std::fprintf(stderr, "gaterunner-sim: %s\n", message.c_str());
+    return 2;
 }
 
-/// A hash of every object's name, activation and local pose, depth-first: equal for two runs
-/// with the same seed, content and options (the determinism check compares it).
-uint64_t SceneHash(const engine::Scene& scene) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+/// A replay runs with the recorded settings; an option that says otherwise is a mistake.
+std::string AdoptRecording(SimOptions& o, const InputRecording& r, const std::string& defaultScene) {
+    auto differs = [](const char* option) {
+        return std::string(option) + " differs from the recording (leave it out to replay it)";
     };
-    struct Walk {
-        static void Run(const engine::SceneObject& o, const decltype(mix)& add) {
-            add(o.name.data(), o.name.size());
-            const bool active = o.activeSelf();
-            add(&active, sizeof active);
-            const engine::Transform& t = o.transform();
-            add(&t.localPosition, sizeof t.localPosition);
-            add(&t.localRotation, sizeof t.localRotation);
-            add(&t.localScale, sizeof t.localScale);
-            for (auto& child : o.children()) Run(*child, add);
-        }
-    };
-    for (auto& root : scene.roots()) Walk::Run(*root, mix);
-    return h;
+    if (!o.scene.empty() && o.scene != r.scene) return differs("--scene");
+    if (o.level != 0 && o.level != r.level) return differs("--level");
+    if (!o.levelFile.empty() && o.levelFile != r.levelFile) return differs("--level-file");
+    if (o.seedGiven && o.seed != r.seed) return differs("--seed");
+    if (o.dtGiven && o.dt != r.dt) return differs("--dt");
+    if (o.sizeGiven && (o.width != r.width || o.height != r.height)) return differs("--size");
+    if (o.start) return "--start: the recording holds the start press";
+    o.scene = r.scene.empty() ? defaultScene : r.scene;
+    o.level = r.level;
+    o.levelFile = r.levelFile;
+    o.seed = r.seed;
+    o.dt = r.dt;
+    o.width = r.width;
+    o.height = r.height;
+    if (!o.secondsGiven && o.frames == 0) o.frames = r.frames;  // as long as the recorded run
+    return "";
 }
 
-std::string ShotPath(const std::string& dir, int frame) {
+std::string SeriesPath(const std::string& dir, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
-    return (std::filesystem::path(dir) / name).string();
+    return (fs::path(dir) / name).string();
+}
+
+bool EnsureParent(const std::string& file, std::string& error) {
+    const fs::path parent = fs::path(file).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) error = "cannot create " + parent.string() + ": " + ec.message();
+    return !ec;
+}
+
+/// The race manager's level list, for --level and --level-file; a message when they cannot apply.
+std::string ChooseLevel(engine::Scene& scene, const SimOptions& o) {
+    if (o.level == 0 && o.levelFile.empty()) return "";
+    GameManager* gm = nullptr;
+    for (GameManager* g : scene.FindObjectsOfType<GameManager>()) gm = gm ? gm : g;
+    if (!gm) return "the scene has no race to play a level in";
+    if (!o.levelFile.empty()) {
+        // Any file the user names; what it refers to resolves under the assets folder.
+        engine::AssetDatabase& db = engine::AssetDatabase::Get();
+        db.MountFile(o.levelFile, o.levelFile);
+        const engine::SceneObject* level = db.LoadTemplate(o.levelFile);
+        if (!level) return "content";
+        gm->levels = {engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(level))};
+        gm->forceLevel = 1;
+        return "";
+    }
+    if (o.level > static_cast<int>(gm->levels.size()))
+        return "--level " + std::to_string(o.level) + ": the scene has " + std::to_string(gm->levels.size()) +
+               " level(s)";
+    gm->forceLevel = o.level;
+    return "";
+}
+
+/// Whether the loaded level holds both racers and the four lane markers.
+bool LevelReady(const GameManager& gm) {
+    return gm.player && gm.ai && gm.playerBeginPosition && gm.playerEndPosition && gm.aiBeginPosition &&
+           gm.aiEndPosition;
+}
+
+nlohmann::json ContentErrorSummary(const std::string& scene, int frames, const std::string& why = "") {
+    std::fprintf(stderr, "gaterunner-sim: %s could not be played%s\n", scene.c_str(),
+                 why.empty() ? ":" : (": " + why).c_str());
+    for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
+    return {{"scene", scene}, {"frames", frames}, {"outcome", "content-error"}};
 }
 
 }  // namespace
@@ -79,98 +124,168 @@ std::string ShotPath(const std::string& dir, int frame) {
 int main(int argc, char** argv) {
     SimOptions o;
     std::string error;
-    if (!ParseSimOptions(argc, argv, o, error)) {
-        std::fprintf(stderr, "gaterunner-sim: %s (see --help)\n", error.c_str());
-        return 2;
-    }
+    if (!ParseSimOptions(argc, argv, o, error)) return BadUsage(error + " (see --help)");
     if (o.help) {
         std::puts(SimHelpText());
         return 0;
     }
-    if (o.demo) {
-        o.start = true;
-        if (!o.framesGiven) o.frames = 3600;
-        if (!o.shotEveryGiven) o.shotEvery = 120;
-    }
-    std::unique_ptr<SimPlayer> player = MakeSimPlayer(o.player);
-    if (!player) {
-        engine::Log::Warning("The player '" + o.player + "' is not available yet; the player stays idle");
-        player = MakeSimPlayer("idle");
-    }
+    if (o.demo) o.start = true;
 
-    const bool shots = !o.shotsDir.empty();
-    if (shots) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.shotsDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "gaterunner-sim: cannot create %s: %s\n", o.shotsDir.c_str(),
-                         ec.message().c_str());
-            return 2;
-        }
+    std::unique_ptr<SimPlayer> player;
+    const std::string replayFile = o.ReplayFile();
+    if (!replayFile.empty()) {
+        InputRecording recording;
+        if (!InputRecording::Load(replayFile, recording, error)) return BadUsage(error);
+        error = AdoptRecording(o, recording, engine::DefaultScenePath());
+        if (!error.empty()) return BadUsage(error);
+        player = MakeReplayPlayer(std::move(recording));
+    } else if (o.player == "bot" || o.demo) {
+        player = MakeBotPlayer();
+        if (!player && !o.demo)
+            return BadUsage("the bot is not available yet in this build; use --player idle or replay:FILE");
     }
+    if (!player) player = MakeIdlePlayer();
+
+    // The record lives in the data folder; everything that reads it resolves it from here.
+    if (!o.dataDir.empty()) setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    for (const ScreenshotRequest& s : o.screenshots)
+        if (!EnsureParent(s.file, error)) return BadUsage(error);
+    if (!o.shotsDir.empty() && !EnsureParent((fs::path(o.shotsDir) / "x").string(), error))
+        return BadUsage(error);
+    if (!o.recordFile.empty() && !EnsureParent(o.recordFile, error)) return BadUsage(error);
 
     engine::HeadlessRunner::Options ro;
     ro.width = o.width;
     ro.height = o.height;
-    ro.render = shots;
+    ro.render = !o.screenshots.empty() || !o.shotsDir.empty();
+    ro.drawEveryFrame = false;  // only the frames a picture is taken of
     engine::HeadlessRunner runner(ro);
     // Screenshots are for people: smooth edges are worth the slower frames here.
-    if (shots && runner.rendering()) engine::Renderer::Get().SetOffscreenSamples(4);
+    if (runner.rendering()) engine::Renderer::Get().SetOffscreenSamples(4);
+    if (ro.render && !runner.rendering())
+        engine::Log::Warning("No screenshots: headless rendering is not available on this machine");
     engine::Random::InitState(o.seed);
 
     const std::string scene = o.scene.empty() ? engine::DefaultScenePath() : o.scene;
     if (!engine::LoadStartScene(runner.engine(), scene)) {
-        std::fprintf(stderr, "gaterunner-sim: the scene %s could not be loaded:\n", scene.c_str());
-        for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
-        nlohmann::json summary = {{"scene", scene}, {"frames", 0}, {"outcome", "content-error"}};
-        std::puts(summary.dump().c_str());
+        std::puts(ContentErrorSummary(scene, 0).dump().c_str());
         return 1;
     }
+    error = ChooseLevel(runner.scene(), o);
+    if (error == "content") {
+        std::puts(ContentErrorSummary(o.levelFile, 0).dump().c_str());
+        return 1;
+    }
+    if (!error.empty()) return BadUsage(error);
 
-    int shotsWritten = 0;
-    bool started = false;
+    InputRecording recording;
+    recording.scene = scene;
+    recording.levelFile = o.levelFile;
+    recording.seed = o.seed;
+    recording.dt = o.dt;
+    recording.width = o.width;
+    recording.height = o.height;
+    int frame = 0;
+    if (!o.recordFile.empty())
+        runner.input().SetSampledListener([&](const std::vector<engine::InputEvent>& events) {
+            for (const engine::InputEvent& e : events) recording.events.push_back({frame, e});
+        });
+
+    std::vector<std::string> shotsTaken;
+    auto shoot = [&](const std::string& path) {
+        if (runner.rendering() && runner.Screenshot(path)) shotsTaken.push_back(path);
+    };
+    std::vector<ScreenshotRequest> timed;
+    for (const ScreenshotRequest& s : o.screenshots)
+        if (!s.atEnd) timed.push_back(s);
+    float nextSeriesShot = 0;
+
+    bool pressedStart = false;
+    bool started = false;  // the race has begun (whoever pressed start)
+    int levelPlayed = 0;
+    const engine::SceneObject* levelObject = nullptr;
+    float decidedAt = -1;
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
-    // The demo ends two seconds after the race is decided, so its last picture shows the window.
-    int endsAt = o.frames;
-    for (int frame = 1; frame <= endsAt; ++frame) {
-        player->BeforeFrame(runner);
+    while (true) {
+        ++frame;
+        player->BeforeFrame(runner, frame);
         runner.Step(1, o.dt);
-        if (o.start && !started) {
-            // Pressed and released on the following frames, as a tap on the phone would be.
+        const float now = engine::Time::time();
+        GameManager* gm = GameManager::instance.get();
+
+        if (frame == 1 && gm && !LevelReady(*gm)) {
+            std::puts(ContentErrorSummary(o.levelFile.empty() ? scene : o.levelFile, frame,
+                                          "the level lacks what a race needs (see the log above)")
+                          .dump()
+                          .c_str());
+            return 1;
+        }
+        // The number of the level on the field; a won run counts on to the next one in place.
+        if (gm && gm->currentLevel.get() != levelObject) {
+            levelObject = gm->currentLevel.get();
+            levelPlayed = gm->currentLevelIdx;
+        }
+        if (o.start && !pressedStart) {
+            // Pressed now and released on the following frame, as a tap on the phone would be.
             engine::Vec2 pixel;
             if (engine::Button* b = FindStartControl(runner.scene()); b && PressPoint(ui, *b, pixel)) {
                 runner.input().Tap(pixel, 1);
-                started = true;
+                pressedStart = true;
                 engine::Log::Info("Pressed the start control '" + b->sceneObject().name + "'");
             }
         }
-        if (o.demo && endsAt == o.frames) {
-            const std::string now = Outcome(started);
-            if (now == "won" || now == "lost") endsAt = std::min(o.frames, frame + 120);
-        }
-        if (shots && (frame % o.shotEvery == 0 || frame == endsAt || (o.demo && frame == 1)) &&
-            runner.rendering())
-            if (runner.Screenshot(ShotPath(o.shotsDir, frame))) ++shotsWritten;
-    }
-    if (shots && !runner.rendering())
-        engine::Log::Warning("No screenshots: headless rendering is not available");
+        if (gm && (gm->inputEnabled() || gm->raceFinished)) started = true;
+        if (decidedAt < 0 && RaceOutcome() != "running") decidedAt = now;
 
+        for (auto it = timed.begin(); it != timed.end();)
+            if (it->seconds <= now) {
+                shoot(it->file);
+                it = timed.erase(it);
+            } else {
+                ++it;
+            }
+        if (!o.shotsDir.empty() && now >= nextSeriesShot) {
+            shoot(SeriesPath(o.shotsDir, frame));
+            while (nextSeriesShot <= now) nextSeriesShot += o.shotEvery;
+        }
+
+        const bool limit = now >= o.seconds || (o.frames > 0 && frame >= o.frames);
+        const bool done = decidedAt >= 0 && now >= decidedAt + AFTER_DECISION && timed.empty();
+        if (limit || done) break;
+    }
+    for (const ScreenshotRequest& s : o.screenshots)
+        if (s.atEnd) shoot(s.file);
+    if (!o.shotsDir.empty() && (shotsTaken.empty() || shotsTaken.back() != SeriesPath(o.shotsDir, frame)))
+        shoot(SeriesPath(o.shotsDir, frame));
+    for (const ScreenshotRequest& s : timed)
+        engine::Log::Warning("Screenshot " + s.file + " not taken: the run ended before " +
+                             std::to_string(s.seconds) + " s");
+
+    if (!o.recordFile.empty()) {
+        recording.level = levelPlayed;
+        recording.frames = frame;
+        if (!recording.Save(o.recordFile, error)) engine::Log::Error(error);
+    }
+
+    const GameManager* gm = GameManager::instance.get();
     nlohmann::json summary = {{"scene", scene},
-                              {"frames", runner.framesRun()},
+                              {"outcome", RaceOutcome()},
+                              {"phase", RacePhase(started)},
+                              {"level", levelPlayed},
                               {"seconds", engine::Time::time()},
+                              {"frames", runner.framesRun()},
                               {"seed", o.seed},
                               {"player", o.player},
                               {"started", started},
-                              {"outcome", Outcome(started)},
-                              {"shots", shotsWritten},
+                              {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
+                              {"progress", {{"player", gm ? gm->playerProgress : 0.0f},
+                                            {"ai", gm ? gm->aiProgress : 0.0f}}},
+                              {"shotsFired", 0},  // no weapon fires yet
+                              {"record", StoredRecord()},
+                              {"screenshots", shotsTaken},
                               {"stateHash", std::to_string(SceneHash(runner.scene()))}};
-    if (GameManager* gm = GameManager::instance.get()) {
-        summary["level"] = gm->currentLevelIdx;
-        summary["pickedUpCoins"] = gm->pickedUpCoins;
-        summary["record"] = {{"coins", User::instance().coins},
-                             {"currentLevel", User::instance().currentLevel}};
-    }
-    if (shots) summary["shotsDir"] = o.shotsDir;
+    if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
+    if (!o.recordFile.empty()) summary["recording"] = o.recordFile;
     std::puts(summary.dump().c_str());
     return 0;
 }

@@ -86,12 +86,23 @@ std::string AssetDatabase::CheckPath(std::string_view path) {
     return {};
 }
 
+void AssetDatabase::MountFile(std::string name, std::string file) {
+    m_mounts[std::move(name)] = std::move(file);
+}
+
+bool AssetDatabase::IsMounted(std::string_view name) const {
+    return m_mounts.find(name) != m_mounts.end();
+}
+
 bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::string& whyNot) const {
-    whyNot = CheckPath(path);
+    const auto mount = m_mounts.find(path);
+    whyNot = mount != m_mounts.end() ? "" : CheckPath(path);
     if (!whyNot.empty()) return false;
-    std::ifstream in(m_root + "/" + std::string(path), std::ios::binary);
+    const std::string file = mount != m_mounts.end() ? mount->second : m_root + "/" + std::string(path);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        whyNot = "cannot read " + Quote(path) + " (no such file in " + m_root + ")";
+        whyNot = "cannot read " + Quote(path) +
+                 (mount != m_mounts.end() ? std::string() : " (no such file in " + m_root + ")");
         return false;
     }
     std::ostringstream ss;
@@ -108,7 +119,7 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path) {
 }
 
 const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::string& whyNot) {
-    whyNot = CheckPath(path);
+    whyNot = IsMounted(path) ? "" : CheckPath(path);
     if (!whyNot.empty()) return nullptr;
     const std::string key(path);
     if (auto it = m_templates.find(key); it != m_templates.end()) {

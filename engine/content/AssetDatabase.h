@@ -47,6 +47,12 @@ public:
     /// Forgets every loaded template and asset (live copies are unaffected).
     void Clear();
 
+    /// Makes the content name `name` read the file `file`, wherever it is: a tool plays a
+    /// template given on its command line this way (LoadTemplate(name)); the paths inside it
+    /// still resolve under the root. Only the program mounts files, never content.
+    void MountFile(std::string name, std::string file);
+    bool IsMounted(std::string_view name) const;
+
     /// The root object of a template file, built once; nullptr (errors logged) if it cannot load.
     const SceneObject* LoadTemplate(std::string_view path);
     /// As LoadTemplate; problems with the path itself (refused, missing, a cycle) go to `whyNot`
@@ -103,6 +109,7 @@ private:
     ~AssetDatabase();
     std::string m_root;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> m_templates;
+    std::map<std::string, std::string, std::less<>> m_mounts;  // content name -> file
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> m_assets;
     std::vector<std::string> m_loading;  // template files being built, outermost first
     std::vector<std::string> m_errors;

@@ -21,7 +21,9 @@ bool ScriptedInput::HasPending() const {
 
 void ScriptedInput::Poll(std::vector<InputEvent>& out) {
     if (m_frames.empty()) return;
-    out.insert(out.end(), m_frames.front().begin(), m_frames.front().end());
+    const std::vector<InputEvent>& frame = m_frames.front();
+    out.insert(out.end(), frame.begin(), frame.end());
+    if (m_sampled && !frame.empty()) m_sampled(frame);
     m_frames.pop_front();
 }
 

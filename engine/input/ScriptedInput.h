@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/input/InputEvent.h"
@@ -31,8 +32,14 @@ public:
 
     void Poll(std::vector<InputEvent>& out) override;
 
+    /// Called with the events of each frame that has any, as they are sampled (a recorder of
+    /// the input a run got listens here). Empty: nobody listens.
+    using SampledListener = std::function<void(const std::vector<InputEvent>&)>;
+    void SetSampledListener(SampledListener listener) { m_sampled = std::move(listener); }
+
 private:
     std::deque<std::vector<InputEvent>> m_frames;  // [0] is the next frame
+    SampledListener m_sampled;
 };
 
 }  // namespace engine

@@ -25,7 +25,7 @@ HeadlessRunner::HeadlessRunner(const Options& options) : m_options(options) {
     SetScreen(options.width, options.height, options.dpi);
     // Modules in frame order: input is sampled before the UI routes the pointer.
     m_engine->GetModule<InputModule>().SetBackend(&m_input);
-    m_engine->GetModule<RenderModule>();
+    m_engine->GetModule<RenderModule>().SetDrawEveryFrame(options.drawEveryFrame);
     m_engine->GetModule<UiModule>();
 }
 
@@ -62,6 +62,10 @@ bool HeadlessRunner::rendering() const {
 bool HeadlessRunner::Screenshot(const std::string& path) {
     if (!rendering()) {
         Log::Error("Screenshot " + path + " not written: no rendering in this run");
+        return false;
+    }
+    if (!m_engine->GetModule<RenderModule>().DrawLastFrame()) {
+        Log::Error("Screenshot " + path + " not written: nothing could be drawn");
         return false;
     }
     if (!m_context->SavePng(path)) {

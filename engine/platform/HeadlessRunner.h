@@ -20,7 +20,10 @@ public:
         int width = 540;  // screen pixels (portrait)
         int height = 960;
         float dpi = 326;      // a phone's; 0 reads as unknown
-        bool render = false;  // draw every frame into an offscreen target (needed for screenshots)
+        bool render = false;  // draw into an offscreen target (needed for screenshots)
+        // With render: draw every frame (as a window would), or only the frames a Screenshot
+        // asks for (a long run with a few pictures).
+        bool drawEveryFrame = true;
     };
 
     HeadlessRunner();
@@ -41,7 +44,8 @@ public:
 
     /// Whether frames are drawn (rendering asked for and a GLES 3 context could be made).
     bool rendering() const;
-    /// Writes the last drawn frame as a PNG; false (logged) without rendering.
+    /// Writes the last frame as a PNG, drawing it first when it was not drawn; false (logged)
+    /// without rendering.
     bool Screenshot(const std::string& path);
 
     /// Sets the screen size everywhere it is read (Screen, the renderer's frame size).

@@ -58,30 +58,42 @@ void RenderModule::Render() {
     std::vector<WorldText> queuedTexts = std::move(m_queuedTexts);
     m_queuedTexts.clear();
 
-    Renderer& renderer = Renderer::Get();
-    const int width = Graphics::width(), height = Graphics::height();
-    frame.drawn = renderer.IsReady() && width > 0 && height > 0;
-    if (frame.drawn) renderer.BeginFrame(width, height);
-    const DirectionalLight light = Light::Current();
-
+    frame.width = Graphics::width();
+    frame.height = Graphics::height();
+    frame.light = Light::Current();
     // Hooks may register or remove hooks while they run: walk copies.
     const auto textSources = m_textSources;
     for (Camera* camera : cameras) {
         std::vector<WorldText> texts = queuedTexts;
         for (const auto& s : textSources) s.call(texts);
-        if (frame.drawn) renderer.DrawWorld(camera->MakeView(width, height), light, frame.items, texts);
-        frame.texts = std::move(texts);
+        frame.views.push_back(camera->MakeView(frame.width, frame.height));
+        frame.viewTexts.push_back(std::move(texts));
     }
-    if (cameras.empty() && frame.drawn) {
-        RenderView empty;
-        empty.clear = Color(0, 0, 0, 1);
-        renderer.DrawWorld(empty, light, {});
-    }
-
+    if (!frame.viewTexts.empty()) frame.texts = frame.viewTexts.back();
     const auto drawers = m_overlayDrawers;
     for (const auto& d : drawers) d.call(frame.overlay);
-    if (frame.drawn) renderer.DrawOverlay(frame.overlay);
+    if (m_drawEveryFrame) Draw(frame);
     m_last = std::move(frame);
+}
+
+bool RenderModule::DrawLastFrame() {
+    if (!m_last.drawn) Draw(m_last);
+    return m_last.drawn;
+}
+
+void RenderModule::Draw(FrameRecord& frame) {
+    Renderer& renderer = Renderer::Get();
+    frame.drawn = renderer.IsReady() && frame.width > 0 && frame.height > 0;
+    if (!frame.drawn) return;
+    renderer.BeginFrame(frame.width, frame.height);
+    for (size_t i = 0; i < frame.views.size(); ++i)
+        renderer.DrawWorld(frame.views[i], frame.light, frame.items, frame.viewTexts[i]);
+    if (frame.views.empty()) {
+        RenderView empty;
+        empty.clear = Color(0, 0, 0, 1);
+        renderer.DrawWorld(empty, frame.light, {});
+    }
+    renderer.DrawOverlay(frame.overlay);
 }
 
 }  // namespace engine

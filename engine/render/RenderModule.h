@@ -2,7 +2,8 @@
 // this frame's immediate draws (Graphics::DrawMesh / DrawText), then the overlay drawers add
 // the 2D layer; the immediate queue is emptied afterwards. Without a ready Renderer or a known
 // frame size nothing is drawn but the frame is still gathered (headless logic runs, tests can
-// inspect LastFrame()).
+// inspect LastFrame()). A headless run that only wants a picture now and then turns drawing
+// every frame off and draws the last gathered frame on demand (DrawLastFrame).
 #pragma once
 
 #include <vector>
@@ -35,9 +36,21 @@ public:
         std::vector<DrawItem> items;   // MeshRenderers, then immediate draws
         std::vector<WorldText> texts;  // of the last camera
         std::vector<OverlayItem> overlay;
-        bool drawn = false;  // false when there was no renderer or frame size
+        bool drawn = false;  // false when there was no renderer or frame size, or drawing is off
+        // What drawing it needs: the frame size, the light, each camera's view and world texts.
+        int width = 0, height = 0;
+        DirectionalLight light;
+        std::vector<RenderView> views;
+        std::vector<std::vector<WorldText>> viewTexts;
     };
     const FrameRecord& LastFrame() const { return m_last; }
+
+    /// Whether each render phase draws (on by default). Off, frames are still gathered.
+    void SetDrawEveryFrame(bool draw) { m_drawEveryFrame = draw; }
+    bool drawEveryFrame() const { return m_drawEveryFrame; }
+    /// Draws the last gathered frame now, unless it was drawn already; false without a ready
+    /// renderer or frame size.
+    bool DrawLastFrame();
 
 private:
     Engine& m_engine;
@@ -52,6 +65,9 @@ private:
     std::vector<Hook<Graphics::OverlayDrawer>> m_overlayDrawers;
     int m_nextId = 1;
     FrameRecord m_last;
+    bool m_drawEveryFrame = true;
+
+    void Draw(FrameRecord& frame);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// The simulator as a player would run it: a whole level to its end, the JSON summary it prints
-// and the player record it leaves on disk.
+// The simulator as a player or a designer runs it: a whole level to its end, the JSON summary
+// it prints, the player record it leaves on disk, screenshots, recordings played back, and
+// clear refusals of what it cannot do.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,12 +19,13 @@ namespace fs = std::filesystem;
 struct SimRun {
     int exitCode = -1;
     nlohmann::json summary;
+    std::string errors;  // what it wrote to stderr
 };
 
-// Runs the simulator with its own assets and data folders; the summary is its last stdout line.
-SimRun RunSim(const fs::path& assets, const fs::path& data, const std::string& args) {
-    const std::string cmd = "GR_ASSETS_DIR='" + assets.string() + "' GATERUNNER_DATA_DIR='" + data.string() +
-                            "' '" + GR_SIM_BINARY + "' " + args + " 2>/dev/null";
+// Runs the simulator on the shipped assets; the summary is its last stdout line.
+SimRun RunSim(const fs::path& dir, const std::string& args) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = "'" + std::string(GR_SIM_BINARY) + "' " + args + " 2>'" + err.string() + "'";
     SimRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return run;
@@ -39,6 +41,8 @@ SimRun RunSim(const fs::path& assets, const fs::path& data, const std::string& a
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.summary = nlohmann::json::parse(last, nullptr, false);
+    std::ifstream in(err);
+    run.errors.assign(std::istreambuf_iterator<char>(in), {});
     return run;
 }
 
@@ -57,93 +61,176 @@ std::string StoredRecord(const fs::path& data) {
     return prefs.is_object() && prefs.contains("UserData") ? prefs["UserData"].get<std::string>() : "";
 }
 
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
 class SimulatorRun : public ::testing::Test {
 protected:
     fs::path dir;
+    std::string data;  // --data-dir of a fresh record
     void SetUp() override {
         dir = test::UniqueTempDir("gr-sim");
         fs::remove_all(dir);
-        fs::create_directories(dir / "data");
+        fs::create_directories(dir);
+        data = " --data-dir " + Quoted(dir / "data");
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
     }
 
-    /// The shipped assets with one change: the game scene plays a copy of the first level whose
-    /// opponent runs slower than the player. Everything else is linked, not copied.
-    fs::path SlowRivalAssets() {
-        const fs::path real = GR_ASSETS_DIR;
-        const fs::path root = dir / "assets";
-        fs::create_directories(root);
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "scenes")
-                fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-        nlohmann::json level = ReadJson(real / "levels/level01.json");
+    /// A copy of the first level, outside the assets folder, whose opponent runs slower than
+    /// the player.
+    fs::path SlowRivalLevel() {
+        nlohmann::json level = ReadJson(fs::path(GR_ASSETS_DIR) / "levels/level01.json");
         for (auto& child : level["children"])
             if (child.value("name", "") == "Opponent")
                 child["override"] = {{{"path", ""}, {"component", "Character"}, {"maxMoveSpeed", 3}}};
-        WriteJson(root / "trials/slow_rival.json", level);
-        nlohmann::json scene = ReadJson(real / "scenes/game.json");
-        for (auto& object : scene["objects"])
-            if (object.contains("components"))
-                for (auto& component : object["components"])
-                    if (component.value("type", "") == "GameManager")
-                        component["levels"] = {{{"asset", "trials/slow_rival.json"}}};
-        WriteJson(root / "scenes/game.json", scene);
-        return root;
+        WriteJson(dir / "trials/slow_rival.json", level);
+        return dir / "trials/slow_rival.json";
     }
 };
 
 TEST_F(SimulatorRun, IdlePlayerLosesAndNothingIsSaved) {
-    SimRun run = RunSim(GR_ASSETS_DIR, dir / "data", "--start --player idle --frames 2400");
-    ASSERT_EQ(run.exitCode, 0);
+    SimRun run = RunSim(dir, "--start --player idle" + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_TRUE(run.summary.is_object());
     EXPECT_EQ(run.summary["outcome"], "lost");
     EXPECT_EQ(run.summary["level"], 1);
-    EXPECT_EQ(StoredRecord(dir / "data"), "") << "a lost run does not save";
+    EXPECT_FLOAT_EQ(run.summary["progress"]["ai"].get<float>(), 1.0f);
+    EXPECT_LT(run.summary["progress"]["player"].get<float>(), 1.0f);
+    EXPECT_EQ(run.summary["shotsFired"], 0);
+    EXPECT_TRUE(run.summary["record"].is_null()) << "a lost run stores nothing";
+    EXPECT_EQ(StoredRecord(dir / "data"), "");
 }
 
-TEST_F(SimulatorRun, PlayerAheadWinsAdvancesTheStoredLevelAndKeepsTheCoins) {
-    SimRun run = RunSim(SlowRivalAssets(), dir / "data", "--start --player idle --frames 2400");
-    ASSERT_EQ(run.exitCode, 0);
+TEST_F(SimulatorRun, LevelFileFromOutsideTheAssetsWinsAndTheRecordLandsInTheDataDir) {
+    SimRun run = RunSim(dir, "--start --level-file " + Quoted(SlowRivalLevel()) + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_TRUE(run.summary.is_object());
     EXPECT_EQ(run.summary["outcome"], "won");
+    EXPECT_EQ(run.summary["level"], 1) << "the level played, not the one it unlocked";
     const int coins = run.summary["pickedUpCoins"].get<int>();
     EXPECT_GT(coins, 0) << "the level's coins lie on the player's lane";
-    EXPECT_EQ(StoredRecord(dir / "data"), "{\"coins\":" + std::to_string(coins) + ",\"currentLevel\":2}");
+    const std::string stored = "{\"coins\":" + std::to_string(coins) + ",\"currentLevel\":2}";
+    EXPECT_EQ(StoredRecord(dir / "data"), stored);
+    EXPECT_EQ(run.summary["record"].dump(), stored);
+}
+
+TEST_F(SimulatorRun, TimeLimitEndsARunStillGoing) {
+    SimRun run = RunSim(dir, "--start --seconds 5" + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.summary["outcome"], "running");
+    EXPECT_EQ(run.summary["phase"], "racing");
+    EXPECT_NEAR(run.summary["seconds"].get<double>(), 5.0, 1.0 / 60);
+    const float progress = run.summary["progress"]["player"].get<float>();
+    EXPECT_GT(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
 }
 
 TEST_F(SimulatorRun, TwoRunsWithTheSameSeedEndInTheSameState) {
-    const std::string args = "--start --player idle --frames 900 --seed 7";
-    SimRun a = RunSim(GR_ASSETS_DIR, dir / "data", args);
+    const std::string args = "--start --player idle --frames 900 --seed 7" + data;
+    SimRun a = RunSim(dir, args);
     fs::remove_all(dir / "data");
-    SimRun b = RunSim(GR_ASSETS_DIR, dir / "data", args);
+    SimRun b = RunSim(dir, args);
     ASSERT_TRUE(a.summary.is_object() && b.summary.is_object());
-    EXPECT_EQ(a.summary["outcome"], "racing");
+    EXPECT_EQ(a.summary["outcome"], "running");
     EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
-    SimRun shorter = RunSim(GR_ASSETS_DIR, dir / "data", "--start --player idle --frames 899 --seed 7");
+    SimRun shorter = RunSim(dir, "--start --player idle --frames 899 --seed 7" + data);
     EXPECT_NE(shorter.summary["stateHash"], a.summary["stateHash"]) << "the hash sees the racers move";
 }
 
-TEST_F(SimulatorRun, DemoSceneWritesScreenshotsAndValidJson) {
-    SimRun run = RunSim(
-        GR_ASSETS_DIR, dir / "data",
-        "--scene scenes/demo.json --frames 4 --shot-every 2 --shots '" + (dir / "shots").string() + "'");
-    ASSERT_EQ(run.exitCode, 0);
+// The recording holds the start press; played back without --start it gives the same run.
+TEST_F(SimulatorRun, RecordedRunPlaysBackToTheSameState) {
+    const fs::path rec = dir / "runs/start.json";
+    SimRun original = RunSim(dir, "--start --seed 3 --frames 600 --record " + Quoted(rec) + data);
+    ASSERT_EQ(original.exitCode, 0) << original.errors;
+    const nlohmann::json file = ReadJson(rec);
+    ASSERT_TRUE(file.is_object());
+    EXPECT_EQ(file["seed"], 3);
+    EXPECT_EQ(file["level"], 1);
+    EXPECT_EQ(file["frames"], 600);
+    ASSERT_EQ(file["events"].size(), 2u) << "one press and one release";
+    EXPECT_EQ(file["events"][0]["type"], "down");
+
+    fs::remove_all(dir / "data");
+    SimRun replay = RunSim(dir, "--player replay:" + Quoted(rec) + data);
+    ASSERT_EQ(replay.exitCode, 0) << replay.errors;
+    EXPECT_EQ(replay.summary["frames"], 600);
+    EXPECT_EQ(replay.summary["started"], true);
+    EXPECT_EQ(replay.summary["stateHash"], original.summary["stateHash"]);
+
+    SimRun idle = RunSim(dir, "--seed 3 --frames 600" + data);
+    EXPECT_NE(idle.summary["stateHash"], original.summary["stateHash"]) << "the press matters";
+}
+
+TEST_F(SimulatorRun, TimedAndFinalScreenshotsAreWritten) {
+    const fs::path early = dir / "shots/early.png", last = dir / "shots/last.png";
+    SimRun run = RunSim(dir, "--start --seconds 6 --size 270x480 --screenshot " + Quoted(early) +
+                                 "@1 --screenshot " + Quoted(last) + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    if (run.summary["screenshots"].empty()) GTEST_SKIP() << "no GLES 3 context on this machine";
+    EXPECT_EQ(run.summary["screenshots"].size(), 2u);
+    ASSERT_TRUE(fs::exists(early) && fs::exists(last));
+    // A drawn frame of the race is far from a flat one, and the racers moved in between.
+    EXPECT_GT(fs::file_size(early), 10000u);
+    std::ifstream a(early, std::ios::binary), b(last, std::ios::binary);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+TEST_F(SimulatorRun, DemoSceneWritesAScreenshotSeriesAndValidJson) {
+    SimRun run = RunSim(dir, "--scene scenes/demo.json --frames 4 --shots " + Quoted(dir / "shots") + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_TRUE(run.summary.is_object());
-    if (run.summary["shots"] == 0) GTEST_SKIP() << "no GLES 3 context on this machine";
-    EXPECT_EQ(run.summary["shots"], 2);
+    EXPECT_EQ(run.summary["outcome"], "running");
+    if (run.summary["screenshots"].empty()) GTEST_SKIP() << "no GLES 3 context on this machine";
+    EXPECT_EQ(run.summary["screenshots"].size(), 2u) << "the first frame and the last";
     ASSERT_TRUE(fs::exists(dir / "shots/frame_000004.png"));
     EXPECT_GT(fs::file_size(dir / "shots/frame_000004.png"), 1000u);
 }
 
-TEST_F(SimulatorRun, BrokenSceneExitsWithContentErrorsInsteadOfCrashing) {
-    const fs::path root = dir / "assets";
-    WriteJson(root / "scenes/game.json",
-              {{"objects", {{{"name", "X"}, {"components", {{{"type", "NoSuchThing"}}}}}}}});
-    SimRun run = RunSim(root, dir / "data", "--frames 10");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.summary["outcome"], "content-error");
+TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
+    WriteJson(dir / "broken.json", {{"name", "L"}, {"children", {{{"instance", "templates/nope.json"}}}}});
+    WriteJson(dir / "empty.json", {{"name", "Empty"}});
+    const std::pair<std::string, std::string> cases[] = {
+        {"broken.json", "templates/nope.json"},
+        {"empty.json", "lacks what a race needs"},
+    };
+    for (const auto& [file, said] : cases) {
+        SCOPED_TRACE(file);
+        SimRun run = RunSim(dir, "--start --level-file " + Quoted(dir / file) + data);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.summary["outcome"], "content-error");
+        EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    }
+}
+
+TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
+    const fs::path rec = dir / "rec.json";
+    WriteJson(rec, {{"format", "gaterunner-input"}, {"version", 1}, {"scene", "scenes/game.json"},
+                    {"level", 1}, {"levelFile", ""}, {"seed", 1}, {"dt", 0.0166}, {"size", {540, 960}},
+                    {"frames", 10}, {"events", nlohmann::json::array()}});
+    WriteJson(dir / "bad-event.json", {{"format", "gaterunner-input"}, {"version", 1}, {"scene", ""},
+                                       {"level", 1}, {"levelFile", ""}, {"seed", 1}, {"dt", 0.0166},
+                                       {"size", {540, 960}}, {"frames", 10},
+                                       {"events", {{{"frame", 2}, {"type", "wiggle"}}}}});
+    const std::pair<std::string, std::string> cases[] = {
+        {"--player bot", "not available yet"},
+        {"--player robot", "--player"},
+        {"--level 99", "the scene has 1 level"},
+        {"--size 540", "--size"},
+        {"--screenshot @3", "--screenshot"},
+        {"--player replay:" + Quoted(dir / "missing.json"), "cannot be read"},
+        {"--player replay:" + Quoted(dir / "bad-event.json"), "event 0: expected \"type\""},
+        {"--player replay:" + Quoted(rec) + " --seed 2", "--seed differs from the recording"},
+        {"--player replay:" + Quoted(rec) + " --start", "the recording holds the start press"},
+    };
+    for (const auto& [args, said] : cases) {
+        SCOPED_TRACE(args);
+        SimRun run = RunSim(dir, args + data);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    }
 }
 
 }  // namespace

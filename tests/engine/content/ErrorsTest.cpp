@@ -194,4 +194,25 @@ TEST_F(ContentErrors, PathsThatLeaveTheAssetsFolderAreRefused) {
     EXPECT_NE(AssetDatabase::Get().LoadTemplate("sub/x.json"), nullptr);
 }
 
+// A tool may play a template from outside the assets folder; only that file is let in, what it
+// refers to still comes from the root, and the path rules hold for everything else.
+TEST_F(ContentErrors, MountedFileOutsideTheRootLoadsAndResolvesItsReferencesUnderTheRoot) {
+    const fs::path outside = test::UniqueTempDir("gr-content-mount");
+    fs::create_directories(outside);
+    std::ofstream(outside / "level.json") << R"({"name": "L", "children": [{"instance": "templates/g.json"}]})";
+    const std::string name = (outside / "level.json").string();
+    AssetDatabase::Get().ClearErrors();
+    EXPECT_EQ(AssetDatabase::Get().LoadTemplate(name), nullptr) << "absolute paths stay refused";
+    AssetDatabase::Get().MountFile(name, name);
+    const SceneObject* level = AssetDatabase::Get().LoadTemplate(name);
+    ASSERT_NE(level, nullptr) << (AssetDatabase::Get().errors().empty() ? "" : AssetDatabase::Get().errors().back());
+    ASSERT_EQ(level->children().size(), 1u);
+    EXPECT_EQ(level->children()[0]->name, "G");
+
+    std::ofstream(outside / "other.json") << R"({"name": "O"})";
+    EXPECT_EQ(AssetDatabase::Get().LoadTemplate((outside / "other.json").string()), nullptr)
+        << "a neighbour of a mounted file is not let in";
+    fs::remove_all(outside);
+}
+
 }  // namespace
