@@ -1,6 +1,7 @@
 // The game without a window: plays a scene frame by frame with scripted input (nobody, the
 // bot, or a recording), takes screenshots, and prints a one-line JSON summary. Same seed,
 // content and input: same run, to the bit.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,9 @@ namespace fs = std::filesystem;
 
 /// Seconds a decided run goes on, so its last picture shows the end window.
 constexpr float AFTER_DECISION = 2.0f;
+/// Real seconds per game second of the limit after which a run stops anyway (a game paused
+/// with time scale 0 would otherwise never reach it).
+constexpr float REAL_TIME_CAP = 20.0f;
 
 int BadUsage(const std::string& message) {
     std::fprintf(stderr, "gaterunner-sim: %s\n", message.c_str());
@@ -249,7 +253,11 @@ int main(int argc, char** argv) {
             while (nextSeriesShot <= now) nextSeriesShot += o.shotEvery;
         }
 
-        const bool limit = now >= o.seconds || (o.frames > 0 && frame >= o.frames);
+        const bool stalled = engine::Time::unscaledTime() >= REAL_TIME_CAP * std::max(o.seconds, 1.0f);
+        if (stalled)
+            engine::Log::Warning("Game time stands (nearly) still; the run stops after " +
+                                 std::to_string(engine::Time::unscaledTime()) + " real seconds");
+        const bool limit = stalled || now >= o.seconds || (o.frames > 0 && frame >= o.frames);
         const bool done = decidedAt >= 0 && now >= decidedAt + AFTER_DECISION && timed.empty();
         if (limit || done) break;
     }
