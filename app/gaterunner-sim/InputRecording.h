@@ -6,8 +6,10 @@
 //      "levelFile": "", "seed": 1, "dt": 0.016666668, "size": [540, 960], "frames": 1320,
 //      "events": [{"frame": 31, "type": "down", "x": 270, "y": 212.5, "button": 0}, ...]}
 //
-// Frames count from 1; an event is sampled at the start of its frame. Types: down, move, up
-// (pixels, origin bottom-left), key-down, key-up (with "key": "Space").
+// The player record the run starts from is not part of it: replay with a data folder holding
+// the same record (or none, as a fresh run has). Frames count from 1; an event is sampled at
+// the start of its frame. Types: down, move, up (pixels, origin bottom-left), key-down, key-up
+// (with "key": "Space").
 #pragma once
 
 #include <string>

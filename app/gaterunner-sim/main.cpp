@@ -269,10 +269,12 @@ int main(int argc, char** argv) {
         engine::Log::Warning("Screenshot " + s.file + " not taken: the run ended before " +
                              std::to_string(s.seconds) + " s");
 
+    bool recordingLost = false;
     if (!o.recordFile.empty()) {
         recording.level = levelPlayed;
         recording.frames = frame;
-        if (!recording.Save(o.recordFile, error)) engine::Log::Error(error);
+        recordingLost = !recording.Save(o.recordFile, error);
+        if (recordingLost) engine::Log::Error(error);
     }
 
     const GameManager* gm = GameManager::instance.get();
@@ -293,7 +295,7 @@ int main(int argc, char** argv) {
                               {"screenshots", shotsTaken},
                               {"stateHash", std::to_string(SceneHash(runner.scene()))}};
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
-    if (!o.recordFile.empty()) summary["recording"] = o.recordFile;
+    if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;
     std::puts(summary.dump().c_str());
-    return 0;
+    return recordingLost ? 2 : 0;
 }
