@@ -151,8 +151,18 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     // Casters outside the light's box cannot reach the map.
     const Frustum box(lightViewProjection);
+    // The first opaque draw samples the map, so it waits until the map is finished: handing
+    // the casters over in chunks lets the rasteriser clear the map and fill it while the rest
+    // are set up, instead of starting on all of it only then.
+    int pending = 0;
     for (const Batch& b : casters) {
-        if (DrawInstances(b, box, meshes)) ++stats.drawCalls;
+        if (!DrawInstances(b, box, meshes)) continue;
+        ++stats.drawCalls;
+        pending += static_cast<int>(m_visible.size()) * (b.mesh->indexCount / 3);
+        if (m_shadowFlushTriangles > 0 && pending >= m_shadowFlushTriangles) {
+            glFlush();
+            pending = 0;
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -24,9 +24,13 @@ public:
     bool Init();
     void Shutdown();
     /// Software rasterisers bin a whole frame before shading any of it: flushing after about
-    /// this many opaque triangles lets their threads shade while the rest is set up. 0 never
-    /// flushes (the right choice on tiled GPUs, where a flush stores and reloads the frame).
-    void SetFlushTriangles(int triangles) { m_flushTriangles = triangles; }
+    /// this many opaque (or shadow caster) triangles lets their threads shade while the rest
+    /// is set up. 0 never flushes (the right choice on tiled GPUs, where a flush stores and
+    /// reloads the frame).
+    void SetFlushTriangles(int opaque, int shadow) {
+        m_flushTriangles = opaque;
+        m_shadowFlushTriangles = shadow;
+    }
     void Draw(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
               const std::vector<WorldText>& texts, const FrameTarget& target, MeshCache& meshes, Font* font,
               GlyphAtlas& atlas, Renderer::Stats& stats);
@@ -63,7 +67,7 @@ private:
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
     int m_shadowSize = 2048;
-    int m_flushTriangles = 0;
+    int m_flushTriangles = 0, m_shadowFlushTriangles = 0;
     struct {
         GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
             shadows, shadowMap, shadowTexel;
