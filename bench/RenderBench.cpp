@@ -98,6 +98,7 @@ void BM_RenderFrame540x960(benchmark::State& state) {
         Renderer::Get().ReadPixels(pixels, w, h);
     }
     state.counters["drawCalls"] = Renderer::Get().LastStats().drawCalls;
+    state.counters["shadowCasters"] = Renderer::Get().LastStats().shadowCasters;
     state.counters["samples"] = Renderer::Get().OffscreenSamples();
     Renderer::Get().SetOffscreenSamples(0);
 }

@@ -21,8 +21,9 @@ class Renderer {
 public:
     /// Counters of the last frame since BeginFrame (for tests and the debug overlay).
     struct Stats {
-        int drawCalls = 0;  // world draw calls, shadow pass included
-        int instances = 0;  // meshes drawn in the world pass (not the shadow pass)
+        int drawCalls = 0;      // world draw calls, shadow pass included
+        int instances = 0;      // meshes drawn in the world pass (not the shadow pass)
+        int shadowCasters = 0;  // meshes drawn into the shadow map
         int overlayItems = 0;
     };
 

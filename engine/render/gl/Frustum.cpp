@@ -26,6 +26,15 @@ bool Frustum::Intersects(Vec3 c, float radius) const {
     return true;
 }
 
+bool Frustum::IntersectsSweep(Vec3 a, Vec3 b, float radius) const {
+    for (const Vec4& p : m_planes) {
+        const float da = p.x * a.x + p.y * a.y + p.z * a.z + p.w;
+        const float db = p.x * b.x + p.y * b.y + p.z * b.z + p.w;
+        if (da < -radius && db < -radius) return false;
+    }
+    return true;
+}
+
 BoundingSphere TransformSphere(const BoundingSphere& local, const Mat4& model) {
     const Vec3 center = Vec3(model * Vec4(local.center, 1.0f));
     const float scale = std::sqrt(

@@ -12,6 +12,9 @@ public:
     explicit Frustum(const Mat4& viewProjection);
     /// False only when the sphere is entirely outside one of the planes (conservative).
     bool Intersects(Vec3 center, float radius) const;
+    /// The same for a sphere swept from `from` to `to` (a capsule): false only when both ends
+    /// lie entirely outside one plane.
+    bool IntersectsSweep(Vec3 from, Vec3 to, float radius) const;
 
 private:
     Vec4 m_planes[6];  // xyz inward normal (unit length), w offset

@@ -9,6 +9,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/render/gl/MeshLod.h"
 #include "engine/render/gl/Shaders.h"
+#include "engine/render/gl/ShadowReach.h"
 
 namespace engine::gl {
 namespace {
@@ -17,6 +18,12 @@ InstanceData MakeInstance(const Mat4& model) {
     InstanceData d{};
     std::copy_n(glm::value_ptr(model), 16, d.model);
     return d;
+}
+
+// The way the light travels (unit length); straight down when the light gives none.
+Vec3 LightTravel(const DirectionalLight& light) {
+    const Vec3 dir = Normalize(light.direction);
+    return Magnitude(dir) < 0.5f ? Vectors::down : dir;
 }
 
 bool Visible(const RenderView& view, int layer) {
@@ -122,8 +129,7 @@ Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& lig
     const Vec3 forward = Normalize(Vec3(glm::inverse(view.view) * Vec4(0, 0, 1, 0)));
     const float radius = ShadowRadius(light);
     const Vec3 center = view.position + forward * (light.shadowDistance * 0.5f);
-    Vec3 dir = Normalize(light.direction);
-    if (Magnitude(dir) < 0.5f) dir = Vectors::down;
+    const Vec3 dir = LightTravel(light);
     const Vec3 up = std::abs(dir.y) > 0.99f ? Vectors::forward : Vectors::up;
     // Casters up to `back` units towards the light still land in the map.
     const float back = std::max(radius * 2.0f, 50.0f);
@@ -158,6 +164,7 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     for (const Batch& b : casters) {
         if (!DrawInstances(b, box, meshes)) continue;
         ++stats.drawCalls;
+        stats.shadowCasters += static_cast<int>(m_visible.size());
         pending += static_cast<int>(m_visible.size()) * (b.mesh->indexCount / 3);
         if (m_shadowFlushTriangles > 0 && pending >= m_shadowFlushTriangles) {
             glFlush();
@@ -296,7 +303,20 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    const bool shadows = light.shadows && !opaque.empty();
+    const Frustum frustum(viewProjection);
+    // Lit surfaces in view are the only ones that read the map: they bound where shadows show.
+    ShadowReach reach(frustum, LightTravel(light));
+    if (light.shadows) {
+        for (const Opaque& o : sorted) {
+            if (!o.item->material->unlit) reach.AddReceiver(o.bounds);
+        }
+        for (const Transparent& t : transparent) {
+            if (!t.item || t.item->material->unlit) continue;
+            if (const GpuMesh* gpu = meshes.Get(t.item->mesh))
+                reach.AddReceiver(TransformSphere(gpu->bounds, t.item->matrix));
+        }
+    }
+    const bool shadows = light.shadows && !opaque.empty() && reach.HasReceivers();
     if (shadows) ResizeShadowMap(ShadowSizeFor(width, height));
     const Mat4 lightViewProjection = ShadowMatrix(view, light);
     if (shadows) {
@@ -305,7 +325,7 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
         std::vector<Batch> casters;
         std::map<const GpuMesh*, size_t> casterIndex;
         for (const Opaque& o : sorted) {
-            if (o.item->material->unlit) continue;
+            if (o.item->material->unlit || !reach.Reaches(o.bounds)) continue;
             const auto& lod = MeshForScreenSize(o.item->mesh, o.bounds.radius * texelScale);
             const GpuMesh* gpu = meshes.Get(lod);
             if (!gpu) continue;
@@ -337,7 +357,6 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
     glUniform1i(m_world.shadowMap, 1);
 
-    const Frustum frustum(viewProjection);
     int pending = 0;
     for (const Batch& b : opaque) {
         DrawBatch(b, frustum, meshes, stats);

@@ -199,6 +199,32 @@ TEST_F(WorldRenderTest, CulledPassesKeepWhatReachesIntoView) {
     EXPECT_NEAR(At(5, 5).r, lit, 3);
 }
 
+// Casters are kept by where their shadow can fall, not by where they are: of two boxes outside
+// the view, the one whose shadow lands in it casts; the other, its shadow thrown further out of
+// view, is left out of the shadow map.
+TEST_F(WorldRenderTest, ShadowMapSkipsCastersWhoseShadowCannotReachTheView) {
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(1, 1, 1);
+    auto box = std::make_shared<Material>();
+    box->color = Color(0, 0, 1);
+    DirectionalLight light;
+    light.direction = Normalize(Vec3(1, -1, 0));  // shines from the left, down to the right
+    light.ambient = Color(0.2f, 0.2f, 0.2f);
+    const RenderView view = View({0, 6, 4}, Vectors::down);
+    const DrawItem plane = Item("plane", ground, {0, 0, 4});
+    const DrawItem intoView = Item("cube", box, {-4, 4, 4}, {1.5f, 0.2f, 1.5f});
+    const DrawItem awayFromView = Item("cube", box, {8, 4, 4}, {1.5f, 0.2f, 1.5f});
+    Renderer::Get().DrawWorld(view, light, {plane, intoView, awayFromView});
+    Capture();
+    EXPECT_EQ(Renderer::Get().LastStats().shadowCasters, 2) << "the ground and the box left of the view";
+    EXPECT_NEAR(At(W / 2, H / 2).r, 0.2 * 255, 6);
+
+    // Nothing lit in view: no shadow can show, so nothing is drawn into the map.
+    Renderer::Get().BeginFrame(W, H);
+    Renderer::Get().DrawWorld(View({0, 6, 40}, Vectors::down), light, {plane, intoView, awayFromView});
+    EXPECT_EQ(Renderer::Get().LastStats().shadowCasters, 0);
+}
+
 TEST_F(WorldRenderTest, TransparentDrawsBlendAfterOpaqueBackToFront) {
     // Listed first, the transparent quad still blends over the opaque cube behind it.
     const std::vector<DrawItem> overOpaque = {Item("quad", Unlit({1, 0, 0, 0.5f}, true), {0, 0, 4}),
