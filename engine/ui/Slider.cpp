@@ -10,6 +10,7 @@
 namespace engine {
 
 void Slider::SetValue(float v) {
+    if (std::isnan(v)) return;  // a NaN would stick: every later comparison with it fails
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     float next = Clamp(v, lo, hi);
     if (wholeNumbers) next = std::round(next);

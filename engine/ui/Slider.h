@@ -25,7 +25,7 @@ public:
     EventList<float> onValueChanged;
 
     /// Sets the value clamped to [minValue, maxValue] (rounded with wholeNumbers); fires
-    /// onValueChanged when it changed.
+    /// onValueChanged when it changed. NaN is ignored.
     void SetValue(float v);
     /// The value as a fraction of the range, clamped to [0, 1]; 0 for an empty range.
     float normalizedValue() const;

@@ -1,6 +1,7 @@
 #include "engine/ui/UiModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Scene.h"
@@ -210,6 +211,8 @@ void DragSlider(Slider& s, Vec2 pixel) {
     const Rect r = UiLayout::LocalRect(*track);
     if (r.size.x <= 0) return;
     const Vec2 local = detail::ToLocal(toScreen, pixel);
+    // A track scaled to nothing (a window animating out) maps no pixel anywhere.
+    if (!std::isfinite(local.x)) return;
     s.SetNormalizedValue((local.x - r.min.x) / r.size.x);
 }
 

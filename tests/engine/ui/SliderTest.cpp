@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/ui/GroupAlpha.h"
 #include "engine/ui/Image.h"
@@ -69,6 +71,21 @@ TEST_F(SliderDrag, NotDraggableWhenItOrItsGroupIsNotInteractable) {
     runner.Step(1);
     EXPECT_FLOAT_EQ(slider->value, 0);
     EXPECT_TRUE(values.empty());
+}
+
+TEST_F(SliderDrag, TrackScaledToNothingMidDragKeepsTheValue) {
+    // A window closing with a scale-out animation while its slider is held.
+    runner.input().Press({200, 120});
+    runner.Step(1);
+    rect->localScale = {0, 0, 1};
+    runner.input().Move({300, 120});
+    runner.Step(1);
+    EXPECT_NEAR(slider->value, 2.5f, 1e-4f);
+    EXPECT_NEAR(fill->anchorMax.x, 0.25f, 1e-4f);
+    // A value computed as 0 / 0 somewhere in game code is refused the same way.
+    slider->SetValue(std::nanf(""));
+    EXPECT_NEAR(slider->value, 2.5f, 1e-4f);
+    ASSERT_EQ(values.size(), 1u);
 }
 
 TEST_F(SliderDrag, ValueIsClampedAndRoundedWithWholeNumbers) {
