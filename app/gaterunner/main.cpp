@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!shot.empty() && quitAfter <= 0) {
+        std::fprintf(stderr, "gaterunner: --shot needs --quit-after N (the frame to save)\n");
+        return 2;
+    }
+
     engine::DesktopWindow window;
     if (!window.Open(options)) {
         std::fprintf(stderr,
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
         for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
         return 1;
     }
+    bool shotWritten = false;
     if (quitAfter > 0) {
         int frames = 0;
         window.SetBeforeSwap([&] {
@@ -85,10 +91,17 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> rgba;
             int w = 0, h = 0;
             if (!shot.empty() && engine::Renderer::Get().ReadPixels(rgba, w, h) &&
-                engine::SavePng(shot, w, h, rgba))
+                engine::SavePng(shot, w, h, rgba)) {
+                shotWritten = true;
                 std::printf("gaterunner: wrote %s\n", shot.c_str());
+            }
         });
     }
     window.Run(engine);
+    // A smoke test reads the exit code: a picture asked for and not written is a failure.
+    if (!shot.empty() && !shotWritten) {
+        std::fprintf(stderr, "gaterunner: %s was not written\n", shot.c_str());
+        return 1;
+    }
     return 0;
 }
