@@ -128,7 +128,7 @@ bool DesktopWindow::Frame(Engine& engine, float realDelta) {
     if (ShouldClose()) return false;
     glfwPollEvents();
     UpdateScreen();
-    engine.Frame(std::clamp(realDelta, 0.0f, m_options.maxFrameTime));
+    engine.Frame(std::max(realDelta, 0.0f));
     if (m_beforeSwap) m_beforeSwap();
     glfwSwapBuffers(Win(m_window));
     return !ShouldClose();

@@ -1,7 +1,8 @@
 // The desktop window: GLFW 3.3 with an OpenGL ES 3.0 context created through EGL, portrait
 // 540 x 960 by default, resizable, vsync. Run() drives the engine's frame loop until the window
-// closes or the game asks to quit, with the real frame time clamped (a stalled window must not
-// produce a giant step). No GLFW type appears here.
+// closes or the game asks to quit, handing it the real frame time; the engine clamps that to
+// Time::maximumDeltaTime, so a stalled window does not produce a giant step and a slow machine
+// runs the game at the same speed as the other platforms. No GLFW type appears here.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,6 @@ public:
         int width = 540;
         int height = 960;
         bool vsync = true;
-        float maxFrameTime = 0.1f;  // seconds
     };
 
     DesktopWindow();
