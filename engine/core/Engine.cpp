@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
@@ -57,7 +58,8 @@ void Engine::Frame(float realDelta) {
     for (size_t i = 0; i < m_frameStart.size(); ++i) m_frameStart[i]();
     for (size_t i = 0; i < m_modules.size(); ++i) m_modules[i]->BeginFrame();  // hooks may add modules
 
-    const float clamped = std::clamp(realDelta, 0.0f, t.maximumDeltaTime);
+    // A broken clock (NaN, negative) must not poison the game clocks for good: such a frame lasts 0.
+    const float clamped = std::isnan(realDelta) ? 0.0f : std::clamp(realDelta, 0.0f, t.maximumDeltaTime);
     t.frameCount++;
     t.unscaledDeltaTime = clamped;
     t.unscaledTime += clamped;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
@@ -56,6 +58,19 @@ TEST(Frame, LongFramesAreClampedAndUnscaledTimeIgnoresScale) {
     EXPECT_EQ(Time::frameCount(), 1);
     Time::SetTimeScale(-3);
     EXPECT_EQ(Time::timeScale(), 0.0f);
+}
+
+TEST(Frame, ABrokenFrameTimeCountsAsNoTimeAndTheClocksRecover) {
+    Engine e;
+    e.Frame(0.1f);
+    for (float broken : {std::nanf(""), -0.5f, -INFINITY}) {
+        e.Frame(broken);
+        EXPECT_EQ(Time::deltaTime(), 0.0f) << broken;
+    }
+    e.Frame(INFINITY);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-6f) << "an endless frame is a long one";
+    e.Frame(0.1f);
+    EXPECT_NEAR(Time::time(), 0.1f + 1.0f / 3.0f + 0.1f, 1e-5f);
 }
 
 TEST(Frame, SceneReloadHappensAtTheStartOfTheNextFrame) {
