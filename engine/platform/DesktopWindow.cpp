@@ -65,6 +65,12 @@ bool DesktopWindow::Open(const Options& options) {
     glfwWindowHint(GLFW_SAMPLES, 4);
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!w) {
+        // Some drivers offer no multisampled configuration: smooth edges are not worth no game.
+        Log::Warning("No multisampled window could be made; trying without multisampling");
+        glfwWindowHint(GLFW_SAMPLES, 0);
+        w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    }
+    if (!w) {
         Log::Error("No window with an OpenGL ES 3.0 context could be made");
         return false;
     }
