@@ -67,6 +67,7 @@ bool TovraWindow::BeginOpen() {
     m_animationReversed = m_state == TovraWindowState::Closing;
     if (m_state == TovraWindowState::Opened) return false;
     StopCurrentTransition();
+    ++m_transitionSerial;
     m_currentTransition = StartRoutine(PrivateOpenRoutine());
     return true;
 }
@@ -76,6 +77,7 @@ bool TovraWindow::BeginClose() {
     m_animationReversed = m_state == TovraWindowState::Opening;
     if (m_state == TovraWindowState::Closed) return false;
     StopCurrentTransition();
+    ++m_transitionSerial;
     m_currentTransition = StartRoutine(PrivateCloseRoutine());
     return true;
 }
@@ -110,28 +112,34 @@ void TovraWindow::StopCurrentTransition() {
 // ---- transitions ----
 
 engine::Routine TovraWindow::PrivateOpenRoutine() {
+    const unsigned serial = m_transitionSerial;
     if (m_state == TovraWindowState::Closing) {
         // Back along the closing motion; the state stays Closing, so the pointer stays unblocked.
         co_await PlayAnimation(m_animationTime, 0, false);
     } else {
         ChangeState(TovraWindowState::Opening);
+        // A begin handler that asked this window for another move has started its transition
+        // already: this one is replaced and must not animate beside it.
+        if (serial != m_transitionSerial) co_return;
         const float start = m_animationReversed ? 0.0f : m_animationTime;
         co_await PlayAnimation(start, 1, true);
     }
     SetState(TovraWindowState::Opened);
-    m_animationTime = 0;
+    if (serial == m_transitionSerial) m_animationTime = 0;
 }
 
 engine::Routine TovraWindow::PrivateCloseRoutine() {
+    const unsigned serial = m_transitionSerial;
     if (m_state == TovraWindowState::Opening) {
         co_await PlayAnimation(m_animationTime, 0, true);
     } else {
         ChangeState(TovraWindowState::Closing);
+        if (serial != m_transitionSerial) co_return;  // replaced by a begin handler's request
         const float start = m_animationReversed ? 0.0f : m_animationTime;
         co_await PlayAnimation(start, 1, false);
     }
     SetState(TovraWindowState::Closed);
-    m_animationTime = 0;
+    if (serial == m_transitionSerial) m_animationTime = 0;
 }
 
 engine::Routine TovraWindow::PlayAnimation(float startTime, float endTime, bool opening) {

@@ -117,6 +117,10 @@ private:
     std::shared_ptr<TovraWindowAnimationConfig> m_windowAnimation;
     TovraWindowState m_state = TovraWindowState::Closed;
     engine::RoutineHandle m_delayedOpen;  // the pending delayed open, found and stopped by identity
+    // Counts the transitions started. The handle of a transition is stored only once its first
+    // step has run, and that step fires the begin event: a handler's request can replace the
+    // transition before it is stored, so the transition tells by this number that it is replaced.
+    unsigned m_transitionSerial = 0;
 };
 
 }  // namespace Tovra

@@ -143,6 +143,48 @@ TEST_F(WindowTest, CloseThenOpenInOneFrameReturnsToOpenedAtOnce) {
     EXPECT_EQ(Trace(3), Repeat("Opened", 4));
 }
 
+// A begin handler that asks the same window for the opposite move: the later request wins, and
+// the transition that fired the event must not go on animating beside the new one.
+TEST_F(WindowTest, ARequestFromABeginHandlerReplacesTheTransitionThatFiredIt) {
+    struct Row {
+        TovraWindowState from;
+        bool handlerCloses;  // onOpenBegin -> Close(), else onCloseBegin -> Open()
+        TovraWindowState end;
+        float endY;
+    };
+    const std::vector<Row> rows = {
+        {TovraWindowState::Closed, true, TovraWindowState::Closed, CLOSED_Y},
+        {TovraWindowState::Opened, false, TovraWindowState::Opened, OPENED_Y},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(Name(r.from));
+        engine.scene().Clear();
+        BuildStarted(r.from);
+        bool asked = false;
+        auto turn = [&] {
+            if (asked) return;
+            asked = true;
+            if (r.handlerCloses)
+                window->Close();
+            else
+                window->Open();
+        };
+        if (r.handlerCloses) {
+            window->onOpenBegin.AddListener(turn);
+            window->Open();
+        } else {
+            window->onCloseBegin.AddListener(turn);
+            window->Close();
+        }
+        EXPECT_EQ(window->state(), r.end);
+        Step(10);
+        EXPECT_EQ(window->state(), r.end);
+        EXPECT_FLOAT_EQ(y(), r.endY);
+        EXPECT_EQ(canvas->IsEnabled(), r.end != TovraWindowState::Closed);
+        EXPECT_EQ(group->blocksPointer, r.end == TovraWindowState::Opened);
+    }
+}
+
 TEST_F(WindowTest, TurningAroundRunsBackOverTheTimeAlreadyRunOnTheSameCurve) {
     // Different curves per direction show which one the backwards run follows.
     config->openingCurve = engine::Curve::EaseInOut();
