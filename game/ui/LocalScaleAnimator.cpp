@@ -42,7 +42,9 @@ engine::Routine LocalScaleAnimator::ScaleTo(engine::Vec3 from, engine::Vec3 to, 
     SetScale(from, to, t);
     co_await engine::NextFrame{};
     while (true) {
-        t += engine::Time::deltaTime() * speed;
+        // A frame without game time does not advance the step: a zero-length pulse has an
+        // infinite speed, and 0 x infinity would leave t at NaN, never ending the step.
+        if (const float dt = engine::Time::deltaTime(); dt > 0) t += dt * speed;
         if (t >= 1) co_return;
         SetScale(from, to, t);
         co_await engine::NextFrame{};

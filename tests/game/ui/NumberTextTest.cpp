@@ -173,4 +173,18 @@ TEST_F(CounterTest, SlowMotionStretchesThePulse) {
     EXPECT_FALSE(pulse->IsPulsing()) << "0.25 s of game time is 32 frames at half speed";
 }
 
+// A zero-length pulse is instant, and a frame without game time (time scale 0) must not turn its
+// step time into 0 x infinity.
+TEST_F(CounterTest, ZeroLengthPulseSurvivesAFrameWithoutGameTime) {
+    LocalScaleAnimator* pulse = AddAnimator(0);
+    pulse->DoScaleEffectOnce();
+    engine::Time::SetTimeScale(0);
+    engine.Step(1, DT);
+    EXPECT_FLOAT_EQ(ScaleX(), 1.0f);
+    engine::Time::SetTimeScale(1);
+    engine.Step(3, DT);
+    EXPECT_FALSE(pulse->IsPulsing());
+    EXPECT_FLOAT_EQ(ScaleX(), 1.1f) << "each step ends on the first frame with time; the shrink is not posed";
+}
+
 }  // namespace
