@@ -1,6 +1,8 @@
 #include "game/race/GameManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/content/Instantiate.h"
@@ -70,6 +72,13 @@ GR_REGISTER_COMPONENT(GameManager);
 namespace {
 std::string LevelText(int level) {
     return "Level " + std::to_string(level);
+}
+// Coin totals stop at the ends of their 32-bit range: wrapping would turn the richest record
+// into a deeply negative one.
+int SaturatingAdd(int total, int count) {
+    const int64_t sum = int64_t{total} + count;
+    using Limits = std::numeric_limits<int>;
+    return static_cast<int>(std::clamp<int64_t>(sum, Limits::min(), Limits::max()));
 }
 }  // namespace
 
@@ -274,8 +283,8 @@ void GameManager::CoinPickedUp(engine::SceneObject* coin) {
 
 void GameManager::AddPickedUpCoin(int count) {
     Analytics::DesignEvent("CoinPickUp", static_cast<float>(count));
-    pickedUpCoins += count;
-    User::instance().coins += count;
+    pickedUpCoins = SaturatingAdd(pickedUpCoins, count);
+    User::instance().coins = SaturatingAdd(User::instance().coins, count);
     UpdateCoinsText();
 }
 

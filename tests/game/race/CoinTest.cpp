@@ -38,5 +38,25 @@ TEST_F(RaceTest, AddPickedUpCoinCountsIntoRunAndRecord) {
     EXPECT_EQ(engine::Analytics::Events().back().value, 3.0f);
 }
 
+// A total at the end of the 32-bit range stays there: wrapping around would store a record
+// deep in the negative (and signed overflow is undefined).
+TEST_F(RaceTest, CoinTotalsStopAtTheEndsOfTheirRangeInsteadOfWrapping) {
+    Store(R"({"coins":2147483646,"currentLevel":1})");
+    AddLevel("Level 1");
+    Started();
+    gm->AddPickedUpCoin(5);
+    EXPECT_EQ(User::instance().coins, 2147483647);
+    gm->AddPickedUpCoin(2147483647);
+    EXPECT_EQ(gm->pickedUpCoins, 2147483647);
+    EXPECT_EQ(User::instance().coins, 2147483647);
+    EXPECT_EQ(coinText->value(), 2147483647);
+    gm->Quit();
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":2147483647,"currentLevel":1})");
+
+    User::instance().coins = -2147483647;
+    gm->AddPickedUpCoin(-5);
+    EXPECT_EQ(User::instance().coins, -2147483647 - 1);
+}
+
 }  // namespace
 }  // namespace race_test
