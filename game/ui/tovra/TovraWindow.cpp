@@ -67,8 +67,10 @@ bool TovraWindow::BeginOpen() {
     m_animationReversed = m_state == TovraWindowState::Closing;
     if (m_state == TovraWindowState::Opened) return false;
     StopCurrentTransition();
-    ++m_transitionSerial;
-    m_currentTransition = StartRoutine(PrivateOpenRoutine());
+    const unsigned serial = ++m_transitionSerial;
+    engine::RoutineHandle transition = StartRoutine(PrivateOpenRoutine());
+    // Unless a begin handler's request has started a transition of its own, which is kept.
+    if (serial == m_transitionSerial) m_currentTransition = transition;
     return true;
 }
 
@@ -77,8 +79,10 @@ bool TovraWindow::BeginClose() {
     m_animationReversed = m_state == TovraWindowState::Opening;
     if (m_state == TovraWindowState::Closed) return false;
     StopCurrentTransition();
-    ++m_transitionSerial;
-    m_currentTransition = StartRoutine(PrivateCloseRoutine());
+    const unsigned serial = ++m_transitionSerial;
+    engine::RoutineHandle transition = StartRoutine(PrivateCloseRoutine());
+    // Unless a begin handler's request has started a transition of its own, which is kept.
+    if (serial == m_transitionSerial) m_currentTransition = transition;
     return true;
 }
 

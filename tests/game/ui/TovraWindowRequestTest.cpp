@@ -185,6 +185,25 @@ TEST_F(WindowTest, ARequestFromABeginHandlerReplacesTheTransitionThatFiredIt) {
     }
 }
 
+// The same move asked again from the begin handler: one transition goes on, and it is the one a
+// later request stops.
+TEST_F(WindowTest, TheSameRequestFromABeginHandlerLeavesOneTransitionToStop) {
+    BuildStarted(TovraWindowState::Closed);
+    bool asked = false;
+    window->onOpenBegin.AddListener([&] {
+        if (asked) return;
+        asked = true;
+        window->Open();
+    });
+    window->Open();
+    Step(2);
+    window->Close();
+    EXPECT_EQ(Trace(10), Concat({{"Opening onOpenBegin@Opening"}, Repeat("Opening", 1), Repeat("Closed", 9)}))
+        << "back over the 2 frames already run, then closed with no event";
+    EXPECT_FLOAT_EQ(y(), CLOSED_Y);
+    EXPECT_FALSE(canvas->IsEnabled());
+}
+
 TEST_F(WindowTest, TurningAroundRunsBackOverTheTimeAlreadyRunOnTheSameCurve) {
     // Different curves per direction show which one the backwards run follows.
     config->openingCurve = engine::Curve::EaseInOut();
