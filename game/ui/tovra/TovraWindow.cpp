@@ -46,7 +46,10 @@ void TovraWindow::Open() {
 
 void TovraWindow::Open(float delay) {
     StopDelayedOpen();
-    m_delayedOpen = StartRoutine(OpenDelayedRoutine(delay));
+    engine::RoutineHandle delayed = StartRoutine(OpenDelayedRoutine(delay));
+    // A delay <= 0 opens within the call, and a handler of that open may have asked for a new
+    // delayed open: that one is the pending one.
+    if (!m_delayedOpen.IsRunning()) m_delayedOpen = delayed;
 }
 
 void TovraWindow::Close() {

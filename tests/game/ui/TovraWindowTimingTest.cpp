@@ -124,6 +124,24 @@ TEST_F(WindowTest, ZeroAndNegativeDelaysOpenWithinTheCall) {
     }
 }
 
+// A delayed open asked for by a handler while Open(0) opens stays the pending one: Close()
+// cancels it.
+TEST_F(WindowTest, ADelayedOpenAskedForInsideAnImmediateOneStaysCancellable) {
+    BuildStarted(TovraWindowState::Closed);
+    bool asked = false;
+    window->onOpenBegin.AddListener([&] {
+        if (asked) return;
+        asked = true;
+        window->Open(1.0f);
+    });
+    window->Open(0.0f);
+    EXPECT_TRUE(window->HasPendingDelayedOpen());
+    window->Close();
+    EXPECT_FALSE(window->HasPendingDelayedOpen());
+    Step(20);
+    EXPECT_EQ(Take(), "Closed onOpenBegin@Opening") << "closed back at once, never reopened";
+}
+
 TEST_F(WindowTest, ATransitionDoesNotCancelAPendingDelayedOpen) {
     BuildStarted(TovraWindowState::Opened);
     window->Close();
