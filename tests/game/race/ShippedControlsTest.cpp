@@ -2,6 +2,7 @@
 // window it sits on goes away instead of staying over the new race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/content/AssetDatabase.h"
@@ -37,7 +38,7 @@ TEST(ShippedControls, NextLevelControlClosesTheWinWindowAndStartsTheRace) {
         if (b->sceneObject().name == "Next Button") next = b;
     ASSERT_NE(next, nullptr);
     next->Click();
-    EXPECT_EQ(gm->currentLevelIdx, 1) << "the only level, loaded again";
+    EXPECT_EQ(gm->currentLevelIdx, std::min(2, static_cast<int>(gm->levels.size())));
     EXPECT_TRUE(gm->player->moving);
     engine->Step(3 * 60, 1.0f / 60);
     EXPECT_EQ(gm->winWindow->state(), TovraWindowState::Closed);
