@@ -1,6 +1,7 @@
 #include "engine/core/Curve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -10,7 +11,8 @@ Curve::Curve(std::vector<Keyframe> k) : keys(std::move(k)) {
 
 float Curve::Evaluate(float t) const {
     if (keys.empty()) return 0;
-    if (t <= keys.front().time) return keys.front().value;
+    // NaN passes both end tests below and would read past the last key.
+    if (std::isnan(t) || t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
     auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& b = *it;

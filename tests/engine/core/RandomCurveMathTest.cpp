@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Curve.h"
 #include "engine/core/Random.h"
 #include "engine/math/Math.h"
@@ -44,6 +46,7 @@ TEST(Curve, HermiteBetweenKeysClampedOutside) {
     EXPECT_NEAR(lin.Evaluate(0.25f), 0.25f, 1e-6f);
     EXPECT_EQ(lin.Evaluate(-1), 0.0f);
     EXPECT_EQ(lin.Evaluate(2), 1.0f);
+    EXPECT_EQ(lin.Evaluate(std::nanf("")), 0.0f) << "NaN reads the first key, not past the last";
     Curve ease = *Curve::Preset("easeInOut");
     EXPECT_NEAR(ease.Evaluate(0.5f), 0.5f, 1e-6f);
     EXPECT_LT(ease.Evaluate(0.1f), 0.1f);
