@@ -69,7 +69,6 @@ void RenderModule::Render() {
         frame.views.push_back(camera->MakeView(frame.width, frame.height));
         frame.viewTexts.push_back(std::move(texts));
     }
-    if (!frame.viewTexts.empty()) frame.texts = frame.viewTexts.back();
     const auto drawers = m_overlayDrawers;
     for (const auto& d : drawers) d.call(frame.overlay);
     if (m_drawEveryFrame) Draw(frame);

@@ -34,7 +34,6 @@ public:
     struct FrameRecord {
         int cameras = 0;
         std::vector<DrawItem> items;   // MeshRenderers, then immediate draws
-        std::vector<WorldText> texts;  // of the last camera
         std::vector<OverlayItem> overlay;
         bool drawn = false;  // false when there was no renderer or frame size, or drawing is off
         // What drawing it needs: the frame size, the light, each camera's view and world texts.
@@ -42,6 +41,11 @@ public:
         DirectionalLight light;
         std::vector<RenderView> views;
         std::vector<std::vector<WorldText>> viewTexts;
+        /// The world texts of the last camera (none without a camera).
+        const std::vector<WorldText>& texts() const {
+            static const std::vector<WorldText> none;
+            return viewTexts.empty() ? none : viewTexts.back();
+        }
     };
     const FrameRecord& LastFrame() const { return m_last; }
 

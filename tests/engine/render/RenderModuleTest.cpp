@@ -86,10 +86,10 @@ TEST(RenderModuleTest, ImmediateDrawsLastOneFrame) {
     EXPECT_EQ(frame.items[0].mesh, Mesh::Get("sphere"));
     EXPECT_EQ(frame.items[0].layer, 3);
     EXPECT_EQ(frame.items[0].matrix, at);
-    ASSERT_EQ(frame.texts.size(), 1u);
+    ASSERT_EQ(frame.texts().size(), 1u);
     engine.Step(1);
     EXPECT_TRUE(frame.items.empty());
-    EXPECT_TRUE(frame.texts.empty());
+    EXPECT_TRUE(frame.texts().empty());
 }
 
 TEST(RenderModuleTest, HooksRunEveryFrameUntilRemoved) {
