@@ -87,27 +87,33 @@ bool EnsureParent(const std::string& file, std::string& error) {
     return !ec;
 }
 
-/// The race manager's level list, for --level and --level-file; a message when they cannot apply.
-std::string ChooseLevel(engine::Scene& scene, const SimOptions& o) {
-    if (o.level == 0 && o.levelFile.empty()) return "";
+/// The race manager's level list, for --level and --level-file. False when the level file does
+/// not load (its errors are logged); `usage` says why the options cannot apply otherwise.
+bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) {
+    usage.clear();
+    if (o.level == 0 && o.levelFile.empty()) return true;
     GameManager* gm = nullptr;
     for (GameManager* g : scene.FindObjectsOfType<GameManager>()) gm = gm ? gm : g;
-    if (!gm) return "the scene has no race to play a level in";
+    if (!gm) {
+        usage = "the scene has no race to play a level in";
+        return true;
+    }
     if (!o.levelFile.empty()) {
         // Any file the user names; what it refers to resolves under the assets folder.
         engine::AssetDatabase& db = engine::AssetDatabase::Get();
         db.MountFile(o.levelFile, o.levelFile);
         const engine::SceneObject* level = db.LoadTemplate(o.levelFile);
-        if (!level) return "content";
+        if (!level) return false;
         gm->levels = {engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(level))};
         gm->forceLevel = 1;
-        return "";
+        return true;
     }
     if (o.level > static_cast<int>(gm->levels.size()))
-        return "--level " + std::to_string(o.level) + ": the scene has " + std::to_string(gm->levels.size()) +
-               " level(s)";
-    gm->forceLevel = o.level;
-    return "";
+        usage = "--level " + std::to_string(o.level) + ": the scene has " + std::to_string(gm->levels.size()) +
+                " level(s)";
+    else
+        gm->forceLevel = o.level;
+    return true;
 }
 
 /// Whether the loaded level holds both racers and the four lane markers.
@@ -175,8 +181,7 @@ int main(int argc, char** argv) {
         std::puts(ContentErrorSummary(scene, 0).dump().c_str());
         return 1;
     }
-    error = ChooseLevel(runner.scene(), o);
-    if (error == "content") {
+    if (!ChooseLevel(runner.scene(), o, error)) {
         std::puts(ContentErrorSummary(o.levelFile, 0).dump().c_str());
         return 1;
     }
