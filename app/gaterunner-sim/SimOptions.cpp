@@ -59,7 +59,7 @@ const char* SimHelpText() {
            "  --screenshot FILE[@S] a PNG at game second S, or at the end (repeatable)\n"
            "  --shots DIR           a PNG every --shot-every game seconds (default 2) into DIR\n"
            "  --size WxH            screen and screenshot size in pixels (default 540x960)\n"
-           "  --demo                the first level as a player sees it: --start, the bot when it exists\n"
+           "  --demo                the first level as a player sees it: --start and the bot\n"
            "                        (else idle), pictures every 2 s into --shots DIR\n"
            "  --help                this text\n"
            "A run ends two seconds after the race is decided (so the end window shows), once every timed\n"

@@ -33,7 +33,3 @@ std::unique_ptr<SimPlayer> MakeIdlePlayer() {
 std::unique_ptr<SimPlayer> MakeReplayPlayer(InputRecording recording) {
     return std::make_unique<ReplayPlayer>(std::move(recording));
 }
-
-std::unique_ptr<SimPlayer> MakeBotPlayer() {
-    return nullptr;  // the bot plugs in here once racers can aim and shoot
-}

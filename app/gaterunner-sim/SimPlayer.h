@@ -22,5 +22,3 @@ public:
 std::unique_ptr<SimPlayer> MakeIdlePlayer();
 /// Feeds the recorded events back at their frames.
 std::unique_ptr<SimPlayer> MakeReplayPlayer(InputRecording recording);
-/// The bot; nullptr while this build has none.
-std::unique_ptr<SimPlayer> MakeBotPlayer();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BotPlayer.h"
 #include "InputRecording.h"
 #include "RunReport.h"
 #include "SimOptions.h"
@@ -25,6 +26,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
+#include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -109,8 +111,8 @@ bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) 
         return true;
     }
     if (o.level > static_cast<int>(gm->levels.size()))
-        usage = "--level " + std::to_string(o.level) + ": the scene has " + std::to_string(gm->levels.size()) +
-                " level(s)";
+        usage = "--level " + std::to_string(o.level) + ": the scene has " +
+                std::to_string(gm->levels.size()) + " level(s)";
     else
         gm->forceLevel = o.level;
     return true;
@@ -150,9 +152,7 @@ int main(int argc, char** argv) {
         if (!error.empty()) return BadUsage(error);
         player = MakeReplayPlayer(std::move(recording));
     } else if (o.player == "bot" || o.demo) {
-        player = MakeBotPlayer();
-        if (!player && !o.demo)
-            return BadUsage("the bot is not available yet in this build; use --player idle or replay:FILE");
+        player = MakeBot(o.dt);
     }
     if (!player) player = MakeIdlePlayer();
 
@@ -283,22 +283,22 @@ int main(int argc, char** argv) {
     }
 
     const GameManager* gm = GameManager::instance.get();
-    nlohmann::json summary = {{"scene", scene},
-                              {"outcome", RaceOutcome()},
-                              {"phase", RacePhase(started)},
-                              {"level", levelPlayed},
-                              {"seconds", engine::Time::time()},
-                              {"frames", runner.framesRun()},
-                              {"seed", o.seed},
-                              {"player", o.player},
-                              {"started", started},
-                              {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
-                              {"progress", {{"player", gm ? gm->playerProgress : 0.0f},
-                                            {"ai", gm ? gm->aiProgress : 0.0f}}},
-                              {"shotsFired", 0},  // no weapon fires yet
-                              {"record", StoredRecord()},
-                              {"screenshots", shotsTaken},
-                              {"stateHash", std::to_string(SceneHash(runner.scene()))}};
+    nlohmann::json summary = {
+        {"scene", scene},
+        {"outcome", RaceOutcome()},
+        {"phase", RacePhase(started)},
+        {"level", levelPlayed},
+        {"seconds", engine::Time::time()},
+        {"frames", runner.framesRun()},
+        {"seed", o.seed},
+        {"player", o.player},
+        {"started", started},
+        {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
+        {"progress", {{"player", gm ? gm->playerProgress : 0.0f}, {"ai", gm ? gm->aiProgress : 0.0f}}},
+        {"shotsFired", gm && gm->player ? gm->player->shotsFired() : 0},
+        {"record", StoredRecord()},
+        {"screenshots", shotsTaken},
+        {"stateHash", std::to_string(SceneHash(runner.scene()))}};
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
     if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;
     std::puts(summary.dump().c_str());

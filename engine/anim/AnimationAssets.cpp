@@ -147,11 +147,18 @@ void AnimatorState::Reflect(RecordInfo<AnimatorState>& r) {
         .Field("when", &AnimatorState::when);
 }
 
+void AnimatorBend::Reflect(RecordInfo<AnimatorBend>& r) {
+    r.Field("parameter", &AnimatorBend::parameter)
+        .Field("path", &AnimatorBend::path)
+        .Field("rotation", &AnimatorBend::rotation);
+}
+
 void AnimatorController::Reflect(RecordInfo<AnimatorController>& r) {
     r.Field("name", &AnimatorController::name)
         .Field("defaultFade", &AnimatorController::defaultFade)
         .Field("parameters", &AnimatorController::parameters)
-        .Field("states", &AnimatorController::states);
+        .Field("states", &AnimatorController::states)
+        .Field("bends", &AnimatorController::bends);
 }
 
 namespace {

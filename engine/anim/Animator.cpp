@@ -225,6 +225,9 @@ void Animator::Bind() {
                 if (track.Has(p)) m_bindings[s].push_back({k, p, ChannelFor(track.path, p)});
         }
     }
+    m_bendChannels.clear();
+    for (const AnimatorBend& bend : controller->bends)
+        m_bendChannels.push_back(ChannelFor(bend.path, ClipProperty::Rotation));
     for (Channel& ch : m_channels)
         for (const Channel& o : old)
             if (o.property == ch.property && o.target.get() && o.target == ch.target) {
@@ -278,6 +281,13 @@ void Animator::Pose() {
                 target->localRotation = Nlerp(ch.fromRot, rot[i], w);
                 break;
         }
+    }
+    for (size_t b = 0; b < m_bendChannels.size(); ++b) {
+        const AnimatorBend& bend = controller->bends[b];
+        Transform* target = m_channels[m_bendChannels[b]].target.get();
+        const float amount = Read(bend.parameter, AnimatorParameterType::Float);
+        if (target && amount != 0)
+            target->localRotation = Euler(bend.rotation * amount) * target->localRotation;
     }
 }
 

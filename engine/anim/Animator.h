@@ -102,6 +102,7 @@ private:
     std::vector<Value> m_values;
     std::vector<Channel> m_channels;
     std::vector<std::vector<Binding>> m_bindings;  // per state
+    std::vector<size_t> m_bendChannels;            // per bend of the controller
     std::vector<Vec3> m_poseVec;
     std::vector<Quat> m_poseRot;
     const AnimatorController* m_bound = nullptr;

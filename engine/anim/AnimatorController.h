@@ -63,11 +63,24 @@ struct AnimatorState {
     static void Reflect(RecordInfo<AnimatorState>& r);
 };
 
+/// A float parameter that bends a descendant on top of whatever the states pose: `rotation`
+/// (Euler degrees, about the descendant's parent axes) per unit of the parameter. The racers'
+/// aim turns their gun arm this way.
+struct AnimatorBend {
+    std::string parameter;
+    std::string path;
+    Vec3 rotation{0, 0, 0};
+
+    static void Reflect(RecordInfo<AnimatorBend>& r);
+};
+
 class AnimatorController {
 public:
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
+    /// Applied after the states' pose, in order.
+    std::vector<AnimatorBend> bends;
     float defaultFade = 0.15f;
 
     const AnimatorParameter* FindParameter(std::string_view parameterName) const;

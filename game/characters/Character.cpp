@@ -1,8 +1,11 @@
 #include "game/characters/Character.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/content/Reflect.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -10,6 +13,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/race/GameManager.h"
+#include "game/shooting/ShotManager.h"
+#include "game/shooting/TimeManager.h"
+#include "game/shooting/Weapon.h"
 #include "game/world/World.h"
 
 using engine::Vec3;
@@ -19,6 +25,9 @@ constexpr const char* STATE = "State";
 constexpr const char* RUN_SPEED = "Run Speed";
 constexpr const char* JUMP_RANDOM = "Jump Random";
 constexpr const char* WIN_TRIGGER = "Win";
+constexpr const char* AIM_X = "Aim X";
+constexpr const char* AIM_Y = "Aim Y";
+constexpr const char* PLAYER_TAG = "Player";
 }  // namespace
 
 void Character::Limit::Reflect(engine::RecordInfo<Limit>& r) {
@@ -26,7 +35,9 @@ void Character::Limit::Reflect(engine::RecordInfo<Limit>& r) {
 }
 
 void Character::Reflect(engine::TypeInfo<Character>& t) {
-    t.Field("animator", &Character::animator)
+    t.Field("m_defaultWeapon", &Character::m_defaultWeapon)
+        .Field("m_weaponHolder", &Character::m_weaponHolder)
+        .Field("animator", &Character::animator)
         .Field("m_shotOffset", &Character::m_shotOffset)
         .Field("groundLayers", &Character::groundLayers)
         .Field("moveForce", &Character::moveForce)
@@ -53,7 +64,10 @@ void Character::Reflect(engine::TypeInfo<Character>& t) {
         .Field("falled", &Character::falled)
         .Method("Jump", &Character::Jump)
         .Method("EnemyShotReceived", &Character::EnemyShotReceived)
-        .Method("Win", &Character::Win);
+        .Method("Win", &Character::Win)
+        .Method("BeginAim", &Character::BeginAim)
+        .Method("Aim", &Character::Aim)
+        .Method("Shot", &Character::Shot);
 }
 
 GR_REGISTER_COMPONENT(Character);
@@ -67,7 +81,7 @@ GR_REGISTER_ENUM(Character::State, {{"Idle", Character::State::Idle},
 void Character::Awake() {
     animator = GetComponentInChildren<engine::Animator>();
     m_rigidbody = GetComponent<engine::Rigidbody>();
-    // Equipping m_defaultWeapon belongs to the aiming half.
+    if (m_defaultWeapon) SetWeapon(m_defaultWeapon.get());
 }
 
 void Character::OnEnable() {
@@ -137,7 +151,8 @@ void Character::Win() {
 
 void Character::Update() {
     UpdateAnimator();
-    // The aim update and the weapon visual update of the aiming half go here.
+    UpdateAim();
+    UpdateWeaponVisuals();
     UpdateTurn();
 }
 
@@ -192,4 +207,77 @@ void Character::OnTriggerEnter(engine::Collider& other) {
         falled = true;
         if (GameManager::instance) GameManager::instance->Finished(this);
     }
+}
+
+// --- Aiming and firing -------------------------------------------------------------------------
+
+void Character::SetWeapon(Weapon* newWeapon) {
+    if (Weapon* old = m_weapon.get(); old && old != newWeapon) engine::Destroy(&old->sceneObject());
+    m_weapon = newWeapon;
+    if (!newWeapon) return;
+    engine::Transform& t = newWeapon->transform();
+    t.SetParent(m_weaponHolder.get(), true);
+    t.localPosition = Vec3(0, 0, 0);
+    t.localRotation = engine::QuatIdentity();
+}
+
+Vec3 Character::shotDirection() const {
+    const Vec3 local(std::clamp(aimInput.x, -1.0f, 1.0f), std::clamp(aimInput.y, -1.0f, 1.0f), 1.0f);
+    return transform().rotation() * local;
+}
+
+Vec3 Character::shotOffset() const {
+    const engine::Transform& t = transform();
+    return t.position() + t.rotation() * m_shotOffset;
+}
+
+bool Character::CanShot() const {
+    return m_lastShot + shotInterval < engine::Time::time();
+}
+
+void Character::BeginAim() {
+    resetAim = false;
+    aiming = true;
+    m_useJumpAnim = false;
+    if (sceneObject().CompareTag(PLAYER_TAG) && !m_isGrounded && TimeManager::instance)
+        TimeManager::instance->SlowDownScale();
+}
+
+void Character::Aim() {
+    if (ShotManager::instance) ShotManager::instance->UpdateTrajectory(*this);
+}
+
+void Character::Shot() {
+    if (ShotManager::instance) ShotManager::instance->ClearTrajectory();
+    resetAim = true;
+    aiming = false;
+    const float now = engine::Time::time();
+    m_resetAimTime = now + resetAimDelay;
+    // Without a weapon there is no bullet to fire; the release still settles the aim.
+    if (CanShot() && m_weapon && ShotManager::instance) {
+        m_lastShot = now;
+        ++m_shotsFired;
+        ShotManager::instance->Shot(*this);
+        m_weapon->HideBulletVisual();
+    }
+    if (TimeManager::instance) TimeManager::instance->SetNormalScale();
+}
+
+void Character::UpdateAim() {
+    aimInput.x = aimLimitX.NormalizeValue(aimInput.x);
+    aimInput.y = aimLimitY.NormalizeValue(aimInput.y);
+    if (resetAim && engine::Time::time() > m_resetAimTime) {
+        const float step = resetAimSpeed * engine::Time::deltaTime();
+        aimInput.x = engine::MoveTowards(aimInput.x, 0.0f, step);
+        aimInput.y = engine::MoveTowards(aimInput.y, 0.0f, step);
+    }
+    if (engine::Animator* anim = animator.get()) {
+        anim->SetFloat(AIM_X, aimInput.x);
+        anim->SetFloat(AIM_Y, aimInput.y);
+    }
+}
+
+void Character::UpdateWeaponVisuals() {
+    Weapon* w = m_weapon.get();
+    if (w && CanShot() && !w->IsVisualVisible()) w->ShowBulletVisual();
 }

@@ -72,6 +72,7 @@ private:
     bool m_useJumpAnim = false;
     float m_runSpeed = 0;
     float m_lastShot = -10;
+    int m_shotsFired = 0;
 
 public:
     engine::LayerMask groundLayers;
@@ -118,6 +119,26 @@ public:
     engine::Rigidbody* rigidbody() const { return m_rigidbody.get(); }
     bool isGrounded() const { return m_isGrounded; }
     Weapon* weapon() const { return m_weapon.get(); }
+    /// Destroys the equipped weapon's object, then parents `weapon` to the weapon holder at its
+    /// origin.
+    void SetWeapon(Weapon* weapon);
+    /// World launch direction: the racer's rotation applied to (aim x, aim y, 1) with each aim
+    /// clamped to [-1, 1]. Not normalised: length 1 at the centre, sqrt(3) at a corner.
+    engine::Vec3 shotDirection() const;
+    /// World muzzle point: the position plus the rotation applied to m_shotOffset.
+    engine::Vec3 shotOffset() const;
+    /// Bullets this racer has fired through Shot() (the player's shots; for tools and tests).
+    int shotsFired() const { return m_shotsFired; }
+
+    /// Starts aiming; a racer tagged "Player" in mid-air asks for slow motion.
+    void BeginAim();
+    /// Refreshes the trajectory preview.
+    void Aim();
+    /// Fires if the shot interval allows; always clears the preview, starts the aim settling and
+    /// asks for normal time.
+    void Shot();
+    /// More than shotInterval has passed since the last shot.
+    bool CanShot() const;
 
     /// Jumps when grounded and more than `jumpInterval` after the last jump.
     void Jump();
@@ -143,5 +164,9 @@ private:
     void SetAnimatorState(State state);
     State GetAnimatorState() const;
     void UpdateTurn();
+    /// Clamps the aim to its limits, lets it drift back after a shot, feeds "Aim X"/"Aim Y".
+    void UpdateAim();
+    /// Shows the loaded bullet again once the shot interval has passed.
+    void UpdateWeaponVisuals();
     bool CanDrive(float now) const { return moving && !obstacleStop && disableMoveUntil < now; }
 };

@@ -20,8 +20,10 @@
 #include "game/camera/CameraManager.h"
 #include "game/camera/TransformSmoothFollower.h"
 #include "game/characters/Character.h"
-#include "game/race/RaceLinks.h"
+#include "game/characters/InputManager.h"
+#include "game/common/PoolManager.h"
 #include "game/race/User.h"
+#include "game/shooting/Bullet.h"
 #include "game/ui/NumberText.h"
 #include "game/ui/tovra/TovraWindow.h"
 
@@ -92,7 +94,7 @@ void GameManager::Start() {
 }
 
 void GameManager::LoadLevel(int lvl) {
-    if (RaceLinks::releaseAllBullets) RaceLinks::releaseAllBullets();
+    ReleaseAllBullets();
     if (levels.empty()) {
         engine::Log::Error("GameManager: no levels to load");
         return;
@@ -186,7 +188,7 @@ void GameManager::StartGame() {
 
 void GameManager::StartCharacter() {
     SetInputEnabled(true);
-    if (RaceLinks::setControlledCharacter) RaceLinks::setControlledCharacter(player.get());
+    if (InputManager::instance) InputManager::instance->controlledCharacter = player;
     if (player) player->moving = true;
     if (ai) ai->moving = true;
 }
@@ -312,5 +314,14 @@ void GameManager::DebugInput() {
 
 void GameManager::SetInputEnabled(bool enabled) {
     m_inputEnabled = enabled;
-    if (RaceLinks::setInputEnabled) RaceLinks::setInputEnabled(enabled);
+    if (InputManager::instance) InputManager::instance->SetEnabled(enabled);
+}
+
+// Bullets in flight belong to the scene, not to the level: without this they would fly on into
+// the next level and hit its targets.
+void GameManager::ReleaseAllBullets() {
+    PoolManager* pools = PoolManager::instance.get();
+    engine::Scene* scene = sceneObject().scene();
+    if (!pools || !scene) return;
+    for (Bullet* bullet : scene->FindObjectsOfType<Bullet>()) pools->ReleaseInstance(&bullet->sceneObject());
 }

@@ -112,6 +112,7 @@ private:
     void UpdateCoinsText();
     void DebugInput();
     void SetInputEnabled(bool enabled);
+    void ReleaseAllBullets();
 
     bool m_inputEnabled = false;
     /// The loaded level holds both racers and the four markers.

@@ -104,6 +104,44 @@ TEST_F(SimulatorRun, IdlePlayerLosesAndNothingIsSaved) {
     EXPECT_EQ(StoredRecord(dir / "data"), "");
 }
 
+// Every level the game scene lists, read when the test runs: adding a level to the scene is
+// enough to have it proven. The bot, which plays through the pointer as a player does, wins it
+// from a fresh record; a player who does nothing loses it.
+TEST_F(SimulatorRun, EveryListedLevelIsWonByTheBotAndLostByAnIdlePlayer) {
+    const nlohmann::json scene = ReadJson(fs::path(GR_ASSETS_DIR) / "scenes/game.json");
+    size_t levels = 0;
+    for (const auto& object : scene["objects"])
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "GameManager") levels = component["levels"].size();
+    ASSERT_GT(levels, 0u);
+    for (size_t n = 1; n <= levels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const std::string level = " --level " + std::to_string(n);
+        fs::remove_all(dir / "data");
+        SimRun bot = RunSim(dir, "--start --player bot" + level + data);
+        ASSERT_EQ(bot.exitCode, 0) << bot.errors;
+        EXPECT_EQ(bot.summary["outcome"], "won");
+        EXPECT_GT(bot.summary["shotsFired"].get<int>(), 0);
+        EXPECT_EQ(bot.summary["record"]["currentLevel"], n + 1);
+
+        fs::remove_all(dir / "data");
+        SimRun idle = RunSim(dir, "--start --player idle" + level + data);
+        ASSERT_EQ(idle.exitCode, 0) << idle.errors;
+        EXPECT_EQ(idle.summary["outcome"], "lost");
+        EXPECT_EQ(idle.summary["shotsFired"], 0) << "pressing the start control fires nothing";
+    }
+}
+
+TEST_F(SimulatorRun, TheBotPlaysTheSameRunForTheSameSeed) {
+    const std::string args = "--start --player bot --frames 700 --seed 5" + data;
+    SimRun a = RunSim(dir, args);
+    fs::remove_all(dir / "data");
+    SimRun b = RunSim(dir, args);
+    ASSERT_TRUE(a.summary.is_object() && b.summary.is_object());
+    EXPECT_GT(a.summary["shotsFired"].get<int>(), 0);
+    EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
+}
+
 TEST_F(SimulatorRun, LevelFileFromOutsideTheAssetsWinsAndTheRecordLandsInTheDataDir) {
     SimRun run = RunSim(dir, "--start --level-file " + Quoted(SlowRivalLevel()) + data);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -175,7 +213,8 @@ TEST_F(SimulatorRun, TimedAndFinalScreenshotsAreWritten) {
     // A drawn frame of the race is far from a flat one, and the racers moved in between.
     EXPECT_GT(fs::file_size(early), 10000u);
     std::ifstream a(early, std::ios::binary), b(last, std::ios::binary);
-    EXPECT_NE(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}));
 }
 
 TEST_F(SimulatorRun, DemoSceneWritesAScreenshotSeriesAndValidJson) {
@@ -207,15 +246,27 @@ TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
 
 TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
     const fs::path rec = dir / "rec.json";
-    WriteJson(rec, {{"format", "gaterunner-input"}, {"version", 1}, {"scene", "scenes/game.json"},
-                    {"level", 1}, {"levelFile", ""}, {"seed", 1}, {"dt", 0.0166}, {"size", {540, 960}},
-                    {"frames", 10}, {"events", nlohmann::json::array()}});
-    WriteJson(dir / "bad-event.json", {{"format", "gaterunner-input"}, {"version", 1}, {"scene", ""},
-                                       {"level", 1}, {"levelFile", ""}, {"seed", 1}, {"dt", 0.0166},
-                                       {"size", {540, 960}}, {"frames", 10},
+    WriteJson(rec, {{"format", "gaterunner-input"},
+                    {"version", 1},
+                    {"scene", "scenes/game.json"},
+                    {"level", 1},
+                    {"levelFile", ""},
+                    {"seed", 1},
+                    {"dt", 0.0166},
+                    {"size", {540, 960}},
+                    {"frames", 10},
+                    {"events", nlohmann::json::array()}});
+    WriteJson(dir / "bad-event.json", {{"format", "gaterunner-input"},
+                                       {"version", 1},
+                                       {"scene", ""},
+                                       {"level", 1},
+                                       {"levelFile", ""},
+                                       {"seed", 1},
+                                       {"dt", 0.0166},
+                                       {"size", {540, 960}},
+                                       {"frames", 10},
                                        {"events", {{{"frame", 2}, {"type", "wiggle"}}}}});
     const std::pair<std::string, std::string> cases[] = {
-        {"--player bot", "not available yet"},
         {"--player robot", "--player"},
         {"--level 99", "the scene has 1 level"},
         {"--size 540", "--size"},

@@ -188,3 +188,29 @@ TEST_F(AnimatorFixture, SpeedParameterAndGameTimeDrivePlayback) {
 }
 
 }  // namespace
+
+namespace {
+
+// A racer's aim turns its arm on top of whatever the state poses, by the aim's amount, and
+// leaves it alone at zero.
+TEST_F(AnimatorFixture, BendsTurnADescendantOnTopOfTheStatePoseByTheirParameter) {
+    auto c = RacerLike();
+    c->parameters.push_back({"Aim X", AnimatorParameterType::Float, 0});
+    c->bends = {{"Aim X", "Arm", {0, 40, 0}}};
+    animator->controller = c;
+    const Quat rest = Euler(10, 0, 0);
+    arm->transform().localRotation = rest;
+    e.Step(1, 1.0f / 60);
+    EXPECT_LT(Angle(arm->transform().localRotation, rest), 1e-3f) << "no aim: the pose as the state has it";
+
+    animator->SetFloat("Aim X", 0.5f);
+    e.Step(1, 1.0f / 60);
+    EXPECT_LT(Angle(arm->transform().localRotation, Euler(0, 20, 0) * rest), 1e-3f);
+    EXPECT_NEAR(ArmY(), -7, EPS) << "the state's pose of other properties is untouched";
+
+    animator->SetFloat("Aim X", 0);
+    e.Step(1, 1.0f / 60);
+    EXPECT_LT(Angle(arm->transform().localRotation, rest), 1e-3f) << "a bend does not accumulate";
+}
+
+}  // namespace

@@ -84,8 +84,7 @@ TEST_F(RaceTest, FirstFrameWithAnEmptyStore) {
     EXPECT_TRUE(engine::Log::Contains("Current level: 1"));
     EXPECT_TRUE(engine::Log::Contains("Level 'Level 1' loaded!"));
     EXPECT_TRUE(engine::Analytics::IsInitialized());
-    ASSERT_FALSE(inputCalls.empty());
-    EXPECT_FALSE(inputCalls.back());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_EQ(gm->player->sceneObject().name, "Racer") << "the racer tagged Player, not the first one";
     EXPECT_EQ(gm->ai->sceneObject().name, "Opponent");
 }
@@ -159,7 +158,7 @@ TEST_F(RaceTest, LoadLevelResetsTheRunAndFindsTheMarkers) {
     gm->LoadLevel(1);
     EXPECT_FALSE(gm->raceFinished);
     EXPECT_FALSE(gm->player->win);
-    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_EQ(gm->aiBeginPosition->position().z, 10);
     EXPECT_EQ(gm->aiEndPosition->position().z, 90);
     EXPECT_EQ(gm->playerEndPosition->position().z, 95);

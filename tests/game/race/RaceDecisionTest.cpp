@@ -68,7 +68,7 @@ TEST_F(RaceTest, BothAtTheirEndsInTheSameFramePlayerWins) {
     // The bonus keeps both racers running and the input on.
     EXPECT_TRUE(gm->player->moving);
     EXPECT_TRUE(gm->ai->moving);
-    EXPECT_TRUE(gm->inputEnabled());
+    EXPECT_TRUE(input->IsEnabled());
 
     PlaceAt(gm->player.get(), 10);
     Frame();
@@ -92,7 +92,7 @@ TEST_F(RaceTest, OpponentAheadAtItsEndFailsTheRunAndSavesNothing) {
     EXPECT_FALSE(gm->ai->falled);
     EXPECT_EQ(gm->ai->animator->GetInteger("State"), static_cast<int>(Character::State::Win));
     EXPECT_TRUE(gm->ai->animator->GetBool("Win"));
-    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_EQ(StoredOnDisk(), "<none>");
 
     // The player reaching its end later changes nothing.
@@ -131,7 +131,7 @@ TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
     EXPECT_FALSE(gm->player->moving);
     EXPECT_FALSE(gm->ai->moving);
     EXPECT_TRUE(gm->player->win);
-    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_EQ(gm->currentLevelIdx, 2);
     EXPECT_EQ(StoredOnDisk(), R"({"coins":7,"currentLevel":2})");
 
@@ -149,17 +149,15 @@ TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
 TEST_F(RaceTest, StartGameSetsEverythingMovingAndInvokesTheEvent) {
     AddLevel("Level 1");
     Started();
-    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_FALSE(gm->player->moving);
     int started = 0;
     gm->onGameStarted.AddListener([&] { ++started; });
-    Character* controlled = nullptr;
-    RaceLinks::setControlledCharacter = [&](Character* c) { controlled = c; };
     gm->pickedUpCoins = 4;
     gm->StartGame();
     EXPECT_TRUE(HasProgression(ProgressionStatus::Start, "Level 1"));
-    EXPECT_TRUE(gm->inputEnabled());
-    EXPECT_EQ(controlled, gm->player.get());
+    EXPECT_TRUE(input->IsEnabled());
+    EXPECT_EQ(input->controlledCharacter.get(), gm->player.get());
     EXPECT_TRUE(gm->player->moving);
     EXPECT_TRUE(gm->ai->moving);
     EXPECT_EQ(gm->pickedUpCoins, 0);
@@ -186,7 +184,7 @@ TEST_P(IncompleteLevel, IsReportedAndDoesNotStart) {
     gm->onGameStarted.AddListener([&] { ++started; });
     gm->StartGame();
     EXPECT_EQ(Count(ProgressionStatus::Start), 0);
-    EXPECT_FALSE(gm->inputEnabled());
+    EXPECT_FALSE(input->IsEnabled());
     EXPECT_EQ(started, 0);
     for (Character* c : gm->currentLevel->GetComponentsInChildren<Character>(true)) EXPECT_FALSE(c->moving);
 }

@@ -27,8 +27,8 @@
 #include "engine/ui/TextLabel.h"
 #include "game/camera/TransformSmoothFollower.h"
 #include "game/characters/Character.h"
+#include "game/characters/InputManager.h"
 #include "game/race/GameManager.h"
-#include "game/race/RaceLinks.h"
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
 #include "support/GameDataFolder.h"
@@ -54,13 +54,10 @@ protected:
         m_wasEditor = engine::Application::isEditor();
         engine::Application::SetIsEditor(false);
         engine::Application::ResetQuit();
-        RaceLinks::Reset();
-        RaceLinks::setInputEnabled = [this](bool on) { inputCalls.push_back(on); };
         engine = std::make_unique<engine::Engine>();
     }
     void TearDown() override {
         engine.reset();
-        RaceLinks::Reset();
         m_data.reset();
         engine::Application::SetIsEditor(m_wasEditor);
     }
@@ -110,10 +107,11 @@ protected:
         }
     }
 
-    /// The manager over the templates added so far, with its labels, sliders, coin counter and
-    /// camera follower; its first frame has not run yet.
+    /// The manager over the templates added so far, with its labels, sliders, coin counter,
+    /// camera follower and the player input it switches; its first frame has not run yet.
     GameManager* MakeManager(int forceLevel = 1) {
         engine::Scene& scene = engine->scene();
+        input = scene.CreateObject("InputManager")->AddComponent<InputManager>();
         placeText = scene.CreateObject("Place")->AddComponent<engine::TextLabel>();
         finishText = scene.CreateObject("Finish text")->AddComponent<engine::TextLabel>();
         engine::SceneObject* coinObject = scene.CreateObject("Coins");
@@ -172,7 +170,7 @@ protected:
         return false;
     }
 
-    std::vector<bool> inputCalls;
+    InputManager* input = nullptr;
     engine::TextLabel* placeText = nullptr;
     engine::TextLabel* finishText = nullptr;
     NumberText* coinText = nullptr;

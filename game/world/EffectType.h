@@ -1,0 +1,11 @@
+// The visual effects an explosion can raise; EffectManager maps each to a pooled template.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/content/Reflect.h"
+
+enum class EffectType : int32_t { Explosion = 0, BigExplosion = 1 };
+
+GR_REGISTER_ENUM(EffectType,
+                 {{"Explosion", EffectType::Explosion}, {"BigExplosion", EffectType::BigExplosion}});
