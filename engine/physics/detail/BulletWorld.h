@@ -92,6 +92,15 @@ inline Pose FromBt(const btTransform& t) {
     return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
 }
 
+/// The dynamics world. Continuous collision adds "predictive" contacts for one step, kept by the
+/// world (not by a pair) until the next step starts; removing a body does not drop them, so
+/// once a step's contacts are read they are released before anything can remove a body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void ReleasePredictiveContacts() { releasePredictiveContacts(); }
+};
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
@@ -101,7 +110,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     btVector3 gravity{0, -9.81f, 0};

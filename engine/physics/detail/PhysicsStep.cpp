@@ -42,6 +42,8 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
         return std::pair(x.a, x.b) < std::pair(y.a, y.b);
     });
     w.Diff(previous);
+    // The handlers of these events may remove bodies those contacts still point at.
+    w.world.ReleasePredictiveContacts();
     return w.events;
 }
 
