@@ -58,6 +58,7 @@ void InputManager::Start() {
 void InputManager::OnEnable() {
     ResetMouseMovement();
     m_pressSeen = false;
+    m_enabledFrame = engine::Time::frameCount();
 }
 
 void InputManager::ResetMouseMovement() {
@@ -79,15 +80,16 @@ void InputManager::Update() {
 
     const bool pressed = Input::GetMouseButtonDown(POINTER);
     // The press frame reports no travel: where the finger lands is not a drag.
-    if (pressed) {
-        ResetMouseMovement();
-        m_pressSeen = true;
-    }
+    if (pressed) ResetMouseMovement();
     UpdateMouseMovement();
+    // A press read in the frame that switched the input on belongs to the control that did it
+    // (a quick tap on START): it begins no aim and its release fires nothing.
+    const bool aimPress = pressed && engine::Time::frameCount() != m_enabledFrame;
+    if (aimPress) m_pressSeen = true;
 
     Character* character = controlledCharacter.get();
     if (!character) return;
-    if (pressed) character->BeginAim();
+    if (aimPress) character->BeginAim();
     // Only the release of a press made while the input was on fires: the tap on the start
     // control switches the input on and its release would otherwise fire a shot.
     if (Input::GetMouseButtonUp(POINTER) && m_pressSeen) {

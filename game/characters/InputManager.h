@@ -28,6 +28,8 @@ private:
     engine::Vec2 m_mouseMovement{0, 0};
     /// A press was read since the manager was last enabled (its release may fire).
     bool m_pressSeen = false;
+    /// The frame in which the manager was last enabled.
+    int m_enabledFrame = -1;
 
 public:
     engine::Ref<Character> controlledCharacter;

@@ -107,6 +107,40 @@ TEST_F(InputTest, AReleaseWhosePressCameWhileOffFiresNothing) {
     EXPECT_EQ(racer->shotsFired(), 1) << "the next tap fires";
 }
 
+/// Switches the input on from its own Update, ahead of the input manager's, as a control
+/// does when it is clicked.
+class InputSwitch : public engine::Behaviour {
+public:
+    InputManager* input = nullptr;
+    bool pending = false;
+    int ExecutionOrder() const override { return -100; }
+
+protected:
+    void Update() override {
+        if (pending && input) input->SetEnabled(true);
+        pending = false;
+    }
+};
+
+TEST_F(InputTest, ATapInTheFrameThatSwitchesTheInputOnFiresNothing) {
+    Controlled();
+    auto* control = engine.scene().CreateObject("Start")->AddComponent<InputSwitch>();
+    control->input = input;
+    input->SetEnabled(false);
+    Frame();
+    control->pending = true;
+    pointer.Press(START);
+    pointer.Release(START);
+    Frame();
+    ASSERT_TRUE(input->IsEnabled());
+    EXPECT_FALSE(racer->aiming);
+    EXPECT_EQ(racer->shotsFired(), 0);
+    pointer.Press(START);
+    pointer.Release(START);
+    Frame();
+    EXPECT_EQ(racer->shotsFired(), 1) << "the next tap is a shot";
+}
+
 struct DragCase {
     const char* name;
     float frame;  // real seconds
