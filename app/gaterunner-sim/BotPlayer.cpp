@@ -19,8 +19,11 @@
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShotManager.h"
 #include "game/shooting/Weapon.h"
+#include "engine/core/Scene.h"
 #include "game/world/Bomb.h"
 #include "game/world/HitListener.h"
+#include "game/world/MultiTargetDoor.h"
+#include "game/world/Obstacle.h"
 #include "game/world/World.h"
 
 using engine::Vec2;
@@ -33,6 +36,9 @@ constexpr float MIN_LEAD = 1;
 /// Offsets (sideways towards the bot, ahead) from the rival's spot that still land within its
 /// jump distance, tried in order.
 const Vec2 NEAR_MISSES[] = {{0, 0}, {0.6f, 0.4f}, {1.0f, 0.8f}, {1.2f, 1.2f}, {1.3f, 1.4f}};
+/// Gates are looked for this far ahead, within this distance of the bot's lane.
+constexpr float GATE_REACH = 30;
+constexpr float LANE_HALF_WIDTH = 1.5f;
 /// Targets other than the rival are shot between these distances ahead.
 constexpr float TARGET_NEAR = 7;
 constexpr float TARGET_FAR = 32;
@@ -61,7 +67,7 @@ public:
         }
         if (!m_held) {
             if (!me->CanShot() || !me->weapon()) return;
-            if (!ChooseTarget(*gm, *me)) return;
+            if (!ChooseTarget(*gm, *me, runner.scene())) return;
             m_pointer = Vec2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.35f);
             input.Press(m_pointer);
             m_held = true;
@@ -70,7 +76,7 @@ public:
             return;
         }
         ++m_heldFrames;
-        const std::optional<Vec3> target = ChooseTarget(*gm, *me);
+        const std::optional<Vec3> target = ChooseTarget(*gm, *me, runner.scene());
         if (!target) {
             Release(input);
             return;
@@ -106,10 +112,12 @@ private:
 
     /// Where to put the shot: the rival where it will be when the bullet arrives, or else the
     /// nearest unhit target ahead.
-    std::optional<Vec3> ChooseTarget(const GameManager& gm, const Character& me) const {
+    std::optional<Vec3> ChooseTarget(const GameManager& gm, const Character& me, const engine::Scene& scene) const {
         const Vec3 muzzle = me.shotOffset();
         const float speed = LaunchSpeed(me);
         if (speed <= 0) return std::nullopt;
+        // A closed gate in the bot's lane comes first: nothing else matters while it holds.
+        if (const std::optional<Vec3> t = GateTarget(me, scene)) return t;
         // A rival that has just been stopped stays stopped a while: meanwhile the bot shoots
         // whatever else is ahead.
         const Character* rival = gm.ai.get();
@@ -141,6 +149,32 @@ private:
             const float ahead = p.z - muzzle.z;
             if (ahead < TARGET_NEAR || ahead > TARGET_FAR) continue;
             if (!best || p.z < best->z) best = p;
+        }
+        return best;
+    }
+
+    /// The nearest target still to shoot on the nearest closed gate ahead in the bot's lane,
+    /// as a player sees it: an unlit target.
+    static std::optional<Vec3> GateTarget(const Character& me, const engine::Scene& scene) {
+        const Vec3 at = me.transform().position();
+        const Obstacle* gate = nullptr;
+        for (const Obstacle* o : scene.FindObjectsOfType<Obstacle>()) {
+            const Vec3 p = o->transform().position();
+            if (o->opened() || std::abs(p.x - at.x) > LANE_HALF_WIDTH) continue;
+            if (p.z < at.z || p.z - at.z > GATE_REACH) continue;
+            if (!gate || p.z < gate->transform().position().z) gate = o;
+        }
+        if (!gate || !gate->targets()) return std::nullopt;
+        const MultiTargetDoor* door = gate->GetComponent<MultiTargetDoor>();
+        const bool bySwitch = door && door->doorType == MultiTargetDoor::DoorType::AllSwitch;
+        std::optional<Vec3> best;
+        for (const engine::Ref<HitListener>& ref : *gate->targets()) {
+            const HitListener* t = ref.get();
+            if (!t || !t->sceneObject().activeSelf()) continue;
+            if (bySwitch ? t->switchValue : t->hitCount > 0) continue;
+            const engine::Collider* body = t->GetComponentInChildren<engine::Collider>();
+            const Vec3 p = (body ? body->transform() : t->transform()).position();
+            if (!best || std::abs(p.x - at.x) < std::abs(best->x - at.x)) best = p;
         }
         return best;
     }
