@@ -268,7 +268,7 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
                                        {"events", {{{"frame", 2}, {"type", "wiggle"}}}}});
     const std::pair<std::string, std::string> cases[] = {
         {"--player robot", "--player"},
-        {"--level 99", "the scene has 1 level"},
+        {"--level 99", "--level 99: the scene has "},
         {"--size 540", "--size"},
         {"--screenshot @3", "--screenshot"},
         {"--player replay:" + Quoted(dir / "missing.json"), "cannot be read"},
