@@ -39,6 +39,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     bool WasAwoken() const { return m_awoken; }
+    /// Destruction has begun (it receives no further messages).
+    bool IsDestroying() const { return m_destroying; }
 
 protected:
     virtual void Awake() {}

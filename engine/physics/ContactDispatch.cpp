@@ -1,5 +1,7 @@
 // Delivery of a step's trigger and collision records to behaviours. Handlers may move, enable,
 // disable, destroy or spawn anything: every target is checked again right before its call.
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -13,15 +15,19 @@ using detail::ContactPhase;
 
 void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
     for (const ContactEvent& e : events) {
-        auto key = std::pair(e.a, e.b);
+        const auto key = std::pair(e.a, e.b);
+        auto at = std::lower_bound(m_entered.begin(), m_entered.end(), key);
+        const bool entered = at != m_entered.end() && *at == key;
         if (e.phase == ContactPhase::Exit) {
-            if (!m_entered.erase(key)) continue;
+            if (!entered) continue;
+            m_entered.erase(at);
         } else {
             if (!InWorld(e.a) || !InWorld(e.b)) continue;
-            if (e.phase == ContactPhase::Enter)
-                m_entered.insert(key);
-            else if (!m_entered.count(key))
+            if (e.phase == ContactPhase::Enter) {
+                if (!entered) m_entered.insert(at, key);
+            } else if (!entered) {
                 continue;
+            }
         }
         Ref<Collider> a = Find(e.a), b = Find(e.b);
         if (!a || !b) continue;
@@ -32,27 +38,32 @@ void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
 
 void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactEvent& e, bool flip) {
     Ref<Collider> other(&otherCollider);
-    const Entry mine = m_byId.at(flip ? e.b : e.a);
-    const Entry theirs = m_byId.at(flip ? e.a : e.b);
+    const Entry& mine = m_byId.at(flip ? e.b : e.a);
+    const Ref<SceneObject> bodyObject = mine.bodyObject;
 
-    Collision collision;
+    Collision& collision = m_collision;
+    collision.contacts.clear();
     if (!e.trigger) {
+        const Entry& theirs = m_byId.at(flip ? e.a : e.b);
         collision.collider = other;
         collision.gameObject = &otherCollider.sceneObject();
         collision.rigidbody = theirs.body;
-        collision.contacts.reserve(e.contacts.size());
         for (const detail::ContactPoint& p : e.contacts)
             collision.contacts.push_back({p.point, flip ? -p.normal : p.normal, p.separation});
         collision.relativeVelocity = flip ? -e.relativeVelocity : e.relativeVelocity;
     }
 
     Ref<SceneObject> targets[2] = {&self.sceneObject(), nullptr};
-    if (mine.bodyObject && mine.bodyObject.get() != &self.sceneObject()) targets[1] = mine.bodyObject;
+    if (bodyObject && bodyObject.get() != &self.sceneObject()) targets[1] = bodyObject;
     for (const Ref<SceneObject>& target : targets) {
         if (!target) continue;
-        std::vector<Ref<Behaviour>> receivers;
-        for (Behaviour* b : target->GetComponents<Behaviour>()) receivers.emplace_back(b);
-        for (const Ref<Behaviour>& r : receivers) {
+        // Handlers may add or remove components: the receivers are fixed before the first call.
+        std::vector<Ref<Behaviour>>& receivers = m_receivers;
+        receivers.clear();
+        for (const auto& c : target->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsDestroying()) receivers.emplace_back(b);
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            const Ref<Behaviour> r = receivers[i];
             Behaviour* b = r.get();
             if (!other || !target || !target->activeInHierarchy()) return;
             if (!b || !b->WasAwoken()) continue;

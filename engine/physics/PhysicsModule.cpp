@@ -279,13 +279,14 @@ void PhysicsModule::FixedStep(float dt) {
     ++m_steps;
     FreshWorldIfEmpty();
     ApplyGlobals();
-    std::vector<ColliderId> retired = std::exchange(m_retiring, {});
+    m_retired.clear();
+    m_retired.swap(m_retiring);
     SyncBodies();
     SyncColliders();
     const std::vector<detail::ContactEvent>& events = m_world->Step(dt);
     WriteBack();
     Deliver(events);
-    for (ColliderId id : retired)
+    for (ColliderId id : m_retired)
         if (!InWorld(id)) m_byId.erase(id);
 }
 

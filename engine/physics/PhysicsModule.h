@@ -13,12 +13,12 @@
 
 #include <array>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine {
@@ -85,7 +85,12 @@ private:
     std::vector<Ref<Collider>> m_colliders;  // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;
     std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
-    std::set<std::pair<detail::ColliderId, detail::ColliderId>> m_entered;
+    std::vector<detail::ColliderId> m_retired;   // m_retiring as the step began (kept for its capacity)
+    // Pairs whose enter was delivered, sorted; a vector so that a steady world allocates nothing.
+    std::vector<std::pair<detail::ColliderId, detail::ColliderId>> m_entered;
+    // Reused by every delivery (handlers never start another one).
+    Collision m_collision;
+    std::vector<Ref<Behaviour>> m_receivers;
     uint64_t m_steps = 0;
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
 };

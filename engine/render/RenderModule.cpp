@@ -36,46 +36,65 @@ void RenderModule::Remove(int id) {
 void RenderModule::SceneUnloading() {
     m_queuedItems.clear();
     m_queuedTexts.clear();
+    m_lastItems.clear();
+    m_lastTexts.clear();
 }
 
 void RenderModule::Render() {
-    const Scene& scene = m_engine.scene();
-    std::vector<Camera*> cameras = scene.FindObjectsOfType<Camera>();
-    std::erase_if(cameras, [](Camera* c) { return !c->IsEnabled(); });
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // The immediate draws of this frame move aside (swapping keeps both buffers' capacity).
+    m_lastItems.clear();
+    m_lastTexts.clear();
+    m_lastItems.swap(m_queuedItems);
+    m_lastTexts.swap(m_queuedTexts);
+    m_gatherPending = true;
+    m_last.drawn = false;
+    if (!m_drawEveryFrame) return;
+    Gather();
+    Draw(m_last);
+}
 
-    FrameRecord frame;
-    frame.cameras = static_cast<int>(cameras.size());
+const RenderModule::FrameRecord& RenderModule::LastFrame() const {
+    if (m_gatherPending) Gather();
+    return m_last;
+}
+
+void RenderModule::Gather() const {
+    m_gatherPending = false;
+    FrameRecord& frame = m_last;
+    const Scene& scene = m_engine.scene();
+    m_cameras.clear();
+    for (Camera* c : scene.FindObjectsOfType<Camera>())
+        if (c->IsEnabled()) m_cameras.push_back(c);
+    std::stable_sort(m_cameras.begin(), m_cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+    frame.drawn = false;
+    frame.cameras = static_cast<int>(m_cameras.size());
+    frame.items.clear();
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->IsEnabled() || !r->mesh || !r->material) continue;
-        frame.items.push_back(
-            {r->mesh, r->material, r->transform().localToWorldMatrix(), r->sceneObject().layer});
+        frame.items.push_back({r->mesh, r->material, r->transform().localToWorldMatrix(), r->sceneObject().layer});
     }
-    frame.items.insert(frame.items.end(), std::make_move_iterator(m_queuedItems.begin()),
-                       std::make_move_iterator(m_queuedItems.end()));
-    m_queuedItems.clear();
-    std::vector<WorldText> queuedTexts = std::move(m_queuedTexts);
-    m_queuedTexts.clear();
+    frame.items.insert(frame.items.end(), m_lastItems.begin(), m_lastItems.end());
 
     frame.width = Graphics::width();
     frame.height = Graphics::height();
     frame.light = Light::Current();
-    // Hooks may register or remove hooks while they run: walk copies.
-    const auto textSources = m_textSources;
-    for (Camera* camera : cameras) {
-        std::vector<WorldText> texts = queuedTexts;
-        for (const auto& s : textSources) s.call(texts);
-        frame.views.push_back(camera->MakeView(frame.width, frame.height));
-        frame.viewTexts.push_back(std::move(texts));
+    m_sourceWalk.assign(m_textSources.begin(), m_textSources.end());
+    frame.views.clear();
+    frame.viewTexts.resize(m_cameras.size());
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        std::vector<WorldText>& texts = frame.viewTexts[i];
+        texts.assign(m_lastTexts.begin(), m_lastTexts.end());
+        for (const auto& s : m_sourceWalk) s.call(texts);
+        frame.views.push_back(m_cameras[i]->MakeView(frame.width, frame.height));
     }
-    const auto drawers = m_overlayDrawers;
-    for (const auto& d : drawers) d.call(frame.overlay);
-    if (m_drawEveryFrame) Draw(frame);
-    m_last = std::move(frame);
+    m_drawerWalk.assign(m_overlayDrawers.begin(), m_overlayDrawers.end());
+    frame.overlay.clear();
+    for (const auto& d : m_drawerWalk) d.call(frame.overlay);
 }
 
 bool RenderModule::DrawLastFrame() {
+    if (m_gatherPending) Gather();
     if (!m_last.drawn) Draw(m_last);
     return m_last.drawn;
 }

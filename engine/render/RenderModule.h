@@ -3,7 +3,9 @@
 // the 2D layer; the immediate queue is emptied afterwards. Without a ready Renderer or a known
 // frame size nothing is drawn but the frame is still gathered (headless logic runs, tests can
 // inspect LastFrame()). A headless run that only wants a picture now and then turns drawing
-// every frame off and draws the last gathered frame on demand (DrawLastFrame).
+// every frame off: its frames are then not even gathered, only what the frame drew immediately
+// is kept, and the frame is gathered when it is asked for (LastFrame, DrawLastFrame). Gathering
+// reuses the record's buffers, so a frame that is drawn allocates nothing once they have grown.
 #pragma once
 
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+class Camera;
 
 class RenderModule : public EngineModule {
 public:
@@ -47,9 +51,11 @@ public:
             return viewTexts.empty() ? none : viewTexts.back();
         }
     };
-    const FrameRecord& LastFrame() const { return m_last; }
+    /// With drawing every frame off, this gathers the last frame now (from the scene as it is),
+    /// so a reference kept across frames is only brought up to date by calling it again.
+    const FrameRecord& LastFrame() const;
 
-    /// Whether each render phase draws (on by default). Off, frames are still gathered.
+    /// Whether each render phase draws (on by default). Off, frames are gathered on demand.
     void SetDrawEveryFrame(bool draw) { m_drawEveryFrame = draw; }
     bool drawEveryFrame() const { return m_drawEveryFrame; }
     /// Draws the last gathered frame now, unless it was drawn already; false without a ready
@@ -68,9 +74,18 @@ private:
     std::vector<Hook<Graphics::WorldTextSource>> m_textSources;
     std::vector<Hook<Graphics::OverlayDrawer>> m_overlayDrawers;
     int m_nextId = 1;
-    FrameRecord m_last;
+    mutable FrameRecord m_last;
+    // The last render phase's immediate draws, kept while its frame is not gathered yet.
+    mutable std::vector<DrawItem> m_lastItems;
+    mutable std::vector<WorldText> m_lastTexts;
+    mutable bool m_gatherPending = false;
+    // Copies of the hooks walked while they run (they may add or remove hooks meanwhile).
+    mutable std::vector<Hook<Graphics::WorldTextSource>> m_sourceWalk;
+    mutable std::vector<Hook<Graphics::OverlayDrawer>> m_drawerWalk;
+    mutable std::vector<Camera*> m_cameras;
     bool m_drawEveryFrame = true;
 
+    void Gather() const;
     void Draw(FrameRecord& frame);
 };
 

@@ -126,8 +126,19 @@ struct PhysicsWorld::Impl {
         std::vector<ContactPoint> points;
         Vec3 relativeVelocity{0, 0, 0};
     };
-    std::vector<Touch> touching;  ///< pairs touching after the last step, in manifold order
+    std::vector<Touch> touching;  ///< pairs touching after the last step, sorted by (a, b)
     std::vector<ContactEvent> events;
+    // Every step rebuilds the lists above from these, so a steady world allocates nothing: the
+    // last step's pairs, cleared records that keep their point buffers, and per-pair scratch.
+    std::vector<Touch> previous;
+    std::vector<Touch> spareTouches;
+    std::vector<ContactEvent> spareEvents;
+    std::vector<btScalar> closest;
+    std::vector<char> stillTouching;  ///< per previous pair
+    std::vector<char> wasTouching;    ///< per current pair
+
+    Touch& NewTouch();
+    ContactEvent& NewEvent();
 
     BodyRec& Body(BodyId id) const;
     ColliderRec& Collider(ColliderId id) const;
@@ -143,8 +154,8 @@ struct PhysicsWorld::Impl {
     /// moved or went away.
     void WakeContacts(const btCollisionObject& object);
     void ClampFastMotion(BodyRec& body);
-    void CollectTouching(const std::vector<Touch>& previous);
-    void Diff(std::vector<Touch>& previous);
+    void CollectTouching();
+    void Diff();
 };
 
 /// A Bullet shape for the settings; margins kept small so boxes keep their corners sharp.

@@ -2,7 +2,6 @@
 // enter / stay / exit records.
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/physics/detail/BulletWorld.h"
 
@@ -34,14 +33,8 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
         w.SyncTriggers(*b);
     }
 
-    std::vector<Impl::Touch> previous;
-    previous.swap(w.touching);
-    w.CollectTouching(previous);
-    // A fixed order, whatever order Bullet keeps its manifolds in.
-    std::stable_sort(w.touching.begin(), w.touching.end(), [](const Impl::Touch& x, const Impl::Touch& y) {
-        return std::pair(x.a, x.b) < std::pair(y.a, y.b);
-    });
-    w.Diff(previous);
+    w.CollectTouching();
+    w.Diff();
     // The handlers of these events may remove bodies those contacts still point at.
     w.world.ReleasePredictiveContacts();
     return w.events;
@@ -106,21 +99,68 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
 // gravity is 4 mm at the default step), and without this margin it would flicker exit / enter.
 constexpr btScalar STAY_DISTANCE = 0.01f;
 
-void PhysicsWorld::Impl::CollectTouching(const std::vector<Touch>& previous) {
-    std::set<std::pair<ColliderId, ColliderId>> wasTouching;
-    for (const Touch& t : previous) wasTouching.insert({t.a, t.b});
-    std::map<std::pair<ColliderId, ColliderId>, size_t> index;
-    std::vector<btScalar> closest;  // per candidate pair
+PhysicsWorld::Impl::Touch& PhysicsWorld::Impl::NewTouch() {
+    if (spareTouches.empty()) return touching.emplace_back();
+    touching.push_back(std::move(spareTouches.back()));
+    spareTouches.pop_back();
+    Touch& t = touching.back();
+    t.points.clear();
+    return t;
+}
+
+ContactEvent& PhysicsWorld::Impl::NewEvent() {
+    if (spareEvents.empty()) return events.emplace_back();
+    events.push_back(std::move(spareEvents.back()));
+    spareEvents.pop_back();
+    ContactEvent& e = events.back();
+    e.contacts.clear();
+    return e;
+}
+
+namespace {
+
+using Key = std::pair<ColliderId, ColliderId>;
+Key KeyOf(const PhysicsWorld::Impl::Touch& t) {
+    return {t.a, t.b};
+}
+
+/// Moves the records past `size` to the spare list, so their buffers serve later steps.
+template <class T>
+void ShrinkInto(std::vector<T>& list, size_t size, std::vector<T>& spare) {
+    for (size_t i = size; i < list.size(); ++i) spare.push_back(std::move(list[i]));
+    list.resize(size);
+}
+
+/// For each element of `x`, whether `y` holds its key; both sorted by key, keys unique.
+template <class X, class Y, class Out>
+void MarkPresent(const std::vector<X>& x, const std::vector<Y>& y, Out& out) {
+    out.assign(x.size(), 0);
+    size_t j = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const Key k = KeyOf(x[i]);
+        while (j < y.size() && KeyOf(y[j]) < k) ++j;
+        out[i] = j < y.size() && KeyOf(y[j]) == k;
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::CollectTouching() {
+    previous.swap(touching);
+    ShrinkInto(touching, 0, spareTouches);
+    closest.clear();
     auto velocityOf = [&](ColliderId c) {
         const ColliderRec& rec = Collider(c);
         return rec.settings.body ? FromBt(Body(rec.settings.body).preStepVelocity) : Vec3(0);
     };
+    // One record per pair and manifold, in manifold order; merged per pair below.
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         auto* o0 = static_cast<const ObjectRec*>(m->getBody0()->getUserPointer());
         auto* o1 = static_cast<const ObjectRec*>(m->getBody1()->getUserPointer());
         if (!o0 || !o1) continue;
+        const size_t firstOfManifold = touching.size();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > STAY_DISTANCE) continue;
@@ -132,51 +172,80 @@ void PhysicsWorld::Impl::CollectTouching(const std::vector<Touch>& previous) {
             bool swapped = c0 > c1;
             ColliderId a = swapped ? c1 : c0, b = swapped ? c0 : c1;
             if (swapped) normal = -normal;
-            auto [it, fresh] = index.try_emplace({a, b}, touching.size());
-            if (fresh) {
-                Touch t;
+            size_t at = firstOfManifold;
+            while (at < touching.size() && (touching[at].a != a || touching[at].b != b)) ++at;
+            if (at == touching.size()) {
+                Touch& t = NewTouch();
                 t.a = a;
                 t.b = b;
                 t.trigger = o0->trigger || o1->trigger;
                 t.relativeVelocity = velocityOf(b) - velocityOf(a);
-                touching.push_back(std::move(t));
                 closest.push_back(p.getDistance());
             }
-            closest[it->second] = std::min(closest[it->second], p.getDistance());
-            Touch& t = touching[it->second];
+            closest[at] = std::min(closest[at], p.getDistance());
+            Touch& t = touching[at];
             if (!t.trigger) {
                 Vec3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
                 t.points.push_back({point, normal, float(p.getDistance())});
             }
         }
     }
-    // Candidates within the margin only count for pairs that were already touching.
+    // A fixed order, whatever order Bullet keeps its manifolds in (insertion sort: the order
+    // barely changes from step to step, and the closest distances travel with their pairs).
+    for (size_t i = 1; i < touching.size(); ++i)
+        for (size_t j = i; j > 0 && KeyOf(touching[j]) < KeyOf(touching[j - 1]); --j) {
+            std::swap(touching[j], touching[j - 1]);
+            std::swap(closest[j], closest[j - 1]);
+        }
+    // The same pair from several manifolds: one record, points in manifold order.
     size_t kept = 0;
+    for (size_t i = 0; i < touching.size(); ++i) {
+        if (kept > 0 && KeyOf(touching[kept - 1]) == KeyOf(touching[i])) {
+            Touch& into = touching[kept - 1];
+            into.points.insert(into.points.end(), touching[i].points.begin(), touching[i].points.end());
+            closest[kept - 1] = std::min(closest[kept - 1], closest[i]);
+            continue;
+        }
+        if (kept != i) {
+            std::swap(touching[kept], touching[i]);
+            closest[kept] = closest[i];
+        }
+        ++kept;
+    }
+    ShrinkInto(touching, kept, spareTouches);
+    // Candidates within the margin only count for pairs that were already touching.
+    MarkPresent(touching, previous, wasTouching);
+    kept = 0;
     for (size_t i = 0; i < touching.size(); ++i)
-        if (closest[i] <= 0 || wasTouching.count({touching[i].a, touching[i].b})) {
-            if (kept != i) touching[kept] = std::move(touching[i]);
+        if (closest[i] <= 0 || wasTouching[i]) {
+            if (kept != i) std::swap(touching[kept], touching[i]);
             ++kept;
         }
-    touching.resize(kept);
+    ShrinkInto(touching, kept, spareTouches);
 }
 
-void PhysicsWorld::Impl::Diff(std::vector<Touch>& previous) {
-    events.clear();
-    auto key = [](const Touch& t) { return std::pair(t.a, t.b); };
-    std::set<std::pair<ColliderId, ColliderId>> before, now;
-    for (const Touch& t : previous) before.insert(key(t));
-    for (const Touch& t : touching) now.insert(key(t));
-
+void PhysicsWorld::Impl::Diff() {
+    ShrinkInto(events, 0, spareEvents);
+    MarkPresent(previous, touching, stillTouching);
+    MarkPresent(touching, previous, wasTouching);
+    auto add = [&](ContactPhase phase, const Touch& t, bool withPoints) {
+        ContactEvent& e = NewEvent();
+        e.phase = phase;
+        e.trigger = t.trigger;
+        e.a = t.a;
+        e.b = t.b;
+        if (withPoints) e.contacts.assign(t.points.begin(), t.points.end());
+        e.relativeVelocity = t.relativeVelocity;
+    };
     for (bool triggers : {true, false}) {
-        for (const Touch& t : previous)
-            if (t.trigger == triggers && !now.count(key(t)))
-                events.push_back({ContactPhase::Exit, t.trigger, t.a, t.b, {}, t.relativeVelocity});
+        for (size_t i = 0; i < previous.size(); ++i)
+            if (previous[i].trigger == triggers && !stillTouching[i]) add(ContactPhase::Exit, previous[i], false);
         for (ContactPhase phase : {ContactPhase::Enter, ContactPhase::Stay})
-            for (const Touch& t : touching) {
+            for (size_t i = 0; i < touching.size(); ++i) {
+                const Touch& t = touching[i];
                 if (t.trigger != triggers) continue;
-                bool wasTouching = before.count(key(t)) != 0;
-                if (wasTouching != (phase == ContactPhase::Stay)) continue;
-                events.push_back({phase, t.trigger, t.a, t.b, t.points, t.relativeVelocity});
+                if (bool(wasTouching[i]) != (phase == ContactPhase::Stay)) continue;
+                add(phase, t, true);
             }
     }
 }

@@ -1,5 +1,6 @@
 // The Bullet side of the world: pairing rules, body set-up, compounds and trigger objects.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
