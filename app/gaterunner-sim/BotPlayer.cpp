@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -13,13 +14,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "game/bonus/BonusPoint.h"
 #include "game/characters/Character.h"
 #include "game/characters/InputManager.h"
 #include "game/race/GameManager.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShotManager.h"
 #include "game/shooting/Weapon.h"
-#include "engine/core/Scene.h"
 #include "game/world/Bomb.h"
 #include "game/world/HitListener.h"
 #include "game/world/MultiTargetDoor.h"
@@ -36,6 +37,8 @@ constexpr float MIN_LEAD = 1;
 /// Offsets (sideways towards the bot, ahead) from the rival's spot that still land within its
 /// jump distance, tried in order.
 const Vec2 NEAR_MISSES[] = {{0, 0}, {0.6f, 0.4f}, {1.0f, 0.8f}, {1.2f, 1.2f}, {1.3f, 1.4f}};
+/// A wheel point grown at least this far counts as shown.
+constexpr float SHOWN_SCALE = 0.9f;
 /// Gates are looked for this far ahead, within this distance of the bot's lane.
 constexpr float GATE_REACH = 30;
 constexpr float LANE_HALF_WIDTH = 1.5f;
@@ -59,8 +62,9 @@ public:
         engine::ScriptedInput& input = runner.input();
         GameManager* gm = GameManager::instance.get();
         Character* me = gm ? gm->player.get() : nullptr;
-        const bool playing =
-            me && gm->inputEnabled() && !gm->raceFinished && ShotManager::instance && InputManager::instance;
+        // The race is decided once the player reaches its end, but the input stays on through
+        // the bonus finale: the bot shoots the wheel then.
+        const bool playing = me && gm->inputEnabled() && ShotManager::instance && InputManager::instance;
         if (!playing) {
             if (m_held) Release(input);
             return;
@@ -112,10 +116,12 @@ private:
 
     /// Where to put the shot: the rival where it will be when the bullet arrives, or else the
     /// nearest unhit target ahead.
-    std::optional<Vec3> ChooseTarget(const GameManager& gm, const Character& me, const engine::Scene& scene) const {
+    std::optional<Vec3> ChooseTarget(const GameManager& gm, const Character& me,
+                                     const engine::Scene& scene) const {
         const Vec3 muzzle = me.shotOffset();
         const float speed = LaunchSpeed(me);
         if (speed <= 0) return std::nullopt;
+        if (gm.raceFinished) return BonusTarget(scene);
         // A closed gate in the bot's lane comes first: nothing else matters while it holds.
         if (const std::optional<Vec3> t = GateTarget(me, scene)) return t;
         // A rival that has just been stopped stays stopped a while: meanwhile the bot shoots
@@ -151,6 +157,18 @@ private:
             if (!best || p.z < best->z) best = p;
         }
         return best;
+    }
+
+    /// The highest-valued point of the bonus wheel that is shown and not yet knocked out.
+    static std::optional<Vec3> BonusTarget(const engine::Scene& scene) {
+        const BonusPoint* best = nullptr;
+        for (const BonusPoint* p : scene.FindObjectsOfType<BonusPoint>()) {
+            if (p->wasHit() || p->transform().localScale.x < SHOWN_SCALE) continue;
+            if (!best || p->value > best->value) best = p;
+        }
+        if (!best) return std::nullopt;
+        const engine::Collider* body = best->GetComponentInChildren<engine::Collider>();
+        return (body ? body->transform() : best->transform()).position();
     }
 
     /// The nearest target still to shoot on the nearest closed gate ahead in the bot's lane,
