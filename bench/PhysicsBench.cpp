@@ -37,8 +37,16 @@ struct Layout {
 
 // ---- bare Bullet ----
 
+// The engine's pool sizes (engine/physics/detail/BulletWorld.h).
+btDefaultCollisionConstructionInfo EnginePools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct BareWorld {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{EnginePools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,17 +1,23 @@
 #include "InputRecording.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "SimOptions.h"
 #include "engine/content/FieldCodec.h"
+#include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
+#include "engine/services/AtomicFile.h"
 
 using nlohmann::json;
 using Type = engine::InputEvent::Type;
 
 namespace {
+
+constexpr size_t MAX_FILE_BYTES = 64u << 20;
 
 struct TypeName {
     Type type;
@@ -41,35 +47,112 @@ json EventJson(const InputRecording::FrameEvent& fe) {
     return j;
 }
 
-// What is wrong with one event entry, or "" when `out` holds it.
-std::string ReadEvent(const json& j, int previousFrame, InputRecording::FrameEvent& out) {
-    if (!j.is_object()) return "an event object";
-    if (!j.contains("frame") || !j["frame"].is_number_integer()) return "\"frame\": a frame number";
-    out.frame = j["frame"].get<int>();
-    if (out.frame < 1 || out.frame < previousFrame) return "\"frame\": frames from 1, in order";
-    const std::string type = j.value("type", "");
+// A recording is outside input, checked as strictly as the command line it stands for: every
+// setting must be there, of its kind and in the range the option accepts.
+class Checker {
+public:
+    const std::string& problem() const { return m_problem; }
+
+    bool Has(const json& in, const char* key, const std::string& where) {
+        if (in.contains(key)) return true;
+        return Fail(where, "is missing");
+    }
+    bool Int(const json& in, const char* key, const std::string& where, long long min, long long max, int& out) {
+        return Has(in, key, where) && Int(in[key], where, min, max, out);
+    }
+    bool Int(const json& v, const std::string& where, long long min, long long max, int& out) {
+        const bool whole = v.is_number_integer() &&
+                           (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(max)
+                                                   : v.get<int64_t>() >= min && v.get<int64_t>() <= max);
+        if (!whole || v.get<int64_t>() < min)
+            return Fail(where, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                                   ", got " + Shown(v));
+        out = static_cast<int>(v.get<int64_t>());
+        return true;
+    }
+    bool Float(const json& in, const char* key, const std::string& where, double min, double max, float& out) {
+        if (!Has(in, key, where)) return false;
+        const json& v = in[key];
+        if (!v.is_number() || !(v.get<double>() >= min && v.get<double>() <= max))
+            return Fail(where, "expected a number from " + Number(min) + " to " + Number(max) + ", got " + Shown(v));
+        out = v.get<float>();
+        return true;
+    }
+    bool String(const json& in, const char* key, const std::string& where, std::string& out) {
+        if (!Has(in, key, where)) return false;
+        if (!in[key].is_string()) return Fail(where, "expected a string, got " + Shown(in[key]));
+        out = in[key].get<std::string>();
+        return true;
+    }
+    bool Fail(const std::string& where, const std::string& what) {
+        if (m_problem.empty()) m_problem = where + ": " + what;
+        return false;
+    }
+
+private:
+    static std::string Shown(const json& v) {
+        std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+        return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    }
+    static std::string Number(double d) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", d);
+        return text;
+    }
+    std::string m_problem;
+};
+
+bool ReadEvent(Checker& c, const json& j, const std::string& where, int previousFrame,
+               InputRecording::FrameEvent& out) {
+    using namespace sim_limits;
+    if (!j.is_object()) return c.Fail(where, "expected an event object");
+    if (!c.Int(j, "frame", where + ": \"frame\"", 1, MAX_FRAMES, out.frame)) return false;
+    if (out.frame < previousFrame) return c.Fail(where + ": \"frame\"", "frames must be in order");
+    std::string type;
+    if (!c.String(j, "type", where + ": \"type\"", type)) return false;
     bool known = false;
     for (const TypeName& t : TYPE_NAMES)
         if (type == t.name) {
             out.event.type = t.type;
             known = true;
         }
-    if (!known) return "\"type\": one of down, move, up, key-down, key-up";
+    if (!known) return c.Fail(where, "expected \"type\": one of down, move, up, key-down, key-up");
     if (IsPointer(out.event.type)) {
-        if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
-            return "\"x\" and \"y\": pixel numbers";
-        out.event.position = {j["x"].get<float>(), j["y"].get<float>()};
-        out.event.button = j.value("button", 0);
-        return "";
+        // Pixels may lie off the screen (a drag that leaves it), but not absurdly far.
+        constexpr double FAR = 1e6;
+        if (!c.Float(j, "x", where + ": \"x\"", -FAR, FAR, out.event.position.x) ||
+            !c.Float(j, "y", where + ": \"y\"", -FAR, FAR, out.event.position.y))
+            return false;
+        out.event.button = 0;
+        return !j.contains("button") ||
+               c.Int(j, "button", where + ": \"button\"", 0, engine::Input::MAX_BUTTONS - 1, out.event.button);
     }
-    const std::string key = j.value("key", "");
+    std::string key;
+    if (!c.String(j, "key", where + ": \"key\"", key)) return false;
     if (const auto* names = engine::FindEnumNames(typeid(engine::KeyCode)))
         for (const engine::EnumEntry& e : *names)
             if (e.name == key && !key.empty()) {
                 out.event.key = static_cast<engine::KeyCode>(e.value);
-                return "";
+                return true;
             }
-    return "\"key\": a key name such as \"Space\"";
+    return c.Fail(where + ": \"key\"", "expected a key name such as \"Space\"");
+}
+
+// Reads at most `limit` bytes of a regular file; "" or the reason it cannot.
+std::string ReadFile(const std::string& path, size_t limit, std::string& text) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) return "cannot be read (" + ec.message() + ")";
+    if (std::filesystem::is_directory(status)) return "is a folder";
+    if (!std::filesystem::is_regular_file(status)) return "is not a regular file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot be read";
+    text.assign(limit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return "cannot be read";
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > limit) return "is larger than " + std::to_string(limit >> 20) + " MiB";
+    return "";
 }
 
 }  // namespace
@@ -81,60 +164,61 @@ bool InputRecording::Save(const std::string& path, std::string& error) const {
                     {"level", level},   {"levelFile", levelFile}, {"seed", seed},
                     {"dt", dt},         {"size", {width, height}}, {"frames", frames},
                     {"events", events}};
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << j.dump(1) << '\n';
-        if (!out) {
-            error = "cannot write the recording " + path;
-            return false;
-        }
+    std::string text;
+    try {
+        text = j.dump(1) + "\n";
+    } catch (const json::exception&) {
+        // A path that is not UTF-8 cannot be stored faithfully, and a replay must find it again.
+        error = "cannot write the recording " + path + ": the scene or level path is not UTF-8 text";
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot write the recording " + path + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
+    if (!engine::AtomicFile::Write(path, text, error)) {
+        error = "cannot write the recording " + path + ": " + error;
         return false;
     }
     return true;
 }
 
 bool InputRecording::Load(const std::string& path, InputRecording& out, std::string& error) {
+    using namespace sim_limits;
     auto fail = [&](const std::string& what) {
         error = "the recording " + path + " " + what;
         return false;
     };
-    std::ifstream in(path);
-    if (!in) return fail("cannot be read");
-    const json j = json::parse(in, nullptr, false);
+    std::string text;
+    if (std::string why = ReadFile(path, MAX_FILE_BYTES, text); !why.empty()) return fail(why);
+    const json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("is not a JSON object");
-    if (j.value("format", "") != FORMAT) return fail("is not an input recording (\"format\")");
-    if (j.value("version", 0) != VERSION)
-        return fail("has version " + j.value("version", json()).dump() + "; this program reads version " +
+    Checker c;
+    auto bad = [&] { return fail(c.problem()); };
+    std::string format;
+    if (!c.String(j, "format", "\"format\"", format)) return bad();
+    if (format != FORMAT) return fail("is not an input recording (\"format\")");
+    int version = 0;
+    if (!c.Int(j, "version", "\"version\"", 0, INT_MAX, version)) return bad();
+    if (version != VERSION)
+        return fail("has version " + std::to_string(version) + "; this program reads version " +
                     std::to_string(VERSION));
     out = {};
-    try {
-        out.scene = j.at("scene").get<std::string>();
-        out.level = j.at("level").get<int>();
-        out.levelFile = j.at("levelFile").get<std::string>();
-        out.seed = j.at("seed").get<int>();
-        out.dt = j.at("dt").get<float>();
-        out.width = j.at("size").at(0).get<int>();
-        out.height = j.at("size").at(1).get<int>();
-        out.frames = j.at("frames").get<int>();
-    } catch (const json::exception& e) {
-        return fail(std::string("lacks a setting or has one of the wrong kind: ") + e.what());
-    }
-    if (!(out.dt > 0 && out.dt <= 1) || out.width < 16 || out.height < 16 || out.frames < 0)
-        return fail("has settings out of range (dt, size or frames)");
-    const json events = j.value("events", json::array());
-    if (!events.is_array()) return fail("has no \"events\" list");
+    if (!c.String(j, "scene", "\"scene\"", out.scene) || !c.Int(j, "level", "\"level\"", 0, MAX_LEVEL, out.level) ||
+        !c.String(j, "levelFile", "\"levelFile\"", out.levelFile) ||
+        !c.Int(j, "seed", "\"seed\"", -2147483647, 2147483647, out.seed) ||
+        !c.Float(j, "dt", "\"dt\"", MIN_DT, MAX_DT, out.dt) || !c.Has(j, "size", "\"size\"") ||
+        !c.Int(j, "frames", "\"frames\"", 0, MAX_FRAMES, out.frames))
+        return bad();
+    const json& size = j["size"];
+    if (!size.is_array() || size.size() != 2)
+        return fail("\"size\": expected [width, height]");
+    if (!c.Int(size[0], "\"size\"[0]", MIN_SIZE, MAX_SIZE, out.width) ||
+        !c.Int(size[1], "\"size\"[1]", MIN_SIZE, MAX_SIZE, out.height))
+        return bad();
+    if (!j.contains("events")) return true;
+    const json& events = j["events"];
+    if (!events.is_array()) return fail("\"events\": expected a list of events");
     int previous = 1;
     for (size_t i = 0; i < events.size(); ++i) {
         FrameEvent fe;
-        const std::string why = ReadEvent(events[i], previous, fe);
-        if (!why.empty()) return fail("event " + std::to_string(i) + ": expected " + why);
+        if (!ReadEvent(c, events[i], "event " + std::to_string(i), previous, fe)) return bad();
         previous = fe.frame;
         out.events.push_back(fe);
     }

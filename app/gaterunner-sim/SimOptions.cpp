@@ -22,7 +22,9 @@ bool ToFloat(const std::string& s, float& out, float min, float max) {
 
 bool ToSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find('x');
-    return x != std::string::npos && ToInt(s.substr(0, x), w, 16, 8192) && ToInt(s.substr(x + 1), h, 16, 8192);
+    using namespace sim_limits;
+    return x != std::string::npos && ToInt(s.substr(0, x), w, MIN_SIZE, MAX_SIZE) &&
+           ToInt(s.substr(x + 1), h, MIN_SIZE, MAX_SIZE);
 }
 
 }  // namespace
@@ -65,7 +67,9 @@ const char* SimHelpText() {
            "A run ends two seconds after the race is decided (so the end window shows), once every timed\n"
            "screenshot is taken, or at a limit. It prints one JSON line: outcome (won, lost, or running when a\n"
            "limit ended it), level, seconds, frames, coins picked up, both racers' progress, shots fired and\n"
-           "the stored player record. Exit code 0; 1 on content errors; 2 on bad options or files.";
+           "the stored player record. Exit code 0; 1 on content errors; 2 on bad options or files; 3 when the\n"
+           "player record, the recording or a picture could not be written (listed in failedWrites), or when\n"
+           "another game has been using the data folder for 10 s.";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
@@ -87,7 +91,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         else if (a == "--scene")
             ok = value(o.scene);
         else if (a == "--level")
-            ok = value(v) && ToInt(v, o.level, 1, 100000);
+            ok = value(v) && ToInt(v, o.level, 1, sim_limits::MAX_LEVEL);
         else if (a == "--level-file")
             ok = value(o.levelFile);
         else if (a == "--player")
@@ -99,9 +103,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             ok = value(v) && ToFloat(v, o.seconds, 0.0f, 1e6f);
             o.secondsGiven = true;
         } else if (a == "--frames")
-            ok = value(v) && ToInt(v, o.frames, 1, 100000000);
+            ok = value(v) && ToInt(v, o.frames, 1, sim_limits::MAX_FRAMES);
         else if (a == "--dt") {
-            ok = value(v) && ToFloat(v, o.dt, 1e-4f, 1.0f);
+            ok = value(v) && ToFloat(v, o.dt, sim_limits::MIN_DT, sim_limits::MAX_DT);
             o.dtGiven = true;
         } else if (a == "--seed") {
             ok = value(v) && ToInt(v, o.seed, -2147483647, 2147483647);

@@ -12,6 +12,14 @@ struct ScreenshotRequest {
     bool atEnd = true;
 };
 
+/// What the command line accepts; a recording's settings are held to the same ranges.
+namespace sim_limits {
+inline constexpr float MIN_DT = 1e-4f, MAX_DT = 1.0f;
+inline constexpr int MIN_SIZE = 16, MAX_SIZE = 8192;
+inline constexpr int MAX_LEVEL = 100000;
+inline constexpr int MAX_FRAMES = 100000000;
+}  // namespace sim_limits
+
 struct SimOptions {
     std::string scene;      // empty: the default start scene
     int level = 0;          // 0: the level the scene would play (the stored one)

@@ -24,8 +24,12 @@
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/DataFolder.h"
+#include "engine/services/DataFolderLock.h"
+#include "engine/services/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
+#include "game/bonus/BonusPoint.h"
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 
@@ -46,6 +50,35 @@ constexpr float AFTER_DECISION = 2.0f;
 /// Real seconds per game second of the limit after which a run stops anyway (a game paused
 /// with time scale 0 would otherwise never reach it).
 constexpr float REAL_TIME_CAP = 20.0f;
+
+/// Exit code of a run that could not keep something it was asked to write (the player record,
+/// the recording, a picture), or whose data folder another game is using.
+constexpr int WRITE_FAILED = 3;
+/// How long a run waits for another game to let go of the data folder.
+constexpr double LOCK_WAIT_SECONDS = 10;
+
+bool IsUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+/// JSON text for the terminal; paths from the command line may hold any bytes.
+std::string Dump(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+/// Points of the level's bonus wheel knocked out so far (a knocked-out point ends inactive).
+int BonusPointsHit(const GameManager* gm) {
+    const engine::SceneObject* level = gm ? gm->currentLevel.get() : nullptr;
+    if (!level) return 0;
+    int hit = 0;
+    for (const BonusPoint* p : level->GetComponentsInChildren<BonusPoint>(true)) hit += p->wasHit() ? 1 : 0;
+    return hit;
+}
 
 int BadUsage(const std::string& message) {
     std::fprintf(stderr, "gaterunner-sim: %s\n", message.c_str());
@@ -158,6 +191,13 @@ int main(int argc, char** argv) {
 
     // The record lives in the data folder; everything that reads it resolves it from here.
     if (!o.dataDir.empty()) setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    // A second game on the same record would save over what this one earns.
+    if (!engine::DataFolderLock::Acquire(engine::DataFolder::Path(), LOCK_WAIT_SECONDS, error)) {
+        std::fprintf(stderr, "gaterunner-sim: %s (waited %g s)\n", error.c_str(), LOCK_WAIT_SECONDS);
+        return WRITE_FAILED;
+    }
+    if (!o.recordFile.empty() && (!IsUtf8(o.levelFile) || !IsUtf8(o.scene)))
+        return BadUsage("--record: a recording cannot hold a scene or level path that is not UTF-8 text");
     for (const ScreenshotRequest& s : o.screenshots)
         if (!EnsureParent(s.file, error)) return BadUsage(error);
     if (!o.shotsDir.empty() && !EnsureParent((fs::path(o.shotsDir) / "x").string(), error))
@@ -178,11 +218,11 @@ int main(int argc, char** argv) {
 
     const std::string scene = o.scene.empty() ? engine::DefaultScenePath() : o.scene;
     if (!engine::LoadStartScene(runner.engine(), scene)) {
-        std::puts(ContentErrorSummary(scene, 0).dump().c_str());
+        std::puts(Dump(ContentErrorSummary(scene, 0)).c_str());
         return 1;
     }
     if (!ChooseLevel(runner.scene(), o, error)) {
-        std::puts(ContentErrorSummary(o.levelFile, 0).dump().c_str());
+        std::puts(Dump(ContentErrorSummary(o.levelFile, 0)).c_str());
         return 1;
     }
     if (!error.empty()) return BadUsage(error);
@@ -201,8 +241,13 @@ int main(int argc, char** argv) {
         });
 
     std::vector<std::string> shotsTaken;
+    std::vector<std::string> failedWrites;
     auto shoot = [&](const std::string& path) {
-        if (runner.rendering() && runner.Screenshot(path)) shotsTaken.push_back(path);
+        if (!runner.rendering()) return;
+        if (runner.Screenshot(path))
+            shotsTaken.push_back(path);
+        else
+            failedWrites.push_back("screenshot " + path);
     };
     std::vector<ScreenshotRequest> timed;
     for (const ScreenshotRequest& s : o.screenshots)
@@ -223,9 +268,8 @@ int main(int argc, char** argv) {
         GameManager* gm = GameManager::instance.get();
 
         if (frame == 1 && gm && !LevelReady(*gm)) {
-            std::puts(ContentErrorSummary(o.levelFile.empty() ? scene : o.levelFile, frame,
-                                          "the level lacks what a race needs (see the log above)")
-                          .dump()
+            std::puts(Dump(ContentErrorSummary(o.levelFile.empty() ? scene : o.levelFile, frame,
+                                               "the level lacks what a race needs (see the log above)"))
                           .c_str());
             return 1;
         }
@@ -279,8 +323,12 @@ int main(int argc, char** argv) {
         recording.level = levelPlayed;
         recording.frames = frame;
         recordingLost = !recording.Save(o.recordFile, error);
-        if (recordingLost) engine::Log::Error(error);
+        if (recordingLost) {
+            engine::Log::Error(error);
+            failedWrites.push_back("recording " + o.recordFile);
+        }
     }
+    if (engine::KeyValueStore::FailedSaves() > 0) failedWrites.push_back("player record");
 
     const GameManager* gm = GameManager::instance.get();
     nlohmann::json summary = {
@@ -296,11 +344,17 @@ int main(int argc, char** argv) {
         {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
         {"progress", {{"player", gm ? gm->playerProgress : 0.0f}, {"ai", gm ? gm->aiProgress : 0.0f}}},
         {"shotsFired", gm && gm->player ? gm->player->shotsFired() : 0},
+                              {"bonusPointsHit", BonusPointsHit(gm)},
         {"record", StoredRecord()},
         {"screenshots", shotsTaken},
         {"stateHash", std::to_string(SceneHash(runner.scene()))}};
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
     if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;
-    std::puts(summary.dump().c_str());
-    return recordingLost ? 2 : 0;
+    if (!failedWrites.empty()) {
+        summary["failedWrites"] = failedWrites;
+        for (const std::string& w : failedWrites)
+            std::fprintf(stderr, "gaterunner-sim: could not write the %s\n", w.c_str());
+    }
+    std::puts(Dump(summary).c_str());
+    return failedWrites.empty() ? 0 : WRITE_FAILED;
 }

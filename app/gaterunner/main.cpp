@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DesktopWindow.h"
+#include "engine/platform/InstalledContent.h"
 #include "engine/platform/StartScene.h"
 #include "engine/render/HeadlessContext.h"
 #include "engine/render/Renderer.h"
@@ -37,6 +38,7 @@ bool ParseInt(const char* text, int& out, long max = 16384) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::UseInstalledContent();  // an installed game reads the assets beside it
     engine::DesktopWindow::Options options;
     std::string scene;
     std::string shot;

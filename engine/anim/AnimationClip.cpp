@@ -24,7 +24,9 @@ float Fraction(const K& a, const K& b, float time) {
 }
 
 Vec3 SampleKeys(const std::vector<VecKey>& keys, float time) {
-    if (time <= keys.front().time) return keys.front().value;
+    // Written so that NaN takes the first key: it fails every comparison, and letting it
+    // through to the search would index one past the last key.
+    if (!(time > keys.front().time)) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     size_t i = Segment(keys, time);
     const VecKey& a = keys[i];
@@ -54,15 +56,17 @@ Vec3 ClipTrack::SampleVec(ClipProperty p, float time) const {
 
 Quat ClipTrack::SampleRotation(float time) const {
     if (rotation.empty()) return QuatIdentity();
-    if (time <= rotation.front().time) return rotation.front().value;
+    if (!(time > rotation.front().time)) return rotation.front().value;  // NaN too, as above
     if (time >= rotation.back().time) return rotation.back().value;
     size_t i = Segment(rotation, time);
     return Nlerp(rotation[i].value, rotation[i + 1].value, Fraction(rotation[i], rotation[i + 1], time));
 }
 
 float AnimationClip::LocalTime(float elapsed) const {
-    if (length <= 0) return 0;
+    // A state time that overflowed (a huge speed) is inf or NaN; fmod makes either NaN.
+    if (length <= 0 || std::isnan(elapsed)) return 0;
     if (loop) {
+        if (std::isinf(elapsed)) return 0;
         float t = std::fmod(elapsed, length);
         return t < 0 ? t + length : t;
     }

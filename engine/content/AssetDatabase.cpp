@@ -1,9 +1,15 @@
 #include "engine/content/AssetDatabase.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/content/ContentLimits.h"
 #include "engine/content/LoadState.h"
 #include "engine/core/Log.h"
 
@@ -90,24 +96,83 @@ void AssetDatabase::MountFile(std::string name, std::string file) {
     m_mounts[std::move(name)] = std::move(file);
 }
 
+std::string AssetDatabase::TemplatePath(const SceneObject* root) const {
+    if (!root) return "";
+    for (const auto& [path, entry] : m_templates)
+        if (entry && entry->root.get() == root) return path;
+    return "";
+}
+
 bool AssetDatabase::IsMounted(std::string_view name) const {
     return m_mounts.find(name) != m_mounts.end();
 }
 
+namespace {
+
+using content_limits::MAX_FILE_BYTES;
+
+// Whether `file`, with every link resolved, lies inside `folder` (also resolved).
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto realFile = std::filesystem::canonical(file, ec);
+    if (ec) return true;  // missing: the open below says so
+    const auto realFolder = std::filesystem::canonical(folder, ec);
+    if (ec) return false;
+    auto f = realFile.begin();
+    for (auto d = realFolder.begin(); d != realFolder.end(); ++d, ++f)
+        if (f == realFile.end() || *f != *d) return false;
+    return f != realFile.end();
+}
+
+// Reads a whole regular file of at most MAX_FILE_BYTES; "" or the reason it cannot.
+std::string ReadBounded(const std::string& file, std::string& text) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info {};
+    std::string why;
+    if (::fstat(fd, &info) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    else if (static_cast<unsigned long long>(info.st_size) > MAX_FILE_BYTES)
+        why = "it is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB";
+    text.clear();
+    char buffer[65536];
+    while (why.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        // The size can change after the check (a file still being written).
+        if (text.size() > MAX_FILE_BYTES) why = "it is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB";
+    }
+    ::close(fd);
+    return why;
+}
+
+}  // namespace
+
 bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::string& whyNot) const {
     const auto mount = m_mounts.find(path);
-    whyNot = mount != m_mounts.end() ? "" : CheckPath(path);
+    const bool mounted = mount != m_mounts.end();
+    whyNot = mounted ? "" : CheckPath(path);
     if (!whyNot.empty()) return false;
-    const std::string file = mount != m_mounts.end() ? mount->second : m_root + "/" + std::string(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        whyNot = "cannot read " + Quote(path) +
-                 (mount != m_mounts.end() ? std::string() : " (no such file in " + m_root + ")");
+    const std::string file = mounted ? mount->second : m_root + "/" + std::string(path);
+    // A link inside the assets folder may not lead out of it; a mounted file is the user's own.
+    if (!mounted && !InsideFolder(file, m_root)) {
+        whyNot = "cannot read " + Quote(path) + " (it leads outside " + m_root + ")";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        whyNot = "cannot read " + Quote(path) + (mounted ? std::string(" (no such file)") : " (no such file in " + m_root + ")");
+        return false;
+    }
+    if (std::string why = ReadBounded(file, text); !why.empty()) {
+        whyNot = "cannot read " + Quote(path) + " (" + why + ")";
+        return false;
+    }
     return true;
 }
 
@@ -142,6 +207,11 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
         return nullptr;
     }
 
+    if (m_loading.size() >= content_limits::MAX_TEMPLATE_NESTING) {
+        whyNot = "templates are instantiated inside one another more than " +
+                 std::to_string(content_limits::MAX_TEMPLATE_NESTING) + " deep (at " + Quote(path) + ")";
+        return nullptr;
+    }
     std::string text;
     if (!ReadText(path, text, whyNot)) return nullptr;
 

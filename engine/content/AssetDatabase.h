@@ -60,6 +60,9 @@ public:
     const SceneObject* LoadTemplate(std::string_view path, std::string& whyNot);
     /// An object inside a loaded template by its id ("target", or "gate1/target" inside an instance).
     SceneObject* FindInTemplate(std::string_view path, std::string_view id);
+    /// The content path a loaded template's root was read from ("" for any other object), so
+    /// checks of a template can name its file.
+    std::string TemplatePath(const SceneObject* root) const;
     /// Every id of a loaded template (nullptr unless it loaded).
     const std::unordered_map<std::string, SceneObject*>* TemplateIds(std::string_view path) const;
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,16 @@ struct ReadContext::State {
     std::vector<PendingRef> refs;
     std::vector<PendingCall> calls;
 
+    int depth = 0;             // objects being built inside one another in this file
+    size_t objects = 0;        // objects this file has made, copies of instances included
+    bool tooMany = false;      // the object limit was reported
+    // Fields this file has already set. Pending references point into a field's storage, so a
+    // second setting (two overrides of one field) would clear what they point into.
+    std::set<std::pair<const void*, const void*>> fieldsSet;
+
     std::string Where() const;
+    /// False (with an error at the current position) when this file has set the field before.
+    bool FirstSet(const void* object, const void* field);
     void Error(const std::string& where, const std::string& message) { errors.push_back(where + ": " + message); }
 };
 

@@ -1,15 +1,49 @@
 // Builds scene objects from their JSON entries: object fields, components, children, and
 // instances of other templates with their overrides.
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/ContentLimits.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/LoadState.h"
 #include "engine/content/Reflect.h"
+
+#include <algorithm>
 
 namespace engine {
 
 using nlohmann::json;
 
 namespace {
+
+using content_limits::MAX_OBJECT_DEPTH;
+using content_limits::MAX_OBJECTS;
+
+// Objects being built right now across every file, outer files included: a template built on
+// demand from inside another file's instance adds its own levels to the same call stack.
+thread_local int g_buildDepth = 0;
+constexpr int MAX_BUILD_DEPTH = 2 * MAX_OBJECT_DEPTH;
+
+struct DepthScope {
+    explicit DepthScope(int& d) : depth(++d) {}
+    ~DepthScope() { --depth; }
+    int& depth;
+};
+
+// Height and size of a tree, to see what copying it would add before doing it.
+void Measure(const SceneObject& o, int level, int& height, size_t& count) {
+    height = std::max(height, level);
+    ++count;
+    for (auto& child : o.children()) Measure(*child, level + 1, height, count);
+}
+
+// Counts `n` new objects against the file's limit; false (reported once) when it is exceeded.
+bool CountObjects(ReadContext& ctx, size_t n) {
+    auto& st = ctx.state();
+    st.objects += n;
+    if (st.objects <= MAX_OBJECTS) return true;
+    if (!st.tooMany) ctx.Fail("the file makes more than " + std::to_string(MAX_OBJECTS) + " objects (instances included)");
+    st.tooMany = true;
+    return false;
+}
 
 // Which object keys an entry may use.
 enum class EntryKind { Plain, Instance, Override };
@@ -73,7 +107,7 @@ void ApplyComponentFields(ReadContext& ctx, const json& entry, Component& c, con
             ctx.Fail("unknown field of " + info.name);
             continue;
         }
-        f->read(value, self, ctx);
+        if (ctx.state().FirstSet(self, f)) f->read(value, self, ctx);
     }
 }
 
@@ -232,6 +266,15 @@ std::unique_ptr<SceneObject> BuildInstance(ReadContext& ctx, const json& v) {
         ctx.Fail(whyNot);
         return nullptr;
     }
+    int height = 0;
+    size_t count = 0;
+    Measure(*tmpl, 1, height, count);
+    if (ctx.state().depth - 1 + height > MAX_OBJECT_DEPTH) {
+        auto s = ctx.Enter("instance");
+        ctx.Fail("objects nest deeper than " + std::to_string(MAX_OBJECT_DEPTH) + " levels with this instance");
+        return nullptr;
+    }
+    if (!CountObjects(ctx, count)) return nullptr;
     CloneMap map;
     auto obj = CloneTree(*tmpl, map);
     if (v.contains("id")) {
@@ -255,7 +298,13 @@ std::unique_ptr<SceneObject> BuildObject(ReadContext& ctx, const json& v) {
         ctx.Expected(v, "an object");
         return nullptr;
     }
+    if (ctx.state().depth >= MAX_OBJECT_DEPTH || g_buildDepth >= MAX_BUILD_DEPTH) {
+        ctx.Fail("objects nest deeper than " + std::to_string(MAX_OBJECT_DEPTH) + " levels");
+        return nullptr;
+    }
+    DepthScope fileDepth(ctx.state().depth), allDepth(g_buildDepth);
     if (v.contains("instance")) return BuildInstance(ctx, v);
+    if (!CountObjects(ctx, 1)) return nullptr;
     auto obj = std::make_unique<SceneObject>("Object");
     if (v.contains("id")) RegisterId(ctx, v["id"], *obj);
     ApplyObjectFields(ctx, v, *obj, EntryKind::Plain);

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "engine/content/ContentLimits.h"
 
 #include "engine/content/LoadState.h"
 
@@ -12,34 +16,103 @@ std::string ReadContext::State::Where() const {
     return p.empty() ? file : file + ": " + p;
 }
 
+bool ReadContext::State::FirstSet(const void* object, const void* field) {
+    if (fieldsSet.insert({object, field}).second) return true;
+    Error(Where(), "this field is already set in this file (two overrides of one field?)");
+    return false;
+}
+
 std::string Describe(const json& v) {
     std::string s = v.dump();
     if (s.size() > 60) s = s.substr(0, 57) + "...";
     return s;
 }
 
-bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can find.
-        size_t line = 1, column = 1;
-        const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+namespace {
+
+using content_limits::MAX_JSON_DEPTH;
+
+// "line L, column C" of a byte offset, as a designer's editor counts them.
+std::string LineColumn(const std::string& text, size_t offset) {
+    size_t line = 1, column = 1;
+    const size_t end = std::min(offset, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
         }
-        std::string what = e.what();
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        state.errors.push_back(state.file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                               ": invalid JSON: " + what);
-        return false;
     }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset of the bracket that nests deeper than the limit, or npos. A scan of its own
+// because the reader's callbacks do not carry positions.
+size_t TooDeepAt(const std::string& text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_JSON_DEPTH) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+// The reader's own tree builder, keeping the position and text of the first error instead of
+// throwing: a number too large for a double is reported here, not as a parse exception.
+class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit PositionedBuilder(json& root) : json_sax_dom_parser(root, false) {}
+    template <class Exception>
+    bool parse_error(size_t position, const std::string& token, const Exception& e) {
+        errorAt = position;
+        std::string what = e.what();
+        // A number too large is reported after it was read: point at its start instead.
+        if (e.id == 406 && token.size() < position) errorAt = position - token.size() + 1;
+        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        message = what;
+        if (e.id == 406 && !token.empty()) message = "number out of range: " + token.substr(0, 40);
+        return json_sax_dom_parser::parse_error(position, token, e);
+    }
+    size_t errorAt = 0;
+    std::string message;
+};
+
+}  // namespace
+
+bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
+    auto fail = [&](size_t offset, const std::string& what) {
+        state.errors.push_back(state.file + ": " + LineColumn(text, offset) + ": invalid JSON: " + what);
+        out = json();
+        return false;
+    };
+    if (const size_t at = TooDeepAt(text); at != std::string::npos)
+        return fail(at, "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+    out = json();
+    PositionedBuilder builder(out);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text, &builder);
+    } catch (const json::exception& e) {  // not expected with a non-throwing builder; never abort
+        return fail(text.size(), e.what());
+    }
+    if (!ok || builder.is_errored())
+        return fail(builder.errorAt > 0 ? builder.errorAt - 1 : 0, builder.message.empty() ? "unreadable" : builder.message);
+    return true;
 }
 
 static std::string EscapeToken(std::string t) {
@@ -104,9 +177,18 @@ bool ReadContext::ReadInteger(const json& v, int64_t& out, int64_t min, int64_t 
     return true;
 }
 
+// Every number in content ends up in a float; one beyond its range would become infinity and
+// poison whatever it touches (positions, progress, timers) without a word.
+static bool FitsFloat(const json& v) { return std::abs(v.get<double>()) <= FLT_MAX; }
+static constexpr std::string_view FLOAT_RANGE = "a number from -3.4e38 to 3.4e38";
+
 bool ReadContext::ReadNumber(const json& v, double& out) {
     if (!v.is_number()) {
         Expected(v, "a number");
+        return false;
+    }
+    if (!FitsFloat(v)) {
+        Expected(v, FLOAT_RANGE);
         return false;
     }
     out = v.get<double>();
@@ -130,6 +212,12 @@ bool ReadContext::ReadFloats(const json& v, float* out, size_t minCount, size_t 
         Expected(v, what);
         return false;
     }
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!FitsFloat(v[i])) {
+            auto s = Enter(i);
+            Expected(v[i], FLOAT_RANGE);
+            return false;
+        }
     for (size_t i = 0; i < v.size(); ++i) out[i] = v[i].get<float>();
     return true;
 }
@@ -196,6 +284,10 @@ bool ReadContext::ReadFields(const json& v, const FieldTable& table, void* obj, 
         const FieldInfo* f = table.Find(key);
         if (!f) {
             Fail("unknown field of " + std::string(typeName));
+            ok = false;
+            continue;
+        }
+        if (!m_state.FirstSet(obj, f)) {
             ok = false;
             continue;
         }

@@ -1,4 +1,8 @@
 // Resolving a file's references and event calls once every id in it is known.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/LoadState.h"
 #include "engine/content/Reflect.h"
@@ -88,10 +92,14 @@ bool ReadFixedArg(State& st, const std::string& where, const MethodInfo& m, cons
             return true;
         case ArgKind::Int:
             if (!arg.is_number_integer()) return expected("a whole number");
+            if (arg.is_number_unsigned() ? arg.get<uint64_t>() > INT_MAX
+                                         : arg.get<int64_t>() < INT_MIN || arg.get<int64_t>() > INT_MAX)
+                return expected("a whole number that fits 32 bits");
             out = arg.get<int>();
             return true;
         case ArgKind::Float:
             if (!arg.is_number()) return expected("a number");
+            if (std::abs(arg.get<double>()) > FLT_MAX) return expected("a number from -3.4e38 to 3.4e38");
             out = arg.get<float>();
             return true;
         case ArgKind::String:

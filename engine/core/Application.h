@@ -1,6 +1,8 @@
 // Application-wide queries and requests.
 #pragma once
 
+#include <functional>
+
 namespace engine {
 
 class Application {
@@ -9,6 +11,12 @@ public:
     static void Quit();
     static bool quitRequested();
     static void ResetQuit();
+    /// Called once by the platform when the program ends on the player's request (the window
+    /// closed, or Quit()): every listener runs, so what a quit keeps is kept.
+    static void NotifyExit();
+    /// Listeners of NotifyExit; the id removes one (its owner going away).
+    static int AddExitListener(std::function<void()> listener);
+    static void RemoveExitListener(int id);
     /// True in development builds on desktop (debugging aids are on).
     static bool isEditor();
     /// Tests and tools may override the build's answer.

@@ -39,6 +39,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     bool WasAwoken() const { return m_awoken; }
+    /// This component as a behaviour, or nullptr (what a dynamic_cast would say, for free).
+    Behaviour* AsBehaviour() const { return m_behaviour; }
     /// Destruction has begun (it receives no further messages).
     bool IsDestroying() const { return m_destroying; }
 
@@ -53,7 +55,9 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class Lifecycle;
+    friend class Behaviour;
     SceneObject* m_object = nullptr;
+    Behaviour* m_behaviour = nullptr;
     bool m_awoken = false;
     bool m_live = false;  // OnEnable ran and OnDisable has not yet
     bool m_started = false;
@@ -64,6 +68,8 @@ private:
 /// A component with an `enabled` flag, per-frame messages, physics messages and routines.
 class Behaviour : public Component {
 public:
+    Behaviour() { m_behaviour = this; }
+
     bool IsEnabled() const override { return m_enabled; }
     /// Runs OnEnable/OnDisable at once when the object is active in the hierarchy.
     void SetEnabled(bool enabled);
@@ -74,6 +80,38 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
+
+    /// Bits of FrameMessages().
+    enum FrameMessage : unsigned {
+        FixedUpdateMessage = 1u,
+        UpdateMessage = 2u,
+        LateUpdateMessage = 4u,
+        AllFrameMessages = 7u,
+    };
+    /// The per-frame messages this class handles; each pass calls only the behaviours that
+    /// handle its message, so that props which do nothing per frame cost nothing per frame.
+    /// Read once, as the behaviour starts. All of them unless a class says otherwise; a class
+    /// deriving from one that narrowed it and handling more must widen it again.
+    virtual unsigned FrameMessages() const { return AllFrameMessages; }
+
+    /// Bits of ContactMessages().
+    enum ContactMessage : unsigned {
+        TriggerEnterMessage = 1u,
+        TriggerStayMessage = 2u,
+        TriggerExitMessage = 4u,
+        CollisionEnterMessage = 8u,
+        CollisionStayMessage = 16u,
+        CollisionExitMessage = 32u,
+        AllContactMessages = 63u,
+    };
+    /// The trigger and collision messages this class handles: a contact is delivered only to
+    /// the behaviours that handle its message, and one whose objects hold none costs nothing
+    /// (no Collision is built). Read once, as the behaviour wakes. All of them unless a class
+    /// says otherwise; a class deriving from one that narrowed it and handling more must widen
+    /// it again.
+    virtual unsigned ContactMessages() const { return AllContactMessages; }
+    /// ContactMessages() as read when this behaviour woke (0 before).
+    unsigned contactMessages() const { return m_contactMessages; }
 
     virtual void FixedUpdate() {}
     virtual void Update() {}
@@ -88,6 +126,7 @@ public:
 private:
     friend class Lifecycle;
     bool m_enabled = true;
+    unsigned m_contactMessages = 0;
 };
 
 }  // namespace engine

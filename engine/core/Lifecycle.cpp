@@ -11,6 +11,25 @@ std::vector<std::unique_ptr<Object>>& Graveyard() {
     static std::vector<std::unique_ptr<Object>> g;
     return g;
 }
+// What FlushGraveyard is destroying (kept for its capacity).
+std::vector<std::unique_ptr<Object>>& Burying() {
+    static std::vector<std::unique_ptr<Object>> b;
+    return b;
+}
+// Scratch stacks for the walks below. They nest (a handler may activate, deactivate or destroy
+// while a walk runs), so each walk uses the part above where it started, by index.
+std::vector<Ref<Component>>& ComponentStack() {
+    static std::vector<Ref<Component>> s;
+    return s;
+}
+std::vector<SceneObject*>& ObjectStack() {
+    static std::vector<SceneObject*> s;
+    return s;
+}
+std::vector<Component*>& DestroyingStack() {
+    static std::vector<Component*> s;
+    return s;
+}
 }  // namespace
 
 void Lifecycle::Bury(std::unique_ptr<Object> o) { Graveyard().push_back(std::move(o)); }
@@ -18,8 +37,8 @@ void Lifecycle::Bury(std::unique_ptr<Object> o) { Graveyard().push_back(std::mov
 void Lifecycle::FlushGraveyard() {
     // Destructors never call back into game code, but a large tree may bury more: loop.
     while (!Graveyard().empty()) {
-        auto dead = std::move(Graveyard());
-        Graveyard().clear();
+        std::vector<std::unique_ptr<Object>>& dead = Burying();
+        dead.swap(Graveyard());
         dead.clear();
     }
 }
@@ -35,11 +54,20 @@ void Lifecycle::Collect(SceneObject& o, std::vector<Ref<Component>>& out) {
     for (auto& ch : o.m_children) Collect(*ch, out);
 }
 
+void Lifecycle::Awaken(Component& c) {
+    c.m_awoken = true;
+    if (Behaviour* b = c.AsBehaviour()) {
+        b->m_contactMessages = b->ContactMessages();
+        c.m_object->m_contactMessages |= b->m_contactMessages;
+    }
+    c.Awake();
+}
+
 void Lifecycle::Enable(Component& c) {
     if (c.m_live || c.m_destroying) return;
     c.m_live = true;
     c.OnEnable();
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->m_started && !b->m_startPending && c.m_object->m_scene) {
+    if (auto* b = c.AsBehaviour(); b && !b->m_started && !b->m_startPending && c.m_object->m_scene) {
         b->m_startPending = true;
         c.m_object->m_scene->m_pendingStart.emplace_back(b);
     }
@@ -52,28 +80,37 @@ void Lifecycle::Disable(Component& c) {
 }
 
 void Lifecycle::Activate(const std::vector<SceneObject*>& roots, bool executionOrder) {
-    std::vector<Ref<Component>> comps;
-    for (auto* root : roots)
-        if (root->m_scene) Collect(*root, comps);
+    Activate(roots.data(), roots.size(), executionOrder);
+}
+
+void Lifecycle::Activate(SceneObject* const* roots, size_t count, bool executionOrder) {
+    std::vector<Ref<Component>>& comps = ComponentStack();
+    const size_t first = comps.size();
+    for (size_t i = 0; i < count; ++i)
+        if (roots[i]->m_scene) Collect(*roots[i], comps);
     if (executionOrder)
-        std::stable_sort(comps.begin(), comps.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            return a->ExecutionOrder() < b->ExecutionOrder();
-        });
-    for (auto& ref : comps) {
+        std::stable_sort(comps.begin() + static_cast<std::ptrdiff_t>(first), comps.end(),
+                         [](const Ref<Component>& a, const Ref<Component>& b) {
+                             return a->ExecutionOrder() < b->ExecutionOrder();
+                         });
+    const size_t last = comps.size();
+    for (size_t i = first; i < last; ++i) {
+        const Ref<Component> ref = comps[i];
         Component* c = ref.get();
         if (!c || c->m_destroying || !c->m_object->activeInHierarchy()) continue;
         if (!c->m_awoken) {
-            c->m_awoken = true;
-            c->Awake();
+            Awaken(*c);
             if (!ref || c->m_destroying || !c->m_object->activeInHierarchy()) continue;
         }
         if (c->IsEnabled()) Enable(*c);
     }
+    comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(first), comps.end());
 }
 
 void Lifecycle::Deactivate(SceneObject& root) {
     if (!root.m_scene) return;
-    std::vector<Ref<Component>> comps;
+    std::vector<Ref<Component>>& comps = ComponentStack();
+    const size_t first = comps.size();
     // The subtree is already flagged inactive; walk what was active below the root.
     struct Walk {
         static void Run(SceneObject& o, std::vector<Ref<Component>>& out) {
@@ -83,21 +120,22 @@ void Lifecycle::Deactivate(SceneObject& root) {
         }
     };
     Walk::Run(root, comps);
-    for (auto& ref : comps) {
-        Component* c = ref.get();
+    const size_t last = comps.size();
+    for (size_t i = first; i < last; ++i) {
+        Component* c = comps[i].get();
         if (!c) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = c->AsBehaviour()) {
             if (auto* e = Engine::TryGet()) e->routines().StopAll(*b);
         }
         Disable(*c);
     }
+    comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(first), comps.end());
 }
 
 void Lifecycle::ComponentAdded(Component& c) {
     SceneObject& o = *c.m_object;
     if (!o.m_scene || !o.activeInHierarchy()) return;
-    c.m_awoken = true;
-    c.Awake();
+    Awaken(c);
     if (c.IsAlive() && !c.m_destroying && o.activeInHierarchy() && c.IsEnabled()) Enable(c);
 }
 
@@ -119,7 +157,8 @@ void Lifecycle::DestroyComponent(Component& c) {
         return;
     }
     c.m_destroying = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    Transform::StructureChanged();
+    if (auto* b = c.AsBehaviour()) {
         if (auto* e = Engine::TryGet()) e->routines().StopAll(*b);
     }
     Disable(c);
@@ -136,22 +175,30 @@ void Lifecycle::DestroyComponent(Component& c) {
 void Lifecycle::DestroyObject(SceneObject& o) {
     if (o.m_destroying) return;
     o.m_destroying = true;
-    std::vector<SceneObject*> kids;
+    Transform::StructureChanged();
+    std::vector<SceneObject*>& kids = ObjectStack();
+    const size_t firstKid = kids.size();
     for (auto& ch : o.m_children) kids.push_back(ch.get());
-    for (auto* k : kids) DestroyObject(*k);
+    const size_t lastKid = kids.size();
+    for (size_t i = firstKid; i < lastKid; ++i) DestroyObject(*kids[i]);
+    kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(firstKid), kids.end());
 
-    std::vector<Component*> comps;
+    std::vector<Component*>& comps = DestroyingStack();
+    const size_t first = comps.size();
     for (auto& c : o.m_components) comps.push_back(c.get());
-    for (auto* c : comps) {
+    const size_t last = comps.size();
+    for (size_t i = first; i < last; ++i) {
+        Component* c = comps[i];
         c->m_destroying = true;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = c->AsBehaviour()) {
             if (auto* e = Engine::TryGet()) e->routines().StopAll(*b);
         }
         Disable(*c);
     }
-    for (auto* c : comps)
-        if (c->m_awoken) c->OnDestroy();
-    for (auto* c : comps) c->MarkDead();
+    for (size_t i = first; i < last; ++i)
+        if (comps[i]->m_awoken) comps[i]->OnDestroy();
+    for (size_t i = first; i < last; ++i) comps[i]->MarkDead();
+    comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(first), comps.end());
     o.MarkDead();
 
     // Detach from the owner; the memory waits in the graveyard until the end of the frame.

@@ -13,6 +13,12 @@ public:
     /// The roots just became active in the hierarchy (or joined a scene active). With
     /// executionOrder, components with lower order values run Awake/OnEnable first.
     static void Activate(const std::vector<SceneObject*>& roots, bool executionOrder);
+    static void Activate(SceneObject* const* roots, size_t count, bool executionOrder);
+    /// One subtree, without execution order (instantiation, activation, reparenting).
+    static void Activate(SceneObject& root) {
+        SceneObject* r = &root;
+        Activate(&r, 1, false);
+    }
     /// `root` just left the active hierarchy.
     static void Deactivate(SceneObject& root);
     static void ComponentAdded(Component& c);
@@ -26,6 +32,8 @@ public:
 
 private:
     static void Collect(SceneObject& o, std::vector<Ref<Component>>& out);
+    /// Marks it awake, notes the contact messages it takes, then runs its Awake.
+    static void Awaken(Component& c);
     static void Enable(Component& c);
     static void Disable(Component& c);
 };

@@ -23,14 +23,21 @@ Routine::~Routine() {
     if (m_handle) m_handle.destroy();
 }
 
-coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+RoutineTransfer Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     p.done = true;
+#ifdef GR_ROUTINE_HANDOFF
+    if (!p.continuation) return;
+    if (!p.task) return p.continuation.resume();
+    p.task->leaf = p.continuation;
+    p.task->handoff = true;
+#else
     if (p.continuation) {
         if (p.task) p.task->leaf = p.continuation;
         return p.continuation;
     }
     return coro::noop_coroutine();
+#endif
 }
 
 void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
@@ -48,17 +55,27 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(NextFr
     return WaitAwaiter{std::move(w)};
 }
 
+namespace {
+// The clocks add up float frame times and the wait is a float too, so a wait that ends exactly on
+// a frame can miss it by a few rounding steps and resume a frame late. The end is moved earlier by
+// more than those can add up to (a few float steps of the wait's length) and far less than a frame.
+double WaitEnd(double now, float seconds) {
+    const double tolerance = 1e-6 + 2.5e-7 * static_cast<double>(seconds);
+    return now + static_cast<double>(seconds) - tolerance;
+}
+}  // namespace
+
 Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds s) {
     WaitState w;
     w.kind = s.seconds <= 0 ? WaitKind::NextFrame : WaitKind::Seconds;
-    w.until = Time::timeAsDouble() + s.seconds;
+    w.until = WaitEnd(Time::timeAsDouble(), s.seconds);
     return WaitAwaiter{std::move(w)};
 }
 
 Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitSecondsRealtime s) {
     WaitState w;
     w.kind = s.seconds <= 0 ? WaitKind::NextFrame : WaitKind::SecondsRealtime;
-    w.until = Time::unscaledTimeAsDouble() + s.seconds;
+    w.until = WaitEnd(Time::unscaledTimeAsDouble(), s.seconds);
     return WaitAwaiter{std::move(w)};
 }
 
@@ -70,12 +87,17 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUn
     return WaitAwaiter{std::move(w)};
 }
 
-coro::coroutine_handle<> Routine::promise_type::NestedAwaiter::await_suspend(Handle outer) noexcept {
+RoutineTransfer Routine::promise_type::NestedAwaiter::await_suspend(Handle outer) noexcept {
     auto& ip = inner.m_handle.promise();
     ip.task = outer.promise().task;
     ip.continuation = outer;
     if (ip.task) ip.task->leaf = inner.m_handle;
+#ifdef GR_ROUTINE_HANDOFF
+    if (!ip.task) return inner.m_handle.resume();
+    ip.task->handoff = true;  // the nested routine's first step runs now, from the scheduler
+#else
     return inner.m_handle;  // the nested routine's first step runs now
+#endif
 }
 
 void Routine::promise_type::NestedAwaiter::await_resume() {
@@ -114,7 +136,14 @@ void RoutineScheduler::Resume(RoutineTask& task) {
     task.wait.predicate = nullptr;
     task.running = true;
     ++m_depth;
+    task.handoff = false;
     task.leaf.resume();
+#ifdef GR_ROUTINE_HANDOFF
+    while (task.handoff && !task.finished) {
+        task.handoff = false;
+        task.leaf.resume();
+    }
+#endif
     --m_depth;
     task.running = false;
     auto& p = task.top.m_handle.promise();

@@ -26,6 +26,16 @@ namespace engine {
 class Behaviour;
 struct RoutineTask;
 
+// Handing control straight to the next routine (symmetric transfer) compiles to a tail call,
+// which WebAssembly in browsers may lack: there the awaiters only name the routine to run next
+// and the scheduler resumes it (GR_ROUTINE_NO_TAIL_CALLS selects the same on desktop).
+#if defined(__EMSCRIPTEN__) || defined(GR_ROUTINE_NO_TAIL_CALLS)
+#define GR_ROUTINE_HANDOFF 1
+using RoutineTransfer = void;
+#else
+using RoutineTransfer = coro::coroutine_handle<>;
+#endif
+
 /// Resume on the next frame.
 struct NextFrame {};
 /// Resume on the first frame whose game time has reached now + seconds (<= 0: next frame).
@@ -75,7 +85,7 @@ public:
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+            RoutineTransfer await_suspend(Handle h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -130,7 +140,7 @@ private:
 struct Routine::promise_type::NestedAwaiter {
     Routine inner;
     bool await_ready() noexcept { return !inner.m_handle || inner.m_handle.done(); }
-    coro::coroutine_handle<> await_suspend(Handle outer) noexcept;
+    RoutineTransfer await_suspend(Handle outer) noexcept;
     void await_resume();
 };
 

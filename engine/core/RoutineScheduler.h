@@ -14,6 +14,7 @@ struct RoutineTask {
     Behaviour* owner = nullptr;
     std::shared_ptr<bool> ownerLife;
     coro::coroutine_handle<> leaf;  // the innermost routine, the one to resume
+    bool handoff = false;           // leaf changed inside a step and runs on in the same step
     WaitState wait;
     uint64_t waitSeq = 0;
     bool running = false;

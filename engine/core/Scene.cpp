@@ -59,6 +59,9 @@ void Scene::Clear() {
         }
     }
     m_started.clear();
+    m_fixedUpdates.clear();
+    m_updates.clear();
+    m_lateUpdates.clear();
     m_pendingStart.clear();
     m_destroyQueue.clear();
     m_delayedDestroys.clear();
@@ -80,7 +83,7 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> tree, Transform* parent) 
     }
     Lifecycle::SetScene(*raw, this);
     m_roots.push_back(std::move(tree));
-    Lifecycle::Activate({raw}, false);
+    Lifecycle::Activate(*raw);
     return raw;
 }
 
@@ -130,23 +133,29 @@ void Scene::RunPendingStarts() {
             if (b->m_started || !b->m_live) continue;  // re-queued by its next OnEnable
             b->m_started = true;
             Entry e{b, b->Life(), b->ExecutionOrder(), ++m_startSeq};
-            auto pos =
-                std::upper_bound(m_started.begin(), m_started.end(), e, [](const Entry& x, const Entry& y) {
+            auto insert = [&e](std::vector<Entry>& list) {
+                auto pos = std::upper_bound(list.begin(), list.end(), e, [](const Entry& x, const Entry& y) {
                     return x.order != y.order ? x.order < y.order : x.seq < y.seq;
                 });
-            m_started.insert(pos, e);
+                list.insert(pos, e);
+            };
+            insert(m_started);
+            const unsigned messages = b->FrameMessages();
+            if (messages & Behaviour::FixedUpdateMessage) insert(m_fixedUpdates);
+            if (messages & Behaviour::UpdateMessage) insert(m_updates);
+            if (messages & Behaviour::LateUpdateMessage) insert(m_lateUpdates);
             b->Start();
         }
     }
 }
 
 template <class F>
-void Scene::Pass(F&& call) {
+void Scene::Pass(const std::vector<Entry>& list, F&& call) {
     RunPendingStarts();
     // Components started during the pass join from the next pass. The life flags stay valid
-    // through the pass: m_started keeps them and is only compacted after destructions.
+    // through the pass: the lists keep them and are only compacted after destructions.
     m_passBuffer.clear();
-    for (const Entry& e : m_started) m_passBuffer.push_back({e.behaviour, e.life.get()});
+    for (const Entry& e : list) m_passBuffer.push_back({e.behaviour, e.life.get()});
     for (size_t i = 0; i < m_passBuffer.size(); ++i) {
         const PassItem item = m_passBuffer[i];
         if (!*item.alive) continue;
@@ -156,13 +165,13 @@ void Scene::Pass(F&& call) {
 }
 
 void Scene::FixedUpdatePass() {
-    Pass([](Behaviour& b) { b.FixedUpdate(); });
+    Pass(m_fixedUpdates, [](Behaviour& b) { b.FixedUpdate(); });
 }
 void Scene::UpdatePass() {
-    Pass([](Behaviour& b) { b.Update(); });
+    Pass(m_updates, [](Behaviour& b) { b.Update(); });
 }
 void Scene::LateUpdatePass() {
-    Pass([](Behaviour& b) { b.LateUpdate(); });
+    Pass(m_lateUpdates, [](Behaviour& b) { b.LateUpdate(); });
 }
 
 void Scene::ProcessDestroys() {
@@ -177,13 +186,16 @@ void Scene::ProcessDestroys() {
             ++it;
         }
     }
+    // Destructions may queue more; the two buffers trade places so both keep their capacity.
     while (!m_destroyQueue.empty()) {
-        auto batch = std::move(m_destroyQueue);
-        m_destroyQueue.clear();
-        for (auto& r : batch)
-            if (r) DestroyImmediate(r.get());
+        m_destroyBatch.clear();
+        m_destroyBatch.swap(m_destroyQueue);
+        for (size_t i = 0; i < m_destroyBatch.size(); ++i)
+            if (Object* o = m_destroyBatch[i].get()) DestroyImmediate(o);
     }
-    std::erase_if(m_started, [](const Entry& e) { return !*e.life; });
+    m_destroyBatch.clear();
+    for (std::vector<Entry>* list : {&m_started, &m_fixedUpdates, &m_updates, &m_lateUpdates})
+        std::erase_if(*list, [](const Entry& e) { return !*e.life; });
     Lifecycle::FlushGraveyard();
 }
 

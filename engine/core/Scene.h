@@ -44,12 +44,14 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (auto& r : m_roots)
-            if (!r->IsDestroying()) {
-                auto found = r->GetComponentsInChildren<T>(false);
-                out.insert(out.end(), found.begin(), found.end());
-            }
+        FindObjectsOfType<T>(out);
         return out;
+    }
+    /// The same, appended to `out` (a caller that keeps the buffer allocates nothing).
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out) const {
+        for (auto& r : m_roots)
+            if (!r->IsDestroying()) r->CollectInChildren<T>(out, false);
     }
     template <class T>
     T* FindObjectOfType() const {
@@ -86,7 +88,7 @@ private:
         Ref<Object> target;
     };
     template <class F>
-    void Pass(F&& call);
+    void Pass(const std::vector<Entry>& list, F&& call);
     struct PassItem {
         Behaviour* behaviour;
         const bool* alive;
@@ -95,8 +97,13 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_roots;
     std::vector<Entry> m_started;
+    // The started behaviours that handle each per-frame message, in the same order.
+    std::vector<Entry> m_fixedUpdates;
+    std::vector<Entry> m_updates;
+    std::vector<Entry> m_lateUpdates;
     std::vector<Ref<Behaviour>> m_pendingStart;
     std::vector<Ref<Object>> m_destroyQueue;
+    std::vector<Ref<Object>> m_destroyBatch;  // the queue being carried out
     std::vector<Delayed> m_delayedDestroys;
     uint64_t m_startSeq = 0;
     bool m_clearing = false;

@@ -33,7 +33,7 @@ void SceneObject::SetActive(bool active) {
     const bool now = activeInHierarchy();
     if (!m_scene || was == now) return;
     if (now)
-        Lifecycle::Activate({this}, false);
+        Lifecycle::Activate(*this);
     else
         Lifecycle::Deactivate(*this);
 }
@@ -49,6 +49,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
         return nullptr;
     }
     m_components.push_back(std::move(component));
+    Transform::StructureChanged();
     Lifecycle::ComponentAdded(*raw);
     return raw;
 }
@@ -57,9 +58,10 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     if (!child) return nullptr;
     SceneObject* raw = child.get();
     raw->m_parent = this;
+    Transform::StructureChanged();
     Lifecycle::SetScene(*raw, m_scene);
     m_children.push_back(std::move(child));
-    if (m_scene && raw->activeInHierarchy()) Lifecycle::Activate({raw}, false);
+    if (m_scene && raw->activeInHierarchy()) Lifecycle::Activate(*raw);
     return raw;
 }
 
@@ -73,6 +75,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
     auto out = std::move(*it);
     m_children.erase(it);
     out->m_parent = nullptr;
+    Transform::StructureChanged();
     return out;
 }
 
@@ -82,6 +85,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localRotation = m_transform->localRotation;
     t->localScale = m_transform->localScale;
     m_transform = t.get();
+    Transform::StructureChanged();
     std::unique_ptr<Component> old = std::move(m_components[0]);
     m_components[0] = std::move(t);
     Lifecycle::Bury(std::move(old));

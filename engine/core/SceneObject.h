@@ -96,6 +96,9 @@ public:
     }
 
     bool IsDestroying() const { return m_destroying; }
+    /// Every contact message any behaviour that woke on this object handles (Behaviour::
+    /// ContactMessages bits); it only grows, so a clear bit means no behaviour here takes it.
+    unsigned contactMessages() const { return m_contactMessages; }
 
 private:
     friend class Transform;
@@ -119,6 +122,7 @@ private:
     Scene* m_scene = nullptr;
     bool m_activeSelf = true;
     bool m_destroying = false;
+    unsigned m_contactMessages = 0;
 };
 
 template <class T>

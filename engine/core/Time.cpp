@@ -1,6 +1,7 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/TimeState.h"
 
@@ -25,7 +26,12 @@ float Time::fixedTime() { return static_cast<float>(S().fixedTime); }
 float Time::fixedDeltaTime() { return S().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) { S().fixedDeltaTime = std::max(seconds, 0.0001f); }
 float Time::timeScale() { return S().timeScale; }
-void Time::SetTimeScale(float scale) { S().timeScale = std::max(scale, 0.0f); }
+void Time::SetTimeScale(float scale) {
+    // NaN would make game time NaN for good, and +inf (or a huge scale) would keep the
+    // fixed-step catch-up busy for ever: NaN leaves the scale as it was, the rest is clamped.
+    if (std::isnan(scale)) return;
+    S().timeScale = std::clamp(scale, 0.0f, MAX_TIME_SCALE);
+}
 float Time::maximumDeltaTime() { return S().maximumDeltaTime; }
 void Time::SetMaximumDeltaTime(float seconds) { S().maximumDeltaTime = std::max(seconds, 0.0001f); }
 int Time::frameCount() { return S().frameCount; }

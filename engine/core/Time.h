@@ -15,8 +15,10 @@ public:
     /// Read anew by every fixed step (slow motion changes it between steps).
     static void SetFixedDeltaTime(float seconds);
     static float timeScale();
-    /// Clamped to >= 0. At 0 no fixed step runs and game time stands still.
+    /// Clamped to [0, MAX_TIME_SCALE]; NaN is ignored. At 0 no fixed step runs and game time
+    /// stands still.
     static void SetTimeScale(float scale);
+    static constexpr float MAX_TIME_SCALE = 100.0f;
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
     static int frameCount();

@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Lifecycle.h"
@@ -8,6 +9,53 @@
 #include "engine/core/SceneObject.h"
 
 namespace engine {
+
+uint64_t Transform::s_pass = 1;
+uint64_t Transform::s_versions = 0;
+uint64_t Transform::s_structure = 0;
+
+void Transform::BeginWorldPass() {
+    ++s_pass;
+}
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Transform::WorldCache& Transform::Refresh() const {
+    WorldCache& w = m_world;
+    w.pass = s_pass;
+    const Transform* p = parent();
+    const WorldCache* pw = p ? &p->Refreshed() : nullptr;
+    const uint64_t parentVersion = pw ? pw->version : 0;
+    // Bitwise: a value that did not change in any bit gives the same results in every bit.
+    if (w.version != 0 && p == w.parent && parentVersion == w.parentVersion &&
+        SameBits(localPosition, w.localPosition) && SameBits(localRotation, w.localRotation) &&
+        SameBits(localScale, w.localScale))
+        return w;
+    w.parent = p;
+    w.parentVersion = parentVersion;
+    w.localPosition = localPosition;
+    w.localRotation = localRotation;
+    w.localScale = localScale;
+    // The same expressions as localToWorldMatrix(), position(), rotation() and lossyScale().
+    if (pw) {
+        w.matrix = pw->matrix * localMatrix();
+        w.position = Vec3(pw->matrix * Vec4(localPosition, 1.0f));
+        w.rotation = glm::normalize(pw->rotation * localRotation);
+        w.scale = pw->scale * localScale;
+    } else {
+        w.matrix = localMatrix();
+        w.position = localPosition;
+        w.rotation = localRotation;
+        w.scale = localScale;
+    }
+    w.version = ++s_versions;
+    return w;
+}
 
 Transform* Transform::parent() const {
     SceneObject* p = sceneObject().m_parent;
@@ -109,6 +157,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         targetScene->m_roots.push_back(std::move(self));
     }
     Lifecycle::SetScene(o, targetScene);
+    StructureChanged();
 
     if (worldPositionStays) {
         Transform* p = parent();
@@ -128,7 +177,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (wasActive && !nowActive)
         Lifecycle::Deactivate(o);
     else if (!wasActive && nowActive)
-        Lifecycle::Activate({&o}, false);
+        Lifecycle::Activate(o);
 }
 
 int Transform::childCount() const { return static_cast<int>(sceneObject().m_children.size()); }

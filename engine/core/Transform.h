@@ -2,6 +2,7 @@
 // Local values are stored; world values are derived by walking up the parents.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -56,6 +57,46 @@ public:
     int GetSiblingIndex() const;
     bool IsChildOf(const Transform& ancestor) const;
     Transform* root() const;
+
+    // Engine passes that read many world poses while nothing writes a transform (the physics
+    // sync, gathering a render frame) call BeginWorldPass() first and then the pass* values:
+    // each transform works its world values out once per pass, from its parent's, so a pass
+    // costs one step per object however deep the hierarchy. The results are bit for bit those
+    // of the functions above. Outside such a pass they may be stale.
+    static void BeginWorldPass();
+    const Mat4& passLocalToWorld() const { return Refreshed().matrix; }
+    const Vec3& passPosition() const { return Refreshed().position; }
+    const Quat& passRotation() const { return Refreshed().rotation; }
+    const Vec3& passLossyScale() const { return Refreshed().scale; }
+    /// Changes whenever the world values above changed since an earlier pass (never 0).
+    uint64_t passVersion() const { return Refreshed().version; }
+
+    /// Changes whenever objects gain or lose parents, children or components anywhere.
+    static uint64_t structureVersion() { return s_structure; }
+    static void StructureChanged() { ++s_structure; }
+
+private:
+    struct WorldCache {
+        uint64_t pass = 0;
+        uint64_t version = 0;
+        uint64_t parentVersion = 0;
+        const Transform* parent = nullptr;
+        // The local values the world values came from.
+        Vec3 localPosition{0, 0, 0};
+        Quat localRotation{1, 0, 0, 0};
+        Vec3 localScale{1, 1, 1};
+        Mat4 matrix{1.0f};
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+    };
+    const WorldCache& Refreshed() const { return m_world.pass == s_pass ? m_world : Refresh(); }
+    const WorldCache& Refresh() const;
+
+    mutable WorldCache m_world;
+    static uint64_t s_pass;
+    static uint64_t s_versions;
+    static uint64_t s_structure;
 };
 
 }  // namespace engine

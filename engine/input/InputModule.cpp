@@ -11,9 +11,9 @@ InputModule* InputModule::Current() {
 }
 
 void InputModule::BeginFrame() {
-    std::vector<InputEvent> events;
-    if (m_backend) m_backend->Poll(events);
-    Sample(events);
+    m_polled.clear();  // kept for its capacity
+    if (m_backend) m_backend->Poll(m_polled);
+    Sample(m_polled);
 }
 
 void InputModule::Sample(const std::vector<InputEvent>& events) {

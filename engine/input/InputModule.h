@@ -39,6 +39,7 @@ private:
     InputBackend* m_backend = nullptr;
     State m_state;
     std::vector<InputEvent> m_events;
+    std::vector<InputEvent> m_polled;
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 // solid colliders of one rigidbody meet what any of their layers meets: give them one layer.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -16,10 +18,14 @@ class PhysicsModule;
 class Rigidbody;
 namespace detail {
 struct ShapeSettings;
-}
+struct ColliderSettings;
+}  // namespace detail
 
 class Collider : public Behaviour {
 public:
+    /// Nothing per frame: its fields are read where they are used.
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     /// A trigger has no contact response; it reports OnTrigger messages instead of collisions.
     bool isTrigger = false;
     /// Both sides' values multiply (0 on either side: none). The solid colliders of one
@@ -43,6 +49,15 @@ private:
     friend class PhysicsModule;
     uint32_t m_id = 0;
     Ref<Rigidbody> m_body;
+    // What the world holds for it (valid while m_id is set), and what its pose was worked out
+    // from, so that an unmoved collider is not described again.
+    const detail::ColliderSettings* m_applied = nullptr;
+    uint64_t m_describedVersion = 0;
+    Vec3 m_describedCenter{0, 0, 0};
+    // The nearest rigidbody in the world as of a hierarchy and body-set state.
+    Rigidbody* m_nearest = nullptr;
+    uint64_t m_nearestStructure = 0;
+    uint64_t m_nearestBodies = 0;
 };
 
 }  // namespace engine

@@ -36,11 +36,32 @@ void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
     }
 }
 
-void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactEvent& e, bool flip) {
-    Ref<Collider> other(&otherCollider);
-    const Entry& mine = m_byId.at(flip ? e.b : e.a);
-    const Ref<SceneObject> bodyObject = mine.bodyObject;
+namespace {
+unsigned MessageBit(const ContactEvent& e) {
+    const unsigned enter = e.trigger ? Behaviour::TriggerEnterMessage : Behaviour::CollisionEnterMessage;
+    switch (e.phase) {
+        case ContactPhase::Enter:
+            return enter;
+        case ContactPhase::Stay:
+            return enter << 1;
+        case ContactPhase::Exit:
+            return enter << 2;
+    }
+    return 0;
+}
+}  // namespace
 
+void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactEvent& e, bool flip) {
+    const unsigned bit = MessageBit(e);
+    const Entry& mine = m_byId.at(flip ? e.b : e.a);
+    SceneObject* targets[2] = {&self.sceneObject(), nullptr};
+    if (SceneObject* body = mine.bodyObject.get(); body && body != targets[0]) targets[1] = body;
+    // Most contacts reach only objects where nothing listens (ground, walls, props): those
+    // cost this test and nothing else.
+    if (!(targets[0]->contactMessages() & bit) && !(targets[1] && (targets[1]->contactMessages() & bit)))
+        return;
+
+    Ref<Collider> other(&otherCollider);
     Collision& collision = m_collision;
     collision.contacts.clear();
     if (!e.trigger) {
@@ -53,15 +74,15 @@ void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactE
         collision.relativeVelocity = flip ? -e.relativeVelocity : e.relativeVelocity;
     }
 
-    Ref<SceneObject> targets[2] = {&self.sceneObject(), nullptr};
-    if (bodyObject && bodyObject.get() != &self.sceneObject()) targets[1] = bodyObject;
-    for (const Ref<SceneObject>& target : targets) {
-        if (!target) continue;
+    const Ref<SceneObject> targetRefs[2] = {targets[0], targets[1]};
+    for (const Ref<SceneObject>& target : targetRefs) {
+        if (!target || !(target->contactMessages() & bit)) continue;
         // Handlers may add or remove components: the receivers are fixed before the first call.
         std::vector<Ref<Behaviour>>& receivers = m_receivers;
         receivers.clear();
         for (const auto& c : target->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->IsDestroying()) receivers.emplace_back(b);
+            if (Behaviour* b = c->AsBehaviour(); b && (b->contactMessages() & bit) && !b->IsDestroying())
+                receivers.emplace_back(b);
         for (size_t i = 0; i < receivers.size(); ++i) {
             const Ref<Behaviour> r = receivers[i];
             Behaviour* b = r.get();

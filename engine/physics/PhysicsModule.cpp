@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsModule.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -96,37 +97,41 @@ void PhysicsModule::ApplyGlobals() {
     m_world->SetLayerMatrix(LayerMatrix());
 }
 
-Rigidbody* PhysicsModule::NearestBody(const Collider& c) const {
+Rigidbody* PhysicsModule::NearestBody(Collider& c) const {
+    // The walk up the parents only runs again after the hierarchy or the set of bodies changed.
+    const uint64_t structure = Transform::structureVersion();
+    if (c.m_nearestStructure == structure && c.m_nearestBodies == m_bodySet) return c.m_nearest;
     Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
-    return rb && rb->m_body ? rb : nullptr;
+    c.m_nearest = rb && rb->m_body ? rb : nullptr;
+    c.m_nearestStructure = structure;
+    c.m_nearestBodies = m_bodySet;
+    return c.m_nearest;
 }
 
-ColliderSettings PhysicsModule::Describe(const Collider& c, const Rigidbody* body) const {
+ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const {
     ColliderSettings s;
-    const Transform& t = c.transform();
-    Vec3 center;
-    c.DescribeShape(s.shape, t.lossyScale(), center);
+    c.DescribeShape(s.shape, c.transform().passLossyScale(), center);
     s.isTrigger = c.isTrigger;
     s.layer = c.sceneObject().layer;
     s.friction = c.friction;
     s.bounciness = c.bounciness;
-    if (!body) {
-        s.pose = {t.TransformPoint(center), t.rotation()};
-        return s;
-    }
+    if (body) s.body = body->m_body;
+    return s;
+}
+
+Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const {
+    const Transform& t = c.transform();
+    if (!body) return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
     // Relative to the body, from local values only: the same result every step while nothing
     // below the body moves, however the body itself moves.
-    s.body = body->m_body;
     Mat4 m(1.0f);
     Quat q(1, 0, 0, 0);
     for (const Transform* x = &t; x && x != &body->transform(); x = x->parent()) {
         m = x->localMatrix() * m;
         q = x->localRotation * q;
     }
-    Vec3 bodyScale = body->transform().lossyScale();
-    s.pose.position = bodyScale * Vec3(m * Vec4(center, 1.0f));
-    s.pose.rotation = glm::normalize(q);
-    return s;
+    Vec3 bodyScale = body->transform().passLossyScale();
+    return {bodyScale * Vec3(m * Vec4(center, 1.0f)), glm::normalize(q)};
 }
 
 void PhysicsModule::RememberTransform(Rigidbody& rb) {
@@ -143,6 +148,8 @@ void PhysicsModule::Join(Rigidbody& rb) {
     FreshWorldIfEmpty();
     Transform& t = rb.transform();
     rb.m_body = m_world->CreateBody(SettingsOf(rb), {t.position(), t.rotation()});
+    rb.m_applied = &m_world->GetBodySettings(rb.m_body);
+    ++m_bodySet;
     RememberTransform(rb);
     m_world->SetVelocity(rb.m_body, rb.m_velocity);
     m_world->SetAngularVelocity(rb.m_body, rb.m_angularVelocity * DEG2RAD);
@@ -165,6 +172,8 @@ void PhysicsModule::Leave(Rigidbody& rb) {
     for (const Ref<Collider>& c : attached) RemoveFromWorld(*c);
     m_world->DestroyBody(rb.m_body);
     rb.m_body = 0;
+    rb.m_applied = nullptr;
+    ++m_bodySet;
     std::erase_if(m_bodies, [&](const Ref<Rigidbody>& r) { return !r || r.get() == &rb; });
     // The colliders stay in the world, on the next rigidbody up or static, unless they are
     // leaving too (their object going inactive or being destroyed).
@@ -185,8 +194,15 @@ void PhysicsModule::Leave(Collider& c) {
 }
 
 void PhysicsModule::AddToWorld(Collider& c) {
+    Transform::BeginWorldPass();  // transforms may have moved since the last pass
     Rigidbody* rb = NearestBody(c);
-    c.m_id = m_world->AddCollider(Describe(c, rb));
+    Vec3 center;
+    ColliderSettings s = DescribeKind(c, rb, center);
+    s.pose = DescribePose(c, rb, center);
+    c.m_id = m_world->AddCollider(s);
+    c.m_applied = &m_world->GetColliderSettings(c.m_id);
+    c.m_describedVersion = c.transform().passVersion();
+    c.m_describedCenter = center;
     c.m_body = rb;
     m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
 }
@@ -197,6 +213,8 @@ void PhysicsModule::RemoveFromWorld(Collider& c) {
     // Kept findable until the exits it causes have been delivered.
     m_retiring.push_back(c.m_id);
     c.m_id = 0;
+    c.m_applied = nullptr;
+    c.m_describedVersion = 0;
     c.m_body = nullptr;
 }
 
@@ -213,7 +231,7 @@ Collider* PhysicsModule::Find(ColliderId id) const {
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
     if (!rb.m_body) return;
     BodySettings s = SettingsOf(rb);
-    if (!Same(s, m_world->GetBodySettings(rb.m_body))) m_world->SetBodySettings(rb.m_body, s);
+    if (!Same(s, *rb.m_applied)) m_world->SetBodySettings(rb.m_body, s);
 }
 
 void PhysicsModule::SyncBodies() {
@@ -222,27 +240,39 @@ void PhysicsModule::SyncBodies() {
         if (!rb || !rb->m_body) continue;
         ApplySettings(*rb);
         Transform& t = rb->transform();
-        Pose parent = ParentPose(t);
+        Transform* p = t.parent();
+        const Vec3 parentPosition = p ? p->passPosition() : Vec3(0, 0, 0);
+        const Quat parentRotation = p ? p->passRotation() : Quat(1, 0, 0, 0);
         bool moved =
             t.localPosition != rb->m_syncedLocalPosition || t.localRotation != rb->m_syncedLocalRotation ||
-            parent.position != rb->m_syncedParentPosition || parent.rotation != rb->m_syncedParentRotation;
+            parentPosition != rb->m_syncedParentPosition || parentRotation != rb->m_syncedParentRotation;
         if (!moved) continue;
-        Pose pose{t.position(), t.rotation()};
+        Pose pose{t.passPosition(), t.passRotation()};
         if (rb->isKinematic)
             m_world->MoveKinematic(rb->m_body, pose);
         else
             m_world->Teleport(rb->m_body, pose);
-        RememberTransform(*rb);
+        rb->m_syncedLocalPosition = t.localPosition;
+        rb->m_syncedLocalRotation = t.localRotation;
+        rb->m_syncedParentPosition = parentPosition;
+        rb->m_syncedParentRotation = parentRotation;
     }
 }
+
+namespace {
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
 
 void PhysicsModule::SyncColliders() {
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i].get();
         if (!c || !c->m_id) continue;
         Rigidbody* rb = NearestBody(*c);
-        ColliderSettings now = Describe(*c, rb);
-        const ColliderSettings& applied = m_world->GetColliderSettings(c->m_id);
+        Vec3 center;
+        ColliderSettings now = DescribeKind(*c, rb, center);
+        const ColliderSettings& applied = *c->m_applied;
         if (!SameKind(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
             AddToWorld(*c);
@@ -250,9 +280,22 @@ void PhysicsModule::SyncColliders() {
         }
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
+        // The pose is worked out again only when the transform's world values (which every
+        // pose input is part of) or the shape's centre changed.
+        const uint64_t version = c->transform().passVersion();
+        if (version == c->m_describedVersion && SameBits(center, c->m_describedCenter)) continue;
+        c->m_describedVersion = version;
+        c->m_describedCenter = center;
+        now.pose = DescribePose(*c, rb, center);
         if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
             m_world->SetColliderPose(c->m_id, now.pose);
     }
+}
+
+void PhysicsModule::Sync() {
+    Transform::BeginWorldPass();
+    SyncBodies();
+    SyncColliders();
 }
 
 void PhysicsModule::WriteBack() {
@@ -271,8 +314,7 @@ void PhysicsModule::PrepareQueries() {
     std::pair<int, uint64_t> stamp{Time::frameCount(), m_steps};
     if (stamp == m_querySync) return;
     m_querySync = stamp;
-    SyncBodies();
-    SyncColliders();
+    Sync();
 }
 
 void PhysicsModule::FixedStep(float dt) {
@@ -281,8 +323,7 @@ void PhysicsModule::FixedStep(float dt) {
     ApplyGlobals();
     m_retired.clear();
     m_retired.swap(m_retiring);
-    SyncBodies();
-    SyncColliders();
+    Sync();
     const std::vector<detail::ContactEvent>& events = m_world->Step(dt);
     WriteBack();
     Deliver(events);

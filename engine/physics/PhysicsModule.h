@@ -73,8 +73,12 @@ private:
     void AddToWorld(Collider& c);
     void RemoveFromWorld(Collider& c);
     bool InWorld(detail::ColliderId id) const;
-    Rigidbody* NearestBody(const Collider& c) const;
-    detail::ColliderSettings Describe(const Collider& c, const Rigidbody* body) const;
+    Rigidbody* NearestBody(Collider& c) const;
+    /// Everything but the pose; `center` gets the shape's centre in object space.
+    detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const;
+    detail::Pose DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const;
+    /// Both passes over the bodies and colliders, in one world pass of the transforms.
+    void Sync();
     void RememberTransform(Rigidbody& body);
 
     void FreshWorldIfEmpty();
@@ -92,6 +96,7 @@ private:
     Collision m_collision;
     std::vector<Ref<Behaviour>> m_receivers;
     uint64_t m_steps = 0;
+    uint64_t m_bodySet = 0;                       // changes whenever a rigidbody joins or leaves the world
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
 };
 

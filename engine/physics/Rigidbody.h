@@ -16,6 +16,9 @@
 namespace engine {
 
 class PhysicsModule;
+namespace detail {
+struct BodySettings;
+}
 
 class Rigidbody : public Component {
 public:
@@ -62,6 +65,7 @@ private:
     bool Sync();
 
     uint32_t m_body = 0;
+    const detail::BodySettings* m_applied = nullptr;  // what the world holds (while m_body is set)
     // What the transform held after the last write, to tell game writes from our own.
     Vec3 m_syncedLocalPosition{0, 0, 0};
     Quat m_syncedLocalRotation{1, 0, 0, 0};

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -28,6 +30,28 @@ GLFWwindow* Win(void* w) {
     return static_cast<GLFWwindow*>(w);
 }
 
+// GLFW's window user pointer belongs to the input backend: each window's pause is found here.
+std::vector<std::pair<GLFWwindow*, FramePause*>>& Pauses() {
+    static std::vector<std::pair<GLFWwindow*, FramePause*>> pauses;
+    return pauses;
+}
+void Register(GLFWwindow* w, FramePause* pause) {
+    auto& all = Pauses();
+    std::erase_if(all, [w](const auto& e) { return e.first == w; });
+    if (pause) all.emplace_back(w, pause);
+}
+FramePause* Find(GLFWwindow* w) {
+    for (auto& [window, pause] : Pauses())
+        if (window == w) return pause;
+    return nullptr;
+}
+void OnFocus(GLFWwindow* w, int focused) {
+    if (FramePause* p = Find(w)) p->SetFocused(focused == GLFW_TRUE);
+}
+void OnIconify(GLFWwindow* w, int iconified) {
+    if (FramePause* p = Find(w)) p->SetHidden(iconified == GLFW_TRUE);
+}
+
 }  // namespace
 
 DesktopWindow::DesktopWindow() = default;
@@ -35,6 +59,7 @@ DesktopWindow::DesktopWindow() = default;
 DesktopWindow::~DesktopWindow() {
     m_input.reset();
     if (m_window) {
+        Register(Win(m_window), nullptr);
         Renderer::Get().Shutdown();
         glfwDestroyWindow(Win(m_window));
     }
@@ -75,6 +100,9 @@ bool DesktopWindow::Open(const Options& options) {
         return false;
     }
     m_window = w;
+    Register(w, &m_pause);
+    glfwSetWindowFocusCallback(w, OnFocus);
+    glfwSetWindowIconifyCallback(w, OnIconify);
     glfwMakeContextCurrent(w);
     glfwSwapInterval(options.vsync ? 1 : 0);
     if (!Renderer::Get().Init()) {
@@ -147,11 +175,18 @@ long DesktopWindow::Run(Engine& engine) {
     long frames = 0;
     while (!ShouldClose() && !Application::quitRequested()) {
         const auto now = Clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
+        const float dt = m_pause.FrameTime(std::chrono::duration<float>(now - last).count());
         last = now;
+        if (m_pause.paused()) {
+            // Nothing runs while paused; wake for the event that ends the pause (or the close).
+            glfwWaitEventsTimeout(0.25);
+            continue;
+        }
         if (!Frame(engine, frames == 0 ? 1.0f / 60.0f : dt)) break;
         ++frames;
     }
+    // Closing the window is the player quitting: what a quit keeps is kept now.
+    Application::NotifyExit();
     return frames;
 }
 

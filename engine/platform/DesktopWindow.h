@@ -2,7 +2,8 @@
 // 540 x 960 by default, resizable, vsync. Run() drives the engine's frame loop until the window
 // closes or the game asks to quit, handing it the real frame time; the engine clamps that to
 // Time::maximumDeltaTime, so a stalled window does not produce a giant step and a slow machine
-// runs the game at the same speed as the other platforms. No GLFW type appears here.
+// runs the game at the same speed as the other platforms. While the window is unfocused or
+// minimised the game is paused: no frame runs and no time passes. No GLFW type appears here.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/FramePause.h"
 
 namespace engine {
 
@@ -46,6 +48,8 @@ public:
     void SetBeforeSwap(std::function<void()> hook) { m_beforeSwap = std::move(hook); }
 
     bool ShouldClose() const;
+    /// True while the window is unfocused or minimised: Run() runs no frame and time stands still.
+    bool paused() const { return m_pause.paused(); }
     int framebufferWidth() const;
     int framebufferHeight() const;
     /// Dots per inch of the window's monitor from its physical size, clamped to 72..640;
@@ -59,6 +63,7 @@ private:
     Options m_options;
     bool m_glfwReady = false;
     std::function<void()> m_beforeSwap;
+    FramePause m_pause;
 };
 
 }  // namespace engine

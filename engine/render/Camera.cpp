@@ -54,6 +54,11 @@ RenderView Camera::MakeView(int width, int height) const {
     v.height = height;
     v.position = transform().position();
     v.cullingMask = cullingMask.value;
+    v.skyGradient = skyGradient;
+    v.skyColor = skyColor;
+    v.skyAngle = skyAngle;
+    v.fogStart = fogStart;
+    v.fogEnd = fogEnd;
     return v;
 }
 

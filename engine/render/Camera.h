@@ -26,10 +26,25 @@ constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) {
 
 class Camera : public Behaviour {
 public:
+    /// Nothing per frame: its fields are read where they are used.
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    /// Also the horizon: the sky gradient starts from it and the fog fades into it.
     Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+    /// With skyGradient the background blends from clearColor at the horizon (and below it) up
+    /// to skyColor at skyAngle degrees above it, by world elevation (steady while the camera
+    /// turns). Only a camera that clears its colour buffer draws a sky.
+    bool skyGradient = false;
+    Color skyColor{0.25f, 0.5f, 0.9f, 1.0f};
+    float skyAngle = 30.0f;
+    /// Distance fog: surfaces between fogStart and fogEnd (world units from the camera) fade
+    /// into clearColor, so the far end of the world melts into the horizon. fogEnd <= fogStart
+    /// means no fog.
+    float fogStart = 0;
+    float fogEnd = 0;
     /// False keeps what earlier cameras of the frame drew (only depth is cleared).
     bool clearColorBuffer = true;
     /// Recorded for content that asks for it; the forward renderer needs no extra pass for it.

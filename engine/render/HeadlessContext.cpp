@@ -22,6 +22,7 @@ std::string Hex(EGLint e) {
 // Prefers Mesa's surfaceless platform (no X, no GPU device needed); falls back to the
 // default display, which honours EGL_PLATFORM=surfaceless.
 EGLDisplay OpenDisplay() {
+#ifndef __EMSCRIPTEN__  // a page has no surfaceless platform, only its canvas
     const char* ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (ext && std::strstr(ext, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay =
@@ -31,6 +32,7 @@ EGLDisplay OpenDisplay() {
             if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
         }
     }
+#endif
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
     return EGL_NO_DISPLAY;

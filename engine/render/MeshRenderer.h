@@ -11,6 +11,9 @@ namespace engine {
 
 class MeshRenderer : public Behaviour {
 public:
+    /// Nothing per frame: its fields are read where they are used.
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     std::shared_ptr<const Mesh> mesh;
     /// Read and write at any time; the next rendered frame uses the new material. Materials are
     /// shared: editing one changes every renderer that holds it.

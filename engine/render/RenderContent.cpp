@@ -69,7 +69,12 @@ std::shared_ptr<void> ResolveMesh(const nlohmann::json& value, ReadContext& ctx)
         .Field("clearColorBuffer", &Camera::clearColorBuffer)
         .Field("depthTextureMode", &Camera::depthTextureMode)
         .Field("cullingMask", &Camera::cullingMask)
-        .Field("depth", &Camera::depth);
+        .Field("depth", &Camera::depth)
+        .Field("skyGradient", &Camera::skyGradient)
+        .Field("skyColor", &Camera::skyColor)
+        .Field("skyAngle", &Camera::skyAngle)
+        .Field("fogStart", &Camera::fogStart)
+        .Field("fogEnd", &Camera::fogEnd);
 });
 
 [[maybe_unused]] const bool light = RegisterComponent<Light>("Light", [](auto& t) {

@@ -46,6 +46,12 @@ struct RenderView {
     int height = 0;
     Vec3 position{0, 0, 0};  // camera world position (sorting, shadows)
     uint32_t cullingMask = 0xffffffffu;
+    // Sky gradient and fog, as the Camera fields of the same names; `clear` is the horizon.
+    bool skyGradient = false;
+    Color skyColor{0.25f, 0.5f, 0.9f, 1.0f};
+    float skyAngle = 30.0f;
+    float fogStart = 0;
+    float fogEnd = 0;  // <= fogStart: no fog
 };
 
 /// One directional light. `direction` is the way the light travels (world space).

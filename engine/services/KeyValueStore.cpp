@@ -31,6 +31,8 @@ std::optional<Entries> Parse(const std::string& text) {
     return entries;
 }
 
+int g_failedSaves = 0;
+
 Entries& Store() {
     auto& memory = Memory();
     if (memory) return *memory;
@@ -84,10 +86,13 @@ bool KeyValueStore::Save() {
     std::string error;
     if (!store_backend::Write(text, error)) {
         Log::Error("KeyValueStore: cannot save " + store_backend::Describe() + ": " + error);
+        ++g_failedSaves;
         return false;
     }
     return true;
 }
+
+int KeyValueStore::FailedSaves() { return g_failedSaves; }
 
 void KeyValueStore::Reload() {
     Memory().reset();

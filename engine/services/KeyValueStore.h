@@ -26,6 +26,9 @@ public:
     /// Writes the store to storage atomically. False (with an error line in the log) when it
     /// could not be written; the memory contents stay as they are, so a later Save() may succeed.
     static bool Save();
+    /// Save() calls that failed since the program started (kept across Reload()), so a tool
+    /// can tell at exit that something earned was not kept.
+    static int FailedSaves();
 
     /// Forgets everything in memory, unsaved changes included; the next call resolves the
     /// data folder again and re-reads the stored file. For tests.

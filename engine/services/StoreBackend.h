@@ -1,4 +1,4 @@
-// Where KeyValueStore's text lives: a file on desktop, local storage in the browser.
+// Where KeyValueStore's text lives: a file on desktop and under node, local storage in a page.
 // Internal to engine/services.
 #pragma once
 
@@ -8,8 +8,8 @@
 namespace engine::store_backend {
 
 struct Loaded {
-    bool found = false;     // something is stored
-    bool readable = true;   // it could be read (false: `error` says why)
+    bool found = false;    // something is stored
+    bool readable = true;  // it could be read (false: `error` says why)
     std::string text;
     std::string error;
 };
@@ -24,5 +24,23 @@ bool Write(std::string_view text, std::string& error);
 std::string Describe();
 /// Resolve the location again on the next call.
 void Forget();
+
+// The two places, each with the same five operations; the ones above pick between them.
+namespace file {
+Loaded Read();
+std::string SetAside();
+bool Write(std::string_view text, std::string& error);
+std::string Describe();
+void Forget();
+}  // namespace file
+namespace page {
+Loaded Read();
+std::string SetAside();
+bool Write(std::string_view text, std::string& error);
+std::string Describe();
+void Forget();
+/// The page's local storage can be used (false under node, where the simulator runs).
+bool Present();
+}  // namespace page
 
 }  // namespace engine::store_backend

@@ -1,9 +1,5 @@
-// Desktop storage of the key-value store: prefs.json in the user data folder.
-#ifndef __EMSCRIPTEN__
-
-#include "engine/services/AtomicFile.h"
-#include "engine/services/DataFolder.h"
-#include "engine/services/StoreBackend.h"
+// File storage of the key-value store: prefs.json in the user data folder (the desktop, and
+// the simulator when it runs under node).
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +9,11 @@
 #include <sstream>
 #include <system_error>
 
-namespace engine::store_backend {
+#include "engine/services/AtomicFile.h"
+#include "engine/services/DataFolder.h"
+#include "engine/services/StoreBackend.h"
+
+namespace engine::store_backend::file {
 namespace {
 
 constexpr const char* FILE_NAME = "prefs.json";
@@ -43,6 +43,7 @@ std::string UtcStamp() {
 Loaded Read() {
     Loaded loaded;
     const std::string& path = StorePath();
+    AtomicFile::RemoveStaleTemporaries(path);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return loaded;
     loaded.found = true;
@@ -73,9 +74,11 @@ std::string SetAside() {
     std::string aside = path + ".corrupt-" + UtcStamp();
     // Two bad stores within one second keep both.
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(aside, error); ++n) aside = path + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(aside, error); ++n)
+        aside = path + ".corrupt-" + UtcStamp() + "-" + std::to_string(n);
     std::filesystem::rename(path, aside, error);
-    if (error) return "could not move it aside (" + error.message() + "), it will be replaced at the next save";
+    if (error)
+        return "could not move it aside (" + error.message() + "), it will be replaced at the next save";
     return "kept as " + aside;
 }
 
@@ -89,10 +92,12 @@ bool Write(std::string_view text, std::string& error) {
     return AtomicFile::Write(StorePath(), text, error);
 }
 
-std::string Describe() { return StorePath(); }
+std::string Describe() {
+    return StorePath();
+}
 
-void Forget() { ResolvedPath().clear(); }
+void Forget() {
+    ResolvedPath().clear();
+}
 
-}  // namespace engine::store_backend
-
-#endif
+}  // namespace engine::store_backend::file

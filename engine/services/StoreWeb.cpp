@@ -1,13 +1,13 @@
 // Browser storage of the key-value store: one item of the page's local storage.
 #ifdef __EMSCRIPTEN__
 
-#include "engine/services/StoreBackend.h"
-
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "engine/services/StoreBackend.h"
 
 // clang-format off
 EM_JS(char*, gr_storage_get, (const char* key), {
@@ -27,9 +27,12 @@ EM_JS(int, gr_storage_set, (const char* key, const char* value), {
 EM_JS(void, gr_storage_remove, (const char* key), {
     try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
 });
+EM_JS(int, gr_storage_present, (), {
+    try { return typeof window !== 'undefined' && !!window.localStorage ? 1 : 0; } catch (e) { return 0; }
+});
 // clang-format on
 
-namespace engine::store_backend {
+namespace engine::store_backend::page {
 namespace {
 constexpr const char* ITEM = "gaterunner.prefs";
 }
@@ -59,10 +62,17 @@ bool Write(std::string_view text, std::string& error) {
     return false;
 }
 
-std::string Describe() { return std::string("local storage item ") + ITEM; }
+std::string Describe() {
+    return std::string("local storage item ") + ITEM;
+}
 
-void Forget() {}
+void Forget() {
+}
 
-}  // namespace engine::store_backend
+bool Present() {
+    return gr_storage_present() != 0;
+}
+
+}  // namespace engine::store_backend::page
 
 #endif

@@ -16,6 +16,7 @@ class TypeInfo;
 
 class Button : public Behaviour {
 public:
+    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     bool interactable = true;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};
     EventList<> onClick;
@@ -23,6 +24,9 @@ public:
     /// Fires onClick as a click would (authored calls, then listeners).
     void Click() { onClick.Invoke(); }
     bool isPressed() const { return m_pressed; }
+    /// Runs after onClick of every click made with the pointer (not of Click() from code); the
+    /// game's click sound hooks in here. Null: nothing.
+    static inline void (*pointerClickHook)() = nullptr;
 
     static void Reflect(TypeInfo<Button>& t);
 

@@ -20,6 +20,7 @@ namespace engine {
 
 class Canvas : public Behaviour {
 public:
+    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;

@@ -16,6 +16,7 @@ class UiRect;
 
 class Slider : public Behaviour {
 public:
+    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     float minValue = 0;
     float maxValue = 1;
     float value = 0;

@@ -30,6 +30,7 @@ enum class TextAlignment {
 
 class TextLabel : public Behaviour {
 public:
+    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     std::string text;
     float fontSize = 36.0f;
     Color color{1, 1, 1, 1};

@@ -40,8 +40,10 @@ void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToSc
               bool blocks, bool isRoot, F& visit) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeSelf() || o.IsDestroying()) return;
-    for (const Canvas* c : o.GetComponents<Canvas>())
-        if (!c->IsEnabled()) return;
+    // Plain loops over the components: the walk runs on every press and drawn frame, and
+    // building lists of each type would allocate.
+    for (const auto& comp : o.components())
+        if (const auto* c = dynamic_cast<const Canvas*>(comp.get()); c && !c->IsEnabled()) return;
     Rect rect;
     Mat4 local(1.0f);
     if (isRoot)
@@ -49,13 +51,13 @@ void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToSc
     else
         detail::LayoutChild(t, parentRect, rect, local);
     const Mat4 toScreen = parentToScreen * local;
-    for (const GroupAlpha* g : o.GetComponents<GroupAlpha>())
-        if (g->IsEnabled()) {
+    for (const auto& comp : o.components())
+        if (const auto* g = dynamic_cast<const GroupAlpha*>(comp.get()); g && g->IsEnabled()) {
             alpha *= g->alpha;
             blocks = blocks && g->blocksPointer;
         }
-    for (Slider* s : o.GetComponents<Slider>())
-        if (s->IsEnabled()) s->UpdateFill();
+    for (const auto& comp : o.components())
+        if (auto* s = dynamic_cast<Slider*>(comp.get()); s && s->IsEnabled()) s->UpdateFill();
     visit(Visit{&t, rect, toScreen, alpha, blocks});
     for (int i = 0; i < t.childCount(); ++i)
         WalkTree(*t.GetChild(i), rect, toScreen, alpha, blocks, false, visit);
@@ -107,11 +109,14 @@ UiModule* UiModule::Ensure() {
     return e ? &e->GetModule<UiModule>() : nullptr;
 }
 
-std::vector<Canvas*> UiModule::RootCanvases() const {
-    std::vector<Canvas*> roots = m_engine.scene().FindObjectsOfType<Canvas>();
+const std::vector<Canvas*>& UiModule::RootCanvases() const {
+    std::vector<Canvas*>& roots = m_canvasScratch;
+    roots.clear();
+    m_engine.scene().FindObjectsOfType<Canvas>(roots);
     std::erase_if(roots, [](Canvas* c) { return !c->isRootCanvas(); });
     // Several canvases on one object count once.
-    std::vector<Canvas*> unique;
+    std::vector<Canvas*>& unique = m_rootCanvases;
+    unique.clear();
     for (Canvas* c : roots)
         if (std::none_of(unique.begin(), unique.end(),
                          [c](Canvas* u) { return &u->sceneObject() == &c->sceneObject(); }))
@@ -250,7 +255,9 @@ void UiModule::OnRelease(Vec2 pixel) {
     if (!b) return;
     const bool wasPressed = b->m_pressed;
     b->m_pressed = false;
-    if (wasPressed && PointerTargetAt(pixel) == b) b->Click();
+    if (!wasPressed || PointerTargetAt(pixel) != b) return;
+    b->Click();
+    if (Button::pointerClickHook) Button::pointerClickHook();
 }
 
 void UiModule::BeginFrame() {

@@ -43,7 +43,8 @@ public:
     Behaviour* PointerTargetAt(Vec2 pixel);
 
     /// Root canvases in draw order.
-    std::vector<Canvas*> RootCanvases() const;
+    /// Valid until the next call.
+    const std::vector<Canvas*>& RootCanvases() const;
 
 private:
     void OnPress(Vec2 pixel);
@@ -55,6 +56,8 @@ private:
     int m_textHook = 0;
     Ref<Button> m_pressedButton;
     Ref<Slider> m_draggedSlider;
+    mutable std::vector<Canvas*> m_canvasScratch;  // RootCanvases' buffers
+    mutable std::vector<Canvas*> m_rootCanvases;
 };
 
 }  // namespace engine

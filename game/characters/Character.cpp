@@ -123,7 +123,7 @@ void Character::UpdateMove() {
         Vec3 v = body->velocity();
         if (v.z > maxMoveSpeed) v.z = maxMoveSpeed;
         body->SetVelocity(v);
-        m_runSpeed = v.z / maxMoveSpeed;
+        m_runSpeed = maxMoveSpeed > 0 ? v.z / maxMoveSpeed : 0.0f;  // a racer that may not run
     } else if (m_isGrounded) {
         Vec3 v = body->velocity();
         v.z = engine::MoveTowards(v.z, 0, step * stoppingSpeed);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/content/AssetDatabase.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/Reflect.h"
 #include "engine/core/Application.h"
@@ -17,11 +18,13 @@
 #include "engine/services/Analytics.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
+#include "game/audio/SoundManager.h"
 #include "game/camera/CameraManager.h"
 #include "game/camera/TransformSmoothFollower.h"
 #include "game/characters/Character.h"
 #include "game/characters/InputManager.h"
 #include "game/common/PoolManager.h"
+#include "game/race/LevelValidator.h"
 #include "game/race/User.h"
 #include "game/shooting/Bullet.h"
 #include "game/ui/NumberText.h"
@@ -84,6 +87,19 @@ int SaturatingAdd(int total, int count) {
 }
 }  // namespace
 
+void GameManager::Awake() {
+    SceneSingleton<GameManager>::Awake();
+    // Closing the window ends the game as the quit control does: the coins picked up so far
+    // are saved (the level is not: only a finish advances it).
+    m_exitListener = engine::Application::AddExitListener([] { User::HardSave(); });
+}
+
+void GameManager::OnDestroy() {
+    SceneSingleton<GameManager>::OnDestroy();
+    engine::Application::RemoveExitListener(m_exitListener);
+    m_exitListener = 0;
+}
+
 void GameManager::Start() {
     UpdateCoinsText();  // the first access loads the record
     SetInputEnabled(false);
@@ -116,6 +132,13 @@ void GameManager::LoadLevel(int lvl) {
         currentLevel.reset();
         return;
     }
+    // The same check the tests and the level file option run: a level that cannot be raced is
+    // shown (so the designer sees it) but nothing of it is wired in and it does not start.
+    // (Levels built in code, by tests and tools, are their builder's business.)
+    const bool fromContent = !engine::AssetDatabase::Get().TemplatePath(levelTemplate).empty();
+    const std::vector<std::string> problems =
+        fromContent ? LevelValidator::CheckTemplate(*levelTemplate) : std::vector<std::string>{};
+    for (const std::string& p : problems) engine::AssetDatabase::Get().ReportError(p);
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 
@@ -148,10 +171,23 @@ void GameManager::LoadLevel(int lvl) {
     require(playerEndPosition != nullptr, "\"End Player\"");
     require(aiBeginPosition != nullptr, "\"Begin AI\"");
     require(aiEndPosition != nullptr, "\"End AI\"");
-    m_levelReady = missing.empty();
-    if (!m_levelReady)
+    m_levelReady = missing.empty() && problems.empty();
+    if (!missing.empty())
         engine::Log::Error("GameManager: level '" + level.name + "' lacks " + missing +
                            "; it does not start");
+    else if (!problems.empty())
+        engine::Log::Error("GameManager: level '" + level.name +
+                           "' breaks the level rules (above); it does not start");
+    if (!m_levelReady) {
+        // Nothing of a refused level takes part in the race (the simulator reads this as a level
+        // that does not start).
+        player.reset();
+        ai.reset();
+        playerBeginPosition.reset();
+        playerEndPosition.reset();
+        aiBeginPosition.reset();
+        aiEndPosition.reset();
+    }
 }
 
 GameManager::Racers GameManager::FindRacers(const engine::SceneObject& level) {
@@ -183,6 +219,7 @@ void GameManager::StartGame() {
     if (windowGameplay) windowGameplay->Open();
     if (subWindowProgress) subWindowProgress->Open();
     StartCharacter();
+    SoundManager::PlayCue(SoundCue::Start);
     onGameStarted.Invoke();
 }
 
@@ -232,6 +269,7 @@ void GameManager::BonusBegin() {
 
 void GameManager::Failed() {
     Analytics::ProgressionEvent(ProgressionStatus::Fail, LevelText(currentLevelIdx));
+    SoundManager::PlayCue(SoundCue::Lose);
     if (failWindow) failWindow->Open();
     if (player) player->moving = false;
     if (ai) {
@@ -249,6 +287,7 @@ void GameManager::Finished(Character* character) {
     player->moving = false;
     if (ai) ai->moving = false;
     if (finishWindowText) finishWindowText->text = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    SoundManager::PlayCue(SoundCue::Win);
     if (winWindow) winWindow->Open(winWindowOpenDelay);
     character->Win();
     SetInputEnabled(false);
@@ -279,6 +318,7 @@ void GameManager::StopCharacters() {
 }
 
 void GameManager::CoinPickedUp(engine::SceneObject* coin) {
+    SoundManager::PlayCue(SoundCue::Coin);
     AddPickedUpCoin(1);
     if (coin) engine::Destroy(coin);
 }

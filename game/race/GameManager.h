@@ -101,8 +101,10 @@ public:
     static void Reflect(engine::TypeInfo<GameManager>& t);
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void UpdateProgress();
@@ -117,4 +119,6 @@ private:
     bool m_inputEnabled = false;
     /// The loaded level holds both racers and the four markers.
     bool m_levelReady = false;
+    /// Saves the record when the window is closed, as Quit() does.
+    int m_exitListener = 0;
 };

@@ -19,6 +19,8 @@ class Character;
 
 class Bullet : public engine::Behaviour {
 public:
+    unsigned FrameMessages() const override { return UpdateMessage; }
+    unsigned ContactMessages() const override { return CollisionEnterMessage; }
     /// Below this speed the bullet keeps its orientation.
     static constexpr float MIN_TURN_SPEED = 0.25f;
 

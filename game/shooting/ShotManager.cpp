@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Graphics.h"
+#include "game/audio/SoundManager.h"
 #include "game/characters/Character.h"
 #include "game/common/PoolManager.h"
 #include "game/shooting/Bullet.h"
@@ -112,12 +113,14 @@ void ShotManager::LateUpdate() {
 }
 
 void ShotManager::Shot(Character& character) {
+    SoundManager::PlayCue(SoundCue::Shot, character.shotOffset());
     if (Bullet* bullet = TakeBullet(character)) Launch(character, *bullet, character.shotDirection(), true);
 }
 
 void ShotManager::ShotAt(Character& character, const Vec3& targetPoint) {
     Bullet* bullet = TakeBullet(character);
     if (!bullet) return;
+    SoundManager::PlayCue(SoundCue::Shot, character.shotOffset());
     const Vec3 direction = engine::Normalize(targetPoint - character.shotOffset());
     Launch(character, *bullet, direction, false);
 }

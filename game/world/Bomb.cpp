@@ -3,6 +3,7 @@
 #include "engine/content/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "game/audio/SoundManager.h"
 #include "game/world/HitListener.h"
 #include "game/world/World.h"
 
@@ -20,6 +21,7 @@ void Bomb::Explode() {
     if (exploded) return;
     // Set before the blast: the blast may reach listeners that set this bomb off again.
     exploded = true;
+    SoundManager::PlayCue(SoundCue::Bomb, transform().position());
     // The bomb's own listener is the creator, so its own blast does not hit it; one on a child
     // object is not, and is hit like any other.
     World::CreateExplosion(transform().position(), range, force, effectType, GetComponent<HitListener>(),

@@ -16,6 +16,8 @@ private:
     engine::Ref<engine::Animator> m_animator;
 
 public:
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     static constexpr const char* OPENED = "Opened";
 
     void Open();

@@ -2,6 +2,7 @@
 
 #include "engine/content/Reflect.h"
 #include "engine/core/Transform.h"
+#include "game/audio/SoundManager.h"
 #include "game/world/World.h"
 
 void HitListener::Reflect(engine::TypeInfo<HitListener>& t) {
@@ -32,6 +33,7 @@ bool HitListener::ReceiveDirectHit(const engine::Collision& collision) {
     } else {
         ++hitCount;
     }
+    SoundManager::PlayCue(SoundCue::TargetHit, transform().position());
     Deliver(collision);
     return true;
 }

@@ -21,6 +21,8 @@ private:
     engine::Ref<HitListener> m_hitListener;
 
 public:
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     std::vector<engine::Ref<engine::SceneObject>> enableOnHit;
     std::vector<engine::Ref<engine::SceneObject>> disableOnHit;
 

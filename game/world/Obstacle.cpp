@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/audio/SoundManager.h"
 #include "game/characters/Character.h"
 #include "game/world/HitListener.h"
 #include "game/world/IMultiTarget.h"
@@ -44,6 +45,7 @@ void Obstacle::Open() {
     }
     if (m_opened) return;
     m_opened = true;
+    SoundManager::PlayCue(SoundCue::DoorOpen, transform().position());
     onOpened.Invoke();
 }
 

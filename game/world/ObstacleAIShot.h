@@ -4,4 +4,8 @@
 
 #include "engine/core/Component.h"
 
-class ObstacleAIShot : public engine::Behaviour {};
+class ObstacleAIShot : public engine::Behaviour {
+public:
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
+};

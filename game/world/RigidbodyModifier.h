@@ -19,6 +19,8 @@ private:
     std::vector<engine::Ref<engine::Rigidbody>> m_rigidbodies;
 
 public:
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     void DisableKinematics();
 
     static void Reflect(engine::TypeInfo<RigidbodyModifier>& t);

@@ -2,6 +2,7 @@
 
 #include "engine/content/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "game/audio/SoundManager.h"
 #include "game/world/HitListener.h"
 
 void Wall::Reflect(engine::TypeInfo<Wall>& t) {
@@ -23,6 +24,7 @@ void Wall::OnDisable() {
 }
 
 void Wall::BreakWall(const engine::Collision&) {
+    SoundManager::PlayCue(SoundCue::WallBreak, transform().position());
     if (fullWall) fullWall->SetActive(false);
     if (breakedWall) breakedWall->SetActive(true);
 }

@@ -18,6 +18,8 @@ private:
     engine::Ref<HitListener> m_hitListener;
 
 public:
+    unsigned FrameMessages() const override { return 0; }
+    unsigned ContactMessages() const override { return 0; }
     /// The intact wall, active as authored.
     engine::Ref<engine::SceneObject> fullWall;
     /// The pieces, inactive until the wall breaks.

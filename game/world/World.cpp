@@ -2,6 +2,8 @@
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/audio/SoundManager.h"
+#include "game/camera/CameraShake.h"
 #include "game/characters/Character.h"
 #include "game/world/EffectManager.h"
 #include "game/world/HitListener.h"
@@ -15,6 +17,8 @@ const engine::Vec3 UPWARD_BIAS{0, 0.2f, 0};
 void World::CreateExplosion(const engine::Vec3& position, float range, float force, EffectType effectType,
                             HitListener* creator, Character* owner) {
     if (EffectManager* effects = EffectManager::instance.get()) effects->CreateEffect(effectType, position);
+    SoundManager::PlayCue(SoundCue::Explosion, position);
+    CameraShake::Explosion(position, range);
 
     // Pushing only queues forces for the next step; nothing here can change the registry.
     for (PhysicsObject* prop : physicsObjects) {

@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
+#include "game/race/LevelValidator.h"
 
 namespace e2e {
 namespace {
@@ -64,6 +65,22 @@ TEST(ShippedLevels, EveryLevelFileIsListedInTheGameScene) {
     for (const std::string& file : ShippedLevelFiles())
         EXPECT_NE(std::find(listed.begin(), listed.end(), file), listed.end())
             << file << " is not in GameManager.levels";
+}
+
+// The list is read when the test runs, not when it is built: a level a designer adds to the scene
+// is checked by the next scripts/test with no other edit.
+TEST(ListedLevels, EveryLevelTheGameSceneListsPassesTheLevelCheck) {
+    engine::Log::SetEcho(false);
+    ApplySceneLayers();
+    engine::AssetDatabase::Get().Clear();
+    engine::AssetDatabase::Get().ClearErrors();
+    const std::vector<std::string> listed = SceneLevels();
+    ASSERT_FALSE(listed.empty()) << "GameManager.levels is empty";
+    for (const std::string& path : listed) {
+        SCOPED_TRACE(path);
+        for (const std::string& problem : LevelValidator::CheckFile(path)) ADD_FAILURE() << problem;
+    }
+    engine::Log::SetEcho(true);
 }
 
 TEST_P(ShippedLevel, KeepsTheTemplateContract) {

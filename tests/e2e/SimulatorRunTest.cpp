@@ -123,6 +123,12 @@ TEST_F(SimulatorRun, EveryListedLevelIsWonByTheBotAndLostByAnIdlePlayer) {
         EXPECT_EQ(bot.summary["outcome"], "won");
         EXPECT_GT(bot.summary["shotsFired"].get<int>(), 0);
         EXPECT_EQ(bot.summary["record"]["currentLevel"], n + 1);
+        EXPECT_EQ(bot.summary["phase"], "won");
+        EXPECT_GT(bot.summary["bonusPointsHit"].get<int>(), 0) << "the bot shoots the wheel past the end";
+        // The wheel's numbers are only shown: the record is what a plain win stores.
+        EXPECT_EQ(bot.summary["record"].dump(),
+                  "{\"coins\":" + std::to_string(bot.summary["pickedUpCoins"].get<int>()) +
+                      ",\"currentLevel\":" + std::to_string(n + 1) + "}");
 
         fs::remove_all(dir / "data");
         SimRun idle = RunSim(dir, "--start --player idle" + level + data);
@@ -275,6 +281,7 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
         {"--player replay:" + Quoted(dir / "bad-event.json"), "event 0: expected \"type\""},
         {"--player replay:" + Quoted(rec) + " --seed 2", "--seed differs from the recording"},
         {"--player replay:" + Quoted(rec) + " --start", "the recording holds the start press"},
+        {"--player replay:" + Quoted(dir), "is a folder"},
     };
     for (const auto& [args, said] : cases) {
         SCOPED_TRACE(args);
@@ -282,6 +289,90 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
     }
+}
+
+// A recording is checked as the command line is: each wrong setting is named with its reason.
+TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
+    const nlohmann::json good = {
+        {"format", "gaterunner-input"},
+        {"version", 1},
+        {"scene", "scenes/game.json"},
+        {"level", 1},
+        {"levelFile", ""},
+        {"seed", 1},
+        {"dt", 0.0166},
+        {"size", {540, 960}},
+        {"frames", 3},
+        {"events", {{{"frame", 2}, {"type", "down"}, {"x", 1}, {"y", 1}, {"button", 0}}}}};
+    struct Case {
+        const char* pointer;
+        nlohmann::json value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"/format", 7, "\"format\": expected a string"},
+        {"/version", "1", "\"version\": expected a whole number"},
+        {"/dt", 1e-30, "\"dt\": expected a number from 0.0001 to 1"},
+        {"/size/0", 100000, "\"size\"[0]: expected a whole number from 16 to 8192"},
+        {"/level", 1e19, "\"level\": expected a whole number from 0 to 100000"},
+        {"/seed", 3000000000.0, "\"seed\": expected a whole number"},
+        {"/events/0/type", 5, "event 0: \"type\": expected a string"},
+        {"/events/0/button", "left", "event 0: \"button\": expected a whole number from 0 to 2"},
+        {"/events/0/frame", 1e300, "event 0: \"frame\": expected a whole number from 1 to 100000000"},
+        {"/events/0/x", 1e300, "event 0: \"x\": expected a number from -1e+06 to 1e+06"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        nlohmann::json bad = good;
+        bad[nlohmann::json::json_pointer(c.pointer)] = c.value;
+        WriteJson(dir / "bad.json", bad);
+        SimRun run = RunSim(dir, "--player replay:" + Quoted(dir / "bad.json") + data);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    }
+    WriteJson(dir / "good.json", good);
+    EXPECT_EQ(RunSim(dir, "--player replay:" + Quoted(dir / "good.json") + data).exitCode, 0);
+}
+
+// What could not be written is said in the summary and fails the run; the race result stays.
+TEST_F(SimulatorRun, AWriteThatFailsFailsTheRun) {
+    fs::create_directories(dir / "folder.json");
+    SimRun run = RunSim(dir, "--start --frames 5 --record " + Quoted(dir / "folder.json") + data);
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    ASSERT_TRUE(run.summary.is_object()) << run.errors;
+    EXPECT_EQ(run.summary["failedWrites"],
+              nlohmann::json::array({"recording " + (dir / "folder.json").string()}));
+    EXPECT_EQ(run.summary["outcome"], "running");
+    EXPECT_NE(run.errors.find("it is a folder"), std::string::npos) << run.errors;
+    EXPECT_TRUE(fs::is_directory(dir / "folder.json"));
+
+    std::ofstream(dir / "file") << "not a folder";
+    run = RunSim(dir, "--start --frames 5 --data-dir " + Quoted(dir / "file"));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors.find("cannot lock the data folder"), std::string::npos) << run.errors;
+
+    run = RunSim(dir, "--start --frames 5 --screenshot " + Quoted(dir / "folder.json") + data);
+    if (run.summary.is_object() && !run.summary.contains("failedWrites") &&
+        run.summary["screenshots"].empty())
+        GTEST_SKIP() << "no GLES 3 context on this machine";
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_EQ(run.summary["failedWrites"],
+              nlohmann::json::array({"screenshot " + (dir / "folder.json").string()}));
+}
+
+// A path from the command line may hold any bytes; the summary still comes out, as JSON.
+TEST_F(SimulatorRun, APathThatIsNotUtf8ReachesTheSummarySafely) {
+    const fs::path level = dir / "lev\xff\xfe.json";
+    fs::copy_file(fs::path(GR_ASSETS_DIR) / "levels/level01.json", level);
+    SimRun run = RunSim(dir, "--start --frames 5 --level-file " + Quoted(level) + data);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_TRUE(run.summary.is_object());
+    EXPECT_EQ(run.summary["levelFile"], (dir / "lev\xEF\xBF\xBD\xEF\xBF\xBD.json").string());
+
+    run = RunSim(dir, "--start --frames 5 --level-file " + Quoted(level) + " --record " +
+                          Quoted(dir / "r.json") + data);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("not UTF-8"), std::string::npos) << run.errors;
 }
 
 }  // namespace

@@ -101,12 +101,22 @@ public:
     void ReleasePredictiveContacts() { releasePredictiveContacts(); }
 };
 
+/// Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms (about
+/// 4 MB, zeroed at start-up); a race keeps far fewer pairs close at once. Past a pool Bullet
+/// takes memory from the heap, so a larger scene still works, only slower to make pairs.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
 
     // Declared in the order they must be built (and destroyed in reverse).
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

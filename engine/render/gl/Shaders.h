@@ -15,8 +15,10 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec4 vLightPosition;
+out vec3 vWorld;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
     mat3 m = mat3(aModel);
     vec3 c0 = cross(m[1], m[2]);
     float det = dot(m[0], c0);
@@ -39,9 +41,20 @@ uniform vec3 uAmbient;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+// Fog: the camera's position, (start, 1 / (end - start)) and its colour; a scale of 0 is no fog.
+uniform vec3 uCameraPosition;
+uniform vec2 uFog;
+uniform vec3 uFogColor;
 in vec3 vNormal;
 in vec4 vLightPosition;
+in vec3 vWorld;
 out vec4 oColor;
+
+// The distance is taken per fragment: long faces (a course's ground) span the whole fog range.
+vec3 Fogged(vec3 c) {
+    float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
+    return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+}
 
 float Lit(float nDotL) {
     vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
@@ -59,7 +72,7 @@ float Lit(float nDotL) {
 
 void main() {
     if (uLit == 0) {
-        oColor = vec4(uColor.rgb + uEmission, uColor.a);
+        oColor = vec4(Fogged(uColor.rgb + uEmission), uColor.a);
         return;
     }
     vec3 n = normalize(vNormal);
@@ -67,7 +80,36 @@ void main() {
     float nDotL = max(dot(n, uToLight), 0.0);
     float light = nDotL;
     if (uShadows != 0 && nDotL > 0.0) light *= Lit(nDotL);
-    oColor = vec4(uColor.rgb * (uAmbient + uLightColor * light) + uEmission, uColor.a);
+    oColor = vec4(Fogged(uColor.rgb * (uAmbient + uLightColor * light) + uEmission), uColor.a);
+}
+)";
+
+// Sky: one triangle over the whole frame at the far plane, drawn after the opaque meshes so only
+// uncovered pixels are shaded. uForward/uRight/uUp span the view (right and up scaled to the
+// frustum's edges), so each pixel knows its world direction and its elevation above the horizon.
+inline constexpr const char* SKY_VS = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* SKY_FS = R"(#version 300 es
+precision highp float;
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform float uTopSine;  // sine of the elevation where the sky reaches uTop
+in vec2 vNdc;
+out vec4 oColor;
+void main() {
+    vec3 dir = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
+    float t = clamp(dir.y / uTopSine, 0.0, 1.0);
+    oColor = vec4(mix(uHorizon, uTop, t * (2.0 - t)), 1.0);
 }
 )";
 

@@ -36,7 +36,8 @@ bool WorldPass::Init() {
     m_worldProgram = BuildProgram(shaders::WORLD_VS, shaders::WORLD_FS, "world");
     m_shadowProgram = BuildProgram(shaders::SHADOW_VS, shaders::SHADOW_FS, "shadow");
     m_textProgram = BuildProgram(shaders::WORLD_TEXT_VS, shaders::WORLD_TEXT_FS, "world text");
-    if (!m_worldProgram || !m_shadowProgram || !m_textProgram) return false;
+    m_skyProgram = BuildProgram(shaders::SKY_VS, shaders::SKY_FS, "sky");
+    if (!m_worldProgram || !m_shadowProgram || !m_textProgram || !m_skyProgram) return false;
 
     const GLuint w = m_worldProgram;
     m_world.viewProjection = glGetUniformLocation(w, "uViewProjection");
@@ -50,6 +51,16 @@ bool WorldPass::Init() {
     m_world.shadows = glGetUniformLocation(w, "uShadows");
     m_world.shadowMap = glGetUniformLocation(w, "uShadowMap");
     m_world.shadowTexel = glGetUniformLocation(w, "uShadowTexel");
+    m_world.cameraPosition = glGetUniformLocation(w, "uCameraPosition");
+    m_world.fog = glGetUniformLocation(w, "uFog");
+    m_world.fogColor = glGetUniformLocation(w, "uFogColor");
+    m_sky.forward = glGetUniformLocation(m_skyProgram, "uForward");
+    m_sky.right = glGetUniformLocation(m_skyProgram, "uRight");
+    m_sky.up = glGetUniformLocation(m_skyProgram, "uUp");
+    m_sky.horizon = glGetUniformLocation(m_skyProgram, "uHorizon");
+    m_sky.top = glGetUniformLocation(m_skyProgram, "uTop");
+    m_sky.topSine = glGetUniformLocation(m_skyProgram, "uTopSine");
+    glGenVertexArrays(1, &m_skyVao);
     m_shadowLightViewProjection = glGetUniformLocation(m_shadowProgram, "uLightViewProjection");
     m_textViewProjection = glGetUniformLocation(m_textProgram, "uViewProjection");
     m_textColor = glGetUniformLocation(m_textProgram, "uColor");
@@ -92,10 +103,12 @@ bool WorldPass::Init() {
 }
 
 void WorldPass::Shutdown() {
-    for (GLuint* p : {&m_worldProgram, &m_shadowProgram, &m_textProgram}) {
+    for (GLuint* p : {&m_worldProgram, &m_shadowProgram, &m_textProgram, &m_skyProgram}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
+    if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
+    m_skyVao = 0;
     if (m_shadowFramebuffer) glDeleteFramebuffers(1, &m_shadowFramebuffer);
     if (m_shadowTexture) glDeleteTextures(1, &m_shadowTexture);
     if (m_textVao) glDeleteVertexArrays(1, &m_textVao);
@@ -236,6 +249,29 @@ void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font
     glEnable(GL_CULL_FACE);
 }
 
+void WorldPass::DrawSky(const RenderView& view, float aspect, Renderer::Stats& stats) {
+    const Mat4 cameraToWorld = glm::inverse(view.view);
+    const float tanHalf = std::tan(view.fovDeg * 0.5f * DEG2RAD);
+    const Vec3 forward = Vec3(cameraToWorld * Vec4(0, 0, 1, 0));
+    const Vec3 right = Vec3(cameraToWorld * Vec4(1, 0, 0, 0)) * (tanHalf * aspect);
+    const Vec3 up = Vec3(cameraToWorld * Vec4(0, 1, 0, 0)) * tanHalf;
+    glUseProgram(m_skyProgram);
+    glUniform3f(m_sky.forward, forward.x, forward.y, forward.z);
+    glUniform3f(m_sky.right, right.x, right.y, right.z);
+    glUniform3f(m_sky.up, up.x, up.y, up.z);
+    glUniform3f(m_sky.horizon, view.clear.r, view.clear.g, view.clear.b);
+    glUniform3f(m_sky.top, view.skyColor.r, view.skyColor.g, view.skyColor.b);
+    glUniform1f(m_sky.topSine, std::max(1e-3f, std::sin(std::clamp(view.skyAngle, 0.1f, 90.0f) * DEG2RAD)));
+    // At the far plane behind everything drawn: the depth test leaves only the background.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(m_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
+}
+
 void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
                      const std::vector<DrawItem>& items, const std::vector<WorldText>& texts,
                      const FrameTarget& target, MeshCache& meshes, Font* font, GlyphAtlas& atlas,
@@ -356,6 +392,10 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
     glUniform1i(m_world.shadowMap, 1);
+    glUniform3f(m_world.cameraPosition, view.position.x, view.position.y, view.position.z);
+    const bool fog = view.fogEnd > view.fogStart;
+    glUniform2f(m_world.fog, view.fogStart, fog ? 1.0f / (view.fogEnd - view.fogStart) : 0.0f);
+    glUniform3f(m_world.fogColor, view.clear.r, view.clear.g, view.clear.b);
 
     int pending = 0;
     for (const Batch& b : opaque) {
@@ -367,6 +407,9 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
             pending = 0;
         }
     }
+
+    if (view.skyGradient && view.clearColor)
+        DrawSky(view, static_cast<float>(width) / static_cast<float>(height), stats);
 
     if (!transparent.empty()) {
         glEnable(GL_BLEND);

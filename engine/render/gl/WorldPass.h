@@ -62,16 +62,22 @@ private:
     void DrawBatch(const Batch& batch, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats);
     void SetMaterial(const Material& material);
     void DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas);
+    /// The background where no opaque mesh was drawn (view.skyGradient on a clearing view).
+    void DrawSky(const RenderView& view, float aspect, Renderer::Stats& stats);
 
-    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0;
+    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0, m_skyProgram = 0;
+    GLuint m_skyVao = 0;  // no attributes: the sky's vertices come from gl_VertexID
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
     int m_shadowSize = 2048;
     int m_flushTriangles = 0, m_shadowFlushTriangles = 0;
     struct {
         GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
-            shadows, shadowMap, shadowTexel;
+            shadows, shadowMap, shadowTexel, cameraPosition, fog, fogColor;
     } m_world{};
+    struct {
+        GLint forward, right, up, horizon, top, topSine;
+    } m_sky{};
     GLint m_shadowLightViewProjection = -1;
     GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;
     std::vector<InstanceData> m_visible;  // scratch: the instances of one draw

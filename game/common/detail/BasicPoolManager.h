@@ -9,6 +9,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,10 +30,14 @@ public:
     struct HandedOut {
         const engine::SceneObject* prefab = nullptr;
         CopyRef copy;
+        /// The pool it came from: a template destroyed and another made at its address get
+        /// different pools under the same key.
+        uint64_t poolId = 0;
     };
 
-    /// One pool per template object ever requested, keyed by the template's identity. Pools live
-    /// as long as the manager.
+    /// One pool per live template object requested, keyed by the template's address. A pool whose
+    /// template was destroyed is replaced (its free copies destroyed) when a new template at the
+    /// same address is asked for; otherwise pools live as long as the manager.
     std::unordered_map<const engine::SceneObject*, ObjectPool> poolsByPrefabs;
     /// Every copy currently handed out, keyed by its identity.
     std::unordered_map<const engine::SceneObject*, HandedOut> prefabsByInstances;
@@ -47,7 +52,7 @@ public:
         std::erase_if(pool.instances, [](const CopyRef& c) { return !c; });
         engine::SceneObject* copy = pool.GetInstance().get();
         if (!copy) return nullptr;  // the template could not be instantiated
-        prefabsByInstances[copy] = HandedOut{prefab, CopyRef(copy)};
+        prefabsByInstances[copy] = HandedOut{prefab, CopyRef(copy), m_poolOwners.at(prefab).id};
         copy->transform().SetParent(nullptr, true);
         return copy;
     }
@@ -76,7 +81,17 @@ public:
         // Removed before the copy is deactivated, so a release from its OnDisable is a no-op.
         prefabsByInstances.erase(it);
         if (entry.copy.get() != instance) return;  // stale entry of a destroyed copy
-        poolsByPrefabs.at(entry.prefab).MakeFree(CopyRef(instance));
+        auto owner = m_poolOwners.find(entry.prefab);
+        auto pool = poolsByPrefabs.find(entry.prefab);
+        if (owner == m_poolOwners.end() || owner->second.id != entry.poolId || !owner->second.prefab ||
+            pool == poolsByPrefabs.end()) {
+            // Its template is gone: the copy could never be handed out again, and parking it
+            // would hand it out for whatever template is made at that address next.
+            instance->SetActive(false);
+            DestroyFreeCopies({CopyRef(instance)});
+            return;
+        }
+        pool->second.MakeFree(CopyRef(instance));
         instance->transform().SetParent(&this->transform(), true);
     }
     template <std::derived_from<engine::Component> T>
@@ -96,10 +111,26 @@ protected:
     virtual void DestroyFreeCopies(const std::vector<CopyRef>& copies) = 0;
 
 private:
+    /// Which template (by liveness handle) each pool was made for.
+    struct PoolOwner {
+        engine::Ref<const engine::SceneObject> prefab;
+        uint64_t id = 0;
+    };
+    std::unordered_map<const engine::SceneObject*, PoolOwner> m_poolOwners;
+    uint64_t m_nextPoolId = 1;
+
     ObjectPool& PoolFor(const engine::SceneObject& prefab) {
         auto it = poolsByPrefabs.find(&prefab);
-        if (it != poolsByPrefabs.end()) return it->second;
+        if (it != poolsByPrefabs.end()) {
+            auto owner = m_poolOwners.find(&prefab);
+            if (owner != m_poolOwners.end() && owner->second.prefab.get() == &prefab) return it->second;
+            // The pool of a destroyed template that lived at this address: its copies are of
+            // that template, not this one.
+            it->second.Destroy();
+            poolsByPrefabs.erase(it);
+        }
         const engine::Ref<const engine::SceneObject> source(&prefab);
+        m_poolOwners[&prefab] = PoolOwner{source, m_nextPoolId++};
         ObjectPool pool([source] { return source ? CopyRef(engine::Instantiate(*source)) : CopyRef(); },
                         [](CopyRef& copy) {
                             if (copy) copy->SetActive(true);

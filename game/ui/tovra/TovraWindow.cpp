@@ -131,8 +131,9 @@ engine::Routine TovraWindow::PrivateOpenRoutine() {
         const float start = m_animationReversed ? 0.0f : m_animationTime;
         co_await PlayAnimation(start, 1, true);
     }
-    SetState(TovraWindowState::Opened);
+    // Reset before the finished event: a request from its handler starts a full transition.
     if (serial == m_transitionSerial) m_animationTime = 0;
+    SetState(TovraWindowState::Opened);
 }
 
 engine::Routine TovraWindow::PrivateCloseRoutine() {
@@ -145,8 +146,8 @@ engine::Routine TovraWindow::PrivateCloseRoutine() {
         const float start = m_animationReversed ? 0.0f : m_animationTime;
         co_await PlayAnimation(start, 1, false);
     }
-    SetState(TovraWindowState::Closed);
     if (serial == m_transitionSerial) m_animationTime = 0;
+    SetState(TovraWindowState::Closed);
 }
 
 engine::Routine TovraWindow::PlayAnimation(float startTime, float endTime, bool opening) {
@@ -167,7 +168,10 @@ engine::Routine TovraWindow::PlayAnimation(float startTime, float endTime, bool 
 // ---- state ----
 
 void TovraWindow::SetState(TovraWindowState newState) {
+    const unsigned serial = m_transitionSerial;
     ChangeState(newState);
+    // A handler of the event has started a transition: it owns the pose and the canvas now.
+    if (serial != m_transitionSerial) return;
     const bool opening = newState == TovraWindowState::Opened || newState == TovraWindowState::Closing;
     Pose(opening, 1);
     SetCanvasEnabled(newState != TovraWindowState::Closed);

@@ -60,6 +60,22 @@ TEST(Frame, LongFramesAreClampedAndUnscaledTimeIgnoresScale) {
     EXPECT_EQ(Time::timeScale(), 0.0f);
 }
 
+TEST(Frame, ATimeScaleThatIsNotAFiniteNumberLeavesTheClocksRunning) {
+    Engine e;
+    auto* k = e.scene().CreateObject("K")->AddComponent<Counter>();
+    Time::SetTimeScale(0.5f);
+    Time::SetTimeScale(std::nanf(""));
+    EXPECT_EQ(Time::timeScale(), 0.5f) << "NaN is ignored";
+    e.Frame(0.04f);
+    EXPECT_FALSE(std::isnan(Time::time()));
+    Time::SetTimeScale(INFINITY);
+    EXPECT_EQ(Time::timeScale(), Time::MAX_TIME_SCALE);
+    e.Frame(0.04f);  // returns: the catch-up is bounded
+    EXPECT_TRUE(std::isfinite(Time::time()));
+    EXPECT_GT(k->fixed, 1);
+    Time::SetTimeScale(1);
+}
+
 TEST(Frame, ABrokenFrameTimeCountsAsNoTimeAndTheClocksRecover) {
     Engine e;
     e.Frame(0.1f);

@@ -87,7 +87,8 @@ TEST(Lifecycle, PerFrameOrderFollowsExecutionOrderThenStartOrder) {
     log.clear();
     e.Frame(0.02f);
     EXPECT_EQ(log, (Log{"FixedUpdate first", "FixedUpdate second", "FixedUpdate late", "Update first",
-                        "Update second", "Update late", "LateUpdate first", "LateUpdate second", "LateUpdate late"}));
+                        "Update second", "Update late", "LateUpdate first", "LateUpdate second",
+                        "LateUpdate late"}));
 }
 
 TEST(Lifecycle, ComponentAddedDuringFrameStartsBeforeTheNextPassThatReachesIt) {
@@ -191,3 +192,43 @@ TEST(Lifecycle, LookupsFollowTheDocumentedOrder) {
 }
 
 }  // namespace
+
+namespace {
+// Handles only the messages in its mask and logs every call it gets.
+class Narrow : public engine::Behaviour {
+public:
+    Narrow(Log& log, std::string name, unsigned messages)
+        : m_log(log), m_name(std::move(name)), m_messages(messages) {}
+    unsigned FrameMessages() const override { return m_messages; }
+    void FixedUpdate() override { m_log.push_back("FixedUpdate " + m_name); }
+    void Update() override { m_log.push_back("Update " + m_name); }
+    void LateUpdate() override { m_log.push_back("LateUpdate " + m_name); }
+
+private:
+    Log& m_log;
+    std::string m_name;
+    unsigned m_messages;
+};
+}  // namespace
+
+TEST(Lifecycle, PassesCallOnlyTheBehavioursThatHandleTheirMessageInTheSameOrder) {
+    using B = engine::Behaviour;
+    Log log;
+    Engine e;
+    SceneObject* o = e.scene().CreateObject("O");
+    o->AddComponent<Narrow>(log, "all", B::AllFrameMessages);
+    o->AddComponent<Narrow>(log, "none", 0u);
+    o->AddComponent<Narrow>(log, "update", B::UpdateMessage);
+    o->AddComponent<Narrow>(log, "fixed+late", B::FixedUpdateMessage | B::LateUpdateMessage);
+    e.Frame(0.02f);
+    log.clear();
+    e.Frame(0.02f);
+    EXPECT_EQ(log, (Log{"FixedUpdate all", "FixedUpdate fixed+late", "Update all", "Update update",
+                        "LateUpdate all", "LateUpdate fixed+late"}));
+    // A destroyed behaviour leaves every list it was on.
+    engine::Destroy(o->GetComponent<Narrow>());
+    e.Frame(0.02f);
+    log.clear();
+    e.Frame(0.02f);
+    EXPECT_EQ(log, (Log{"FixedUpdate fixed+late", "Update update", "LateUpdate fixed+late"}));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Curve.h"
@@ -36,6 +37,23 @@ TEST(Random, RangesAndStateRestore) {
     float first = Random::value();
     Random::InitState(42);
     EXPECT_EQ(first, Random::value()) << "a seed gives the same sequence";
+}
+
+// A state whose next draw is value() == 1: the blend a + (b - a) * 1 rounds past b for these.
+TEST(Random, FloatRangeStaysInsideItsEndsAtTheTopDraw) {
+    const Random::State top{0, 0, 0, 0x7FFFF0u};
+    Random::SetState(top);
+    ASSERT_EQ(Random::value(), 1.0f);
+    struct Ends {
+        float a, b;
+    };
+    for (Ends e : {Ends{-10.0f, -3.7f}, Ends{-10.0f, -1.9f}, Ends{-9.19258595f, 7.238554f},
+                   Ends{3.28643417f, -6.34240675f}}) {
+        Random::SetState(top);
+        const float v = Random::Range(e.a, e.b);
+        EXPECT_GE(v, std::min(e.a, e.b)) << e.a << ".." << e.b;
+        EXPECT_LE(v, std::max(e.a, e.b)) << e.a << ".." << e.b;
+    }
 }
 
 TEST(Curve, HermiteBetweenKeysClampedOutside) {

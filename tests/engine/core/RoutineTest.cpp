@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
@@ -70,6 +71,25 @@ TEST_F(RoutineFixture, WaitSecondsResumesOnFirstFrameReachingTheEndOnGameTime) {
     e.Frame(0.02f);  // t = 0.06
     ASSERT_EQ(host->log.size(), 2u);
     EXPECT_EQ(host->log[1].substr(0, 9), "woke t0.0");
+}
+
+TEST_F(RoutineFixture, AWaitEndingExactlyOnAFrameResumesOnThatFrameDespiteRounding) {
+    struct Case {
+        float frame, startAfter, wait;
+        int framesToResume;
+    };
+    for (Case c :
+         {Case{0.1f, 0.1f, 0.3f, 3}, Case{0.02f, 0.06f, 0.1f, 5}, Case{1.0f / 60, 0.5f, 0.25f, 15}}) {
+        Engine local;
+        auto* h = local.scene().CreateObject("H")->AddComponent<Host>();
+        local.Step(static_cast<int>(std::lround(c.startAfter / c.frame)), c.frame);
+        h->StartRoutine(h->Waiting(c.wait));
+        local.Step(c.framesToResume - 1, c.frame);
+        EXPECT_EQ(h->log.size(), 1u) << "too early: wait " << c.wait << " frame " << c.frame;
+        local.Frame(c.frame);
+        EXPECT_EQ(h->log.size(), 2u) << "late: wait " << c.wait << " from " << c.startAfter << " frame "
+                                     << c.frame;
+    }
 }
 
 TEST_F(RoutineFixture, WaitSecondsStretchesWithTimeScaleAndRealtimeDoesNot) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 using namespace engine;
 
 namespace {
-bool Near(Vec3 a, Vec3 b, float eps = 1e-5f) { return glm::length(a - b) < eps; }
+bool Near(Vec3 a, Vec3 b, float eps = 1e-5f) {
+    return glm::length(a - b) < eps;
+}
 
 TEST(Transform, WorldPoseThroughParentsAndReparenting) {
     Engine e;
@@ -31,7 +35,8 @@ TEST(Transform, WorldPoseThroughParentsAndReparenting) {
     EXPECT_TRUE(Near(c->transform().localPosition, {1, 0, 4})) << "local kept";
     c->transform().SetParent(nullptr);
     EXPECT_EQ(e.scene().roots().size(), 3u);
-    EXPECT_TRUE(Near(c->transform().InverseTransformPoint(c->transform().TransformPoint({1, 2, 3})), {1, 2, 3}));
+    EXPECT_TRUE(
+        Near(c->transform().InverseTransformPoint(c->transform().TransformPoint({1, 2, 3})), {1, 2, 3}));
 }
 
 TEST(Transform, RefusesCycles) {
@@ -45,3 +50,43 @@ TEST(Transform, RefusesCycles) {
     Log::SetEcho(true);
 }
 }  // namespace
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+TEST(Transform, PassValuesEqualTheDirectOnesBitForBitAndVersionsFollowChanges) {
+    Engine e;
+    SceneObject* a = e.scene().CreateObject("A");
+    SceneObject* b = a->CreateChild("B");
+    SceneObject* c = b->CreateChild("C");
+    SceneObject* other = e.scene().CreateObject("Other");
+    a->transform().localPosition = {1, 2, 3};
+    a->transform().localRotation = Euler(10, 20, 30);
+    b->transform().localScale = {2, 1, 0.5f};
+    c->transform().localPosition = {0.3f, -1, 7};
+    c->transform().localRotation = Euler(0, 45, 5);
+    other->transform().localPosition = {-4, 0, 0};
+    const Transform& t = c->transform();
+    auto expectSame = [&](const char* when) {
+        Transform::BeginWorldPass();
+        EXPECT_TRUE(SameBits(t.passLocalToWorld(), t.localToWorldMatrix())) << when;
+        EXPECT_TRUE(SameBits(t.passPosition(), t.position())) << when;
+        EXPECT_TRUE(SameBits(t.passRotation(), t.rotation())) << when;
+        EXPECT_TRUE(SameBits(t.passLossyScale(), t.lossyScale())) << when;
+        return t.passVersion();
+    };
+    const uint64_t v0 = expectSame("first pass");
+    EXPECT_EQ(expectSame("nothing moved"), v0);
+    a->transform().localPosition.y += 1;  // an ancestor moves
+    const uint64_t v1 = expectSame("ancestor moved");
+    EXPECT_NE(v1, v0);
+    c->transform().localScale.z = 3;  // the object itself
+    const uint64_t v2 = expectSame("own scale");
+    EXPECT_NE(v2, v1);
+    c->transform().SetParent(&other->transform(), false);  // same locals, another parent
+    EXPECT_NE(expectSame("reparented"), v2);
+}

@@ -290,6 +290,28 @@ TEST_F(SceneTest, DisabledBehavioursStillHearPhysicsMessages) {
     EXPECT_EQ(log, std::vector<std::string>{"Zone: TriggerEnter Ball"});
 }
 
+// A behaviour that says which contact messages it takes hears only those; the others on the
+// same contact (here on the rigidbody's object above the collider) still hear everything.
+class EnterOnlyRecorder : public Recorder {
+public:
+    unsigned ContactMessages() const override { return TriggerEnterMessage; }
+};
+
+TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheyTake) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<EnterOnlyRecorder>()->log = &log;
+    SceneObject* racer = Make("Racer", {0, 0, 0});
+    Body(racer, false);
+    Record(racer);
+    Make("Ball", {0, 0, 0}, racer)->AddComponent<SphereCollider>();
+    Steps(2);
+    std::vector<std::string> sorted = log;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Racer: TriggerEnter Zone", "Racer: TriggerStay Zone",
+                                                "Zone: TriggerEnter Ball"}));
+}
+
 TEST_F(SceneTest, IgnoredLayerPairsNeitherCollideNorTrigger) {
     Physics::IgnoreLayerCollision(3, 4);
     SceneObject* floor = Make("Floor", {0, -0.5f, 0});

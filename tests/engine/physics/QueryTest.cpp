@@ -97,3 +97,31 @@ TEST_F(SceneTest, QueriesFindNothingWithoutColliders) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A static collider follows its parent, its own scale and its shape's fields however often
+// the world is queried between moves (only changed colliders are described again).
+TEST_F(SceneTest, StaticColliderFollowsAncestorMovesAndFieldChanges) {
+    SceneObject* holder = Make("Holder", {0, 0, 0});
+    SceneObject* box = holder->CreateChild("Box");
+    auto* collider = box->AddComponent<BoxCollider>();
+    collider->size = {1, 1, 1};
+    auto topAt = [this](float x) {
+        Steps(1);  // queries sync once per frame
+        RaycastHit hit;
+        return Physics::Raycast({x, 10, 0}, {0, -1, 0}, hit, 20.0f) ? hit.point.y : -100.0f;
+    };
+    EXPECT_NEAR(topAt(0), 0.5f, 1e-4f);
+    holder->transform().localPosition = {5, 1, 0};  // the parent moves, the box's locals do not
+    EXPECT_NEAR(topAt(0), -100.0f, 1e-4f);
+    EXPECT_NEAR(topAt(5), 1.5f, 1e-4f);
+    holder->transform().localScale = {1, 2, 1};
+    EXPECT_NEAR(topAt(5), 2.0f, 1e-4f);
+    collider->center = {0, 1, 0};  // only a field of the shape changes
+    EXPECT_NEAR(topAt(5), 4.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/content/Reflect.h"
@@ -185,6 +186,34 @@ TYPED_TEST(PoolManagerFixture, DestroyingTheManagerDestroysOnlyFreeCopies) {
     EXPECT_TRUE(outA);
     EXPECT_TRUE(outB);
     EXPECT_TRUE(outA->activeSelf());
+}
+
+// A template destroyed and another built in its memory: the pool is keyed by address, so only
+// the template's liveness tells the two apart.
+TYPED_TEST(PoolManagerFixture, ANewTemplateAtADestroyedTemplatesAddressGetsItsOwnCopies) {
+    SceneObject* parked = this->Get();
+    Ref<SceneObject> parkedRef(parked);
+    Ref<SceneObject> out(this->Get());
+    this->manager->ReleaseInstance(parked);
+
+    SceneObject* place = this->prefab.get();
+    place->~SceneObject();
+    new (place) SceneObject("Other");
+    place->AddComponent<Marker>()->id = 9;
+
+    SceneObject* copy = this->Get();
+    ASSERT_NE(copy, nullptr) << "a live template gets a copy";
+    EXPECT_NE(copy, parkedRef.get()) << "the old template's parked copy is not handed out";
+    ASSERT_NE(copy->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Marker>()->id, 9);
+
+    // The old template's copy that was out comes back: it does not join the new template's pool.
+    this->manager->ReleaseInstance(out.get());
+    this->manager->ReleaseInstance(copy);
+    EXPECT_EQ(this->Get(), copy);
+    this->e.Step(1);
+    EXPECT_FALSE(parkedRef) << "the old template's free copies are destroyed";
+    EXPECT_FALSE(out);
 }
 
 TEST(PoolManagerCopies, ManagersCreateBeforeEveryOtherComponentOfTheScene) {

@@ -60,3 +60,25 @@ TEST_F(RaceTest, CoinTotalsStopAtTheEndsOfTheirRangeInsteadOfWrapping) {
 
 }  // namespace
 }  // namespace race_test
+
+namespace race_test {
+
+// Closing the window is quitting: the coins of the run in progress are kept, the level is not
+// advanced (only a finish does that), and a manager gone with its scene saves nothing more.
+TEST_F(RaceTest, ClosingTheWindowMidRaceSavesTheCoinsPickedUpSoFar) {
+    AddLevel("Level 1");
+    AddBodies(true);
+    Started();
+    Frame(3);
+    ASSERT_EQ(gm->pickedUpCoins, 2);
+    ASSERT_EQ(StoredOnDisk(), "<none>") << "a coin alone saves nothing";
+    engine::Application::NotifyExit();
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":2,"currentLevel":1})");
+
+    engine.reset();  // the scene and its manager go
+    User::instance().coins = 99;
+    engine::Application::NotifyExit();
+    EXPECT_EQ(StoredOnDisk(), R"({"coins":2,"currentLevel":1})");
+}
+
+}  // namespace race_test

@@ -12,6 +12,10 @@ struct StoredCase {
     int level;
     bool newUser;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const StoredCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StoredRecord : public RaceTest, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -95,6 +99,10 @@ struct LevelCase {
     int storedLevel;
     int loaded;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FirstLevel : public RaceTest, public ::testing::WithParamInterface<LevelCase> {};
 

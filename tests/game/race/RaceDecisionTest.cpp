@@ -10,6 +10,10 @@ using engine::ProgressionStatus;
 struct ProgressCase {
     float begin, end, z, expected;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const ProgressCase& c, std::ostream* out) {
+    *out << "markers " << c.begin << ".." << c.end << ", z " << c.z;
+}
 
 class Progress : public RaceTest, public ::testing::WithParamInterface<ProgressCase> {};
 
@@ -171,6 +175,10 @@ struct IncompleteLevelCase {
     void (*spoil)(engine::SceneObject& root);
     const char* lacks;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const IncompleteLevelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class IncompleteLevel : public RaceTest, public ::testing::WithParamInterface<IncompleteLevelCase> {};
 

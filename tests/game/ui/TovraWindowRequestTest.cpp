@@ -19,6 +19,10 @@ struct RequestCase {
     float endY;
     bool canvasEnabled;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::vector<RequestCase>& Cases() {
     static const std::vector<RequestCase> cases = {
@@ -182,6 +186,64 @@ TEST_F(WindowTest, ARequestFromABeginHandlerReplacesTheTransitionThatFiredIt) {
         EXPECT_FLOAT_EQ(y(), r.endY);
         EXPECT_EQ(canvas->IsEnabled(), r.end != TovraWindowState::Closed);
         EXPECT_EQ(group->blocksPointer, r.end == TovraWindowState::Opened);
+    }
+}
+
+// A finished handler that asks for the opposite move: that move is a whole transition from its
+// start, with the canvas on all the way.
+TEST_F(WindowTest, ARequestFromAFinishedHandlerRunsAFullTransitionWithTheCanvasOn) {
+    struct Row {
+        TovraWindowState from;  // Closed: open, and onOpenFinished closes; Opened: the reverse
+        std::vector<std::string> trace;
+        TovraWindowState end;
+    };
+    const std::vector<Row> rows = {
+        {TovraWindowState::Closed,
+         Concat({{"Opening onOpenBegin@Opening"},
+                 Repeat("Opening", 7),
+                 {"Closing onOpenFinished@Opened onCloseBegin@Closing"},
+                 Repeat("Closing", 7),
+                 {"Closed onCloseFinished@Closed"}}),
+         TovraWindowState::Closed},
+        {TovraWindowState::Opened,
+         Concat({{"Closing onCloseBegin@Closing"},
+                 Repeat("Closing", 7),
+                 {"Opening onCloseFinished@Closed onOpenBegin@Opening"},
+                 Repeat("Opening", 7),
+                 {"Opened onOpenFinished@Opened"}}),
+         TovraWindowState::Opened},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(Name(r.from));
+        engine.scene().Clear();
+        BuildStarted(r.from);
+        bool asked = false;
+        bool canvasOffWhileMoving = false;
+        if (r.from == TovraWindowState::Closed) {
+            window->onOpenFinished.AddListener([&] {
+                if (!asked) window->Close();
+                asked = true;
+            });
+            window->Open();
+        } else {
+            window->onCloseFinished.AddListener([&] {
+                if (!asked) window->Open();
+                asked = true;
+            });
+            window->Close();
+        }
+        std::vector<std::string> trace{Take()};
+        for (int i = 0; i < 16; ++i) {
+            Step();
+            trace.push_back(Take());
+            const auto s = window->state();
+            if ((s == TovraWindowState::Opening || s == TovraWindowState::Closing) && !canvas->IsEnabled())
+                canvasOffWhileMoving = true;
+        }
+        EXPECT_EQ(trace, r.trace);
+        EXPECT_FALSE(canvasOffWhileMoving);
+        EXPECT_EQ(window->state(), r.end);
+        EXPECT_FLOAT_EQ(y(), r.end == TovraWindowState::Opened ? OPENED_Y : CLOSED_Y);
     }
 }
 

@@ -29,6 +29,10 @@ struct Layout {
     std::vector<std::string> labels;
     std::vector<std::string> counters;
 };
+// Failures name the row, not the bytes of the struct.
+inline void PrintTo(const Layout& l, std::ostream* out) {
+    *out << l.file;
+}
 
 const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {

@@ -1,0 +1,80 @@
+# The browser build (configured through emcmake). It provides the same targets and variables the
+# desktop build gets from find_package, so the engine's and the game's CMake files stay as they
+# are: Bullet compiled from Debian's source package (scripts/setup unpacks it), the header-only
+# libraries from the system's include folder, GL and GLFW from emscripten itself.
+
+set(GR_WEB_OPT "-Oz" CACHE STRING "Optimisation level of the browser build (-Oz or -O3)")
+# js: exceptions through JavaScript (works everywhere); wasm: native wasm exceptions.
+set(GR_WEB_EXCEPTIONS "js" CACHE STRING "Exception handling of the browser build (js or wasm)")
+set(GR_BULLET_SOURCE_DIR "" CACHE PATH "Unpacked Debian source package of Bullet")
+
+set(CMAKE_C_FLAGS_RELEASE "${GR_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "${GR_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
+if(GR_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
+endif()
+# emscripten's libc++ has only <experimental/coroutine>, which warns that it is deprecated.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+add_link_options(${GR_WEB_OPT} -sALLOW_MEMORY_GROWTH=1)
+
+# Bullet: its three unity sources, single precision as the desktop package.
+if(NOT GR_BULLET_SOURCE_DIR)
+  file(GLOB found LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/build-web/deps/bullet-*)
+  list(FILTER found EXCLUDE REGEX "\\.(dsc|xz|gz)$")
+  if(found)
+    list(GET found 0 first)
+    set(GR_BULLET_SOURCE_DIR ${first} CACHE PATH "Unpacked Debian source package of Bullet" FORCE)
+  endif()
+endif()
+if(NOT EXISTS ${GR_BULLET_SOURCE_DIR}/src/btBulletDynamicsAll.cpp)
+  message(FATAL_ERROR "Bullet's source package is missing (GR_BULLET_SOURCE_DIR); run scripts/setup --web")
+endif()
+set(bullet_src ${GR_BULLET_SOURCE_DIR}/src)
+add_library(gr_bullet STATIC ${bullet_src}/btLinearMathAll.cpp ${bullet_src}/btBulletCollisionAll.cpp
+                             ${bullet_src}/btBulletDynamicsAll.cpp)
+target_include_directories(gr_bullet SYSTEM PUBLIC ${bullet_src})
+target_compile_options(gr_bullet PRIVATE -w)
+set(BULLET_LIBRARIES gr_bullet)
+set(BULLET_INCLUDE_DIRS ${bullet_src})
+
+# Header-only libraries: only their own folders are exposed (the system's C headers must not
+# shadow emscripten's).
+set(host_include ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${host_include})
+foreach(dir glm nlohmann)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing; run scripts/setup")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${host_include}/${dir} SYMBOLIC)
+endforeach()
+add_library(glm::glm INTERFACE IMPORTED)
+set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${host_include})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${host_include})
+set(STB_INCLUDE_DIR /usr/include/stb)
+
+# WebGL 2 is OpenGL ES 3.0; emscripten's own GLFW and EGL stand in for the system's.
+add_library(PkgConfig::GLES INTERFACE IMPORTED)
+set_target_properties(PkgConfig::GLES PROPERTIES INTERFACE_LINK_OPTIONS "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
+add_library(PkgConfig::EGL INTERFACE IMPORTED)
+add_library(glfw INTERFACE IMPORTED)
+set_target_properties(glfw PROPERTIES INTERFACE_LINK_OPTIONS "-sUSE_GLFW=3")
+
+# The font cut to Latin-1 (and the few signs the game shows) at build time: the full DejaVu
+# Sans is 0.7 MB, the cut one a few dozen KB with the same glyphs for the text the game draws.
+set(GR_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(GR_FONT_FILE ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf)
+find_program(GR_PYFTSUBSET pyftsubset REQUIRED)
+add_custom_command(
+  OUTPUT ${GR_FONT_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+  COMMAND ${GR_PYFTSUBSET} ${GR_FONT_SOURCE} --unicodes=U+0020-007E,U+00A0-00FF,U+2190-2193,U+2022,U+2026
+          --layout-features=kern --no-hinting --desubroutinize --output-file=${GR_FONT_FILE}
+  DEPENDS ${GR_FONT_SOURCE}
+  COMMENT "Cutting the font to the characters the game draws")
+add_custom_target(gr_font DEPENDS ${GR_FONT_FILE})
+set(GR_ASSETS_DIR ${CMAKE_SOURCE_DIR}/assets)

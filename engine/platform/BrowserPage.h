@@ -1,0 +1,61 @@
+// The game in a web page (emscripten): a WebGL 2 context on the page's canvas, the frame loop
+// on requestAnimationFrame, input from BrowserInput. The canvas's drawing buffer follows its
+// CSS box times the device pixel ratio, capped (a software rasteriser or a small GPU cannot fill
+// a phone's full resolution at frame rate); Screen::dpi is 96 times the ratio used, so a drag of
+// one inch aims alike on every screen. The loop pauses while the tab is hidden and the first
+// frame after it counts as one normal frame. No emscripten type appears here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+class BrowserInput;
+
+class BrowserPage {
+public:
+    struct Options {
+        std::string canvas = "#canvas";  // CSS selector of the canvas
+        float maxPixelRatio = 2.0f;      // drawing-buffer pixels per CSS pixel, at most
+        int maxPixels = 1280 * 720;      // drawing-buffer size, at most (the ratio gives way)
+    };
+
+    BrowserPage();
+    ~BrowserPage();
+    BrowserPage(const BrowserPage&) = delete;
+    BrowserPage& operator=(const BrowserPage&) = delete;
+
+    /// Creates the WebGL 2 context and the renderer; false (and the page shows why) without one.
+    bool Open(const Options& options);
+    /// Connects the engine: page input and the screen size follow the canvas.
+    void Attach(Engine& engine);
+    /// Starts the frame loop and returns; frames run from the browser's animation callbacks
+    /// for as long as the page lives. The engine and this page must outlive main().
+    void Run(Engine& engine);
+    /// One frame with the given real elapsed time (the engine clamps it).
+    void Frame(float realDelta);
+
+    /// Shows a message over the page (no WebGL 2, a broken scene).
+    static void ShowMessage(const std::string& text);
+    /// The drawing-buffer ratio for a device pixel ratio and a CSS box under the caps.
+    static float PixelRatio(float devicePixelRatio, double cssWidth, double cssHeight,
+                            const Options& options);
+
+    bool hidden = false;      // the tab is in the background: no frames run
+    double lastFrameMs = -1;  // time of the last frame; -1 until one ran or after a pause
+
+private:
+    void UpdateScreen();
+    Options m_options;
+    Engine* m_engine = nullptr;
+    std::unique_ptr<BrowserInput> m_input;
+    int m_context = 0;
+    int m_width = 0, m_height = 0;
+    double m_cssWidth = 0, m_cssHeight = 0;
+    float m_ratio = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,291 @@
+#include "game/race/LevelValidator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/anim/Animator.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Layers.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/characters/Character.h"
+#include "game/race/GameManager.h"
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+std::string Number(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A solid box on the Ground layer, as a racer's feet meet it (rotation and scale included).
+struct GroundBox {
+    const engine::BoxCollider* box;
+    engine::Mat4 worldToLocal;
+};
+
+std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
+    std::vector<GroundBox> out;
+    for (auto* box : level.GetComponentsInChildren<engine::BoxCollider>()) {
+        const SceneObject& o = box->sceneObject();
+        if (o.layer != groundLayer || box->isTrigger || !box->IsEnabled()) continue;
+        out.push_back({box, o.transform().worldToLocalMatrix()});
+    }
+    return out;
+}
+
+// Where a vertical line through `p` enters the top of a ground box, within `range` above or below
+// p.y; nullopt-like NaN when no box lies under it.
+float GroundTop(const std::vector<GroundBox>& boxes, Vec3 p, float range) {
+    float best = std::numeric_limits<float>::quiet_NaN();
+    const Vec3 origin(p.x, p.y + range, p.z);
+    const Vec3 down(0, -1, 0);
+    for (const GroundBox& g : boxes) {
+        const Vec3 o = Vec3(g.worldToLocal * engine::Vec4(origin, 1));
+        const Vec3 d = Vec3(g.worldToLocal * engine::Vec4(down, 0));
+        const Vec3 lo = g.box->center - g.box->size * 0.5f, hi = g.box->center + g.box->size * 0.5f;
+        float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
+        bool miss = false;
+        for (int axis = 0; axis < 3 && !miss; ++axis) {
+            if (std::abs(d[axis]) < 1e-9f) {
+                miss = o[axis] < lo[axis] || o[axis] > hi[axis];
+                continue;
+            }
+            float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            miss = enter > leave;
+        }
+        // The line is in world units (the map is affine), so t is the drop from the origin.
+        if (miss || leave < 0 || enter > 2 * range) continue;
+        const float top = origin.y - std::max(enter, 0.0f);
+        if (std::isnan(best) || top > best) best = top;
+    }
+    return best;
+}
+
+// The index path from the level root down to `o` (empty for the root, or an object outside it).
+std::vector<int> ChildPath(const SceneObject& level, const SceneObject* o) {
+    std::vector<int> path;
+    while (o && o != &level) {
+        const SceneObject* parent = o->parentObject();
+        if (!parent) return {};
+        const auto& kids = parent->children();
+        const auto it = std::find_if(kids.begin(), kids.end(), [o](const auto& k) { return k.get() == o; });
+        path.push_back(static_cast<int>(it - kids.begin()));
+        o = parent;
+    }
+    if (o != &level) return {};
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// The JSON position of the entry that made `o`: its own entry, or the nested template instance
+// that brought it in.
+std::string Position(const SceneObject& level, const SceneObject* o, const nlohmann::json* source) {
+    const std::vector<int> path = ChildPath(level, o);
+    std::string pointer;
+    const nlohmann::json* node = source;
+    for (int index : path) {
+        if (node && node->is_object() && node->contains("instance"))
+            return (pointer.empty() ? "/" : pointer) + " (inside the instance of " +
+                   node->value("instance", std::string("?")) + ")";
+        pointer += "/children/" + std::to_string(index);
+        const nlohmann::json* next = nullptr;
+        if (node && node->is_object()) {
+            auto kids = node->find("children");
+            if (kids != node->end() && kids->is_array() && index < static_cast<int>(kids->size()))
+                next = &(*kids)[index];
+        }
+        node = next;
+    }
+    if (!source) {
+        // No file text: the object path by names.
+        std::string names;
+        for (const SceneObject* p = o; p && p != &level; p = p->parentObject()) names = "/" + p->name + names;
+        return names.empty() ? "/" : names;
+    }
+    return pointer.empty() ? "/" : pointer;
+}
+
+class Checker {
+public:
+    explicit Checker(const SceneObject& level) : m_level(level) {}
+
+    std::vector<LevelValidator::Problem> Run() {
+        const engine::Transform* markers[4] = {};
+        const char* names[4] = {"Begin Player", "End Player", "Begin AI", "End AI"};
+        for (int i = 0; i < 4; ++i) {
+            markers[i] = m_level.transform().FindChild(names[i]);
+            if (!markers[i])
+                Add(&m_level, std::string("no direct child named \"") + names[i] +
+                                  "\" (the lane markers are direct children of the level root)");
+        }
+        const auto [player, ai] = GameManager::FindRacers(m_level);
+        if (!player)
+            Add(&m_level, "no active racer tagged \"Player\" (an instance of templates/racer_player.json)");
+        if (!ai)
+            Add(&m_level, "no opponent (a second racer, e.g. an instance of templates/racer_opponent.json)");
+
+        const int groundLayer = engine::Layers::NameToLayer("Ground");
+        if (groundLayer < 0) {
+            Add(&m_level, "the scene names no \"Ground\" layer");
+            return std::move(m_problems);
+        }
+        m_ground = GroundBoxes(m_level, groundLayer);
+        if (m_ground.empty()) Add(&m_level, "no ground: no solid BoxCollider on the \"Ground\" layer");
+
+        for (Character* c : {player, ai})
+            if (c) CheckRacer(*c, groundLayer);
+
+        const bool lanes = markers[0] && markers[1] && markers[2] && markers[3];
+        if (lanes) {
+            CheckLane("the player's lane", *markers[0], *markers[1]);
+            CheckLane("the opponent's lane", *markers[2], *markers[3]);
+        }
+        CheckTriggers(lanes ? markers[0] : nullptr, lanes ? markers[1] : nullptr);
+        return std::move(m_problems);
+    }
+
+private:
+    void Add(const SceneObject* o, std::string message) { m_problems.push_back({o, std::move(message)}); }
+
+    bool HasGroundUnder(Vec3 p) const {
+        return !m_ground.empty() && !std::isnan(GroundTop(m_ground, p, LevelValidator::GROUND_SEARCH_HEIGHT));
+    }
+
+    void CheckRacer(const Character& c, int groundLayer) {
+        const SceneObject& o = c.sceneObject();
+        const std::string who = "racer \"" + o.name + "\"";
+        const auto* body = o.GetComponent<engine::Rigidbody>();
+        if (!body)
+            Add(&o, who + " has no Rigidbody on its own object");
+        else if (body->isKinematic)
+            Add(&o, who + "'s Rigidbody is kinematic: forces would not move it");
+        bool solid = false;
+        for (auto* col : o.GetComponents<engine::Collider>()) solid = solid || !col->isTrigger;
+        if (!solid)
+            Add(&o, who + " has no solid collider (it would fall through the ground and touch no trigger)");
+        if (!o.GetComponentInChildren<engine::Animator>()) Add(&o, who + " has no active Animator");
+        if (!(c.maxMoveSpeed > 0))
+            Add(&o,
+                who + ": Character.maxMoveSpeed must be greater than 0 (m/s), got " + Number(c.maxMoveSpeed));
+        if (!(c.moveForce > 0))
+            Add(&o, who + ": Character.moveForce must be greater than 0, got " + Number(c.moveForce));
+        if (!c.groundLayers.Contains(groundLayer)) Add(&o, who + ": Character.groundLayers lacks \"Ground\"");
+        if (c.groundLayers.Contains(o.layer))
+            Add(&o, who + ": Character.groundLayers holds the racer's own layer");
+        if (!m_ground.empty() && !HasGroundUnder(o.transform().position()))
+            Add(&o, who + " does not start above ground");
+    }
+
+    void CheckLane(const std::string& lane, const engine::Transform& begin, const engine::Transform& end) {
+        const Vec3 b = begin.position(), e = end.position();
+        if (!(std::abs(e.z - b.z) >= LevelValidator::MIN_LANE_LENGTH)) {
+            Add(&end.sceneObject(), lane + " has no length: \"" + begin.sceneObject().name + "\" is at z " +
+                                        Number(b.z) + " and \"" + end.sceneObject().name + "\" at z " +
+                                        Number(e.z) + " (at least " +
+                                        Number(LevelValidator::MIN_LANE_LENGTH) + " m apart)");
+        }
+        if (m_ground.empty()) return;
+        for (const engine::Transform* m : {&begin, &end})
+            if (!HasGroundUnder(m->position()))
+                Add(&m->sceneObject(), lane + " has no ground under \"" + m->sceneObject().name + "\" (x " +
+                                           Number(m->position().x) + ", z " + Number(m->position().z) + ")");
+    }
+
+    void CheckTriggers(const engine::Transform* playerBegin, const engine::Transform* playerEnd) {
+        bool finish = false, finishPast = false;
+        const SceneObject* finishObject = nullptr;
+        for (auto* col : m_level.GetComponentsInChildren<engine::Collider>()) {
+            const SceneObject& o = col->sceneObject();
+            if (o.CompareTag("Coin") && !col->isTrigger)
+                Add(&o, "coin \"" + o.name + "\" is not a trigger (isTrigger)");
+            if (!o.CompareTag("Finish")) continue;
+            finish = true;  // one problem per Finish: this one is there, only wrongly made
+            if (!col->isTrigger) {
+                Add(&o, "\"" + o.name + "\" is tagged Finish but its collider is not a trigger (isTrigger)");
+                continue;
+            }
+            finishObject = &o;
+            if (!playerBegin || !playerEnd) continue;
+            const float z = o.transform().position().z, b = playerBegin->position().z,
+                        e = playerEnd->position().z;
+            if (e > b ? z > e : z < e) finishPast = true;
+        }
+        if (!finish) {
+            Add(&m_level,
+                "no \"Finish\": a trigger collider tagged Finish past \"End Player\" ends the player's run");
+            return;
+        }
+        if (playerBegin && playerEnd && !finishPast && finishObject)
+            Add(finishObject, "the Finish trigger is not past \"End Player\" (z " +
+                                  Number(playerEnd->position().z) +
+                                  "): the race is decided at the end marker, the run ends at Finish");
+    }
+
+    const SceneObject& m_level;
+    std::vector<GroundBox> m_ground;
+    std::vector<LevelValidator::Problem> m_problems;
+};
+
+}  // namespace
+
+std::vector<LevelValidator::Problem> LevelValidator::Check(const SceneObject& level) {
+    return Checker(level).Run();
+}
+
+std::vector<std::string> LevelValidator::Describe(const SceneObject& level,
+                                                  const std::vector<Problem>& problems, std::string_view file,
+                                                  const nlohmann::json* source) {
+    std::vector<std::string> out;
+    for (const Problem& p : problems)
+        out.push_back(std::string(file) + ": " + Position(level, p.object, source) + ": " + p.message);
+    return out;
+}
+
+std::vector<std::string> LevelValidator::CheckTemplate(const SceneObject& level) {
+    const std::vector<Problem> problems = Check(level);
+    if (problems.empty()) return {};
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    const std::string path = db.TemplatePath(&level);
+    nlohmann::json source;
+    bool haveSource = false;
+    if (!path.empty()) {
+        std::string text, whyNot;
+        if (db.ReadText(path, text, whyNot)) {
+            source = nlohmann::json::parse(text, nullptr, false);
+            haveSource = source.is_object();
+        }
+    }
+    return Describe(level, problems, path.empty() ? "level \"" + level.name + "\"" : path,
+                    haveSource ? &source : nullptr);
+}
+
+std::vector<std::string> LevelValidator::CheckFile(std::string_view path) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    const size_t before = db.errors().size();
+    std::string whyNot;
+    const SceneObject* level = db.LoadTemplate(path, whyNot);
+    std::vector<std::string> out(
+        db.errors().begin() + static_cast<std::ptrdiff_t>(std::min(before, db.errors().size())),
+        db.errors().end());
+    if (!whyNot.empty()) out.push_back(whyNot);
+    if (!level) {
+        if (out.empty()) out.push_back(std::string(path) + ": the level could not be loaded");
+        return out;
+    }
+    for (std::string& p : CheckTemplate(*level)) out.push_back(std::move(p));
+    return out;
+}

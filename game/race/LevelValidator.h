@@ -1,0 +1,49 @@
+// The one check of a level template, run wherever a level is loaded (the race manager, and through
+// it the simulator's --level-file) and by the tests over every level the game scene lists. It
+// refuses what cannot be raced and accepts whatever plays: the rules are those a designer reads
+// in assets/levels/README.md.
+//
+// Every problem names the level's file and the JSON position of the entry at fault (for an
+// object that comes from a nested template, the instance entry that brings it in):
+//
+//   levels/level05.json: /children/6/children/0: the player's lane has no ground under "End Player"
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
+
+class LevelValidator {
+public:
+    /// A lane shorter than this (between its begin and end markers) has nothing to race on.
+    static constexpr float MIN_LANE_LENGTH = 1.0f;
+    /// How far above and below a point a ground box's top may be and still count as under it:
+    /// raised ground a racer runs up onto, or ground it drops down to.
+    static constexpr float GROUND_SEARCH_HEIGHT = 50.0f;
+
+    struct Problem {
+        const engine::SceneObject* object = nullptr;  // at fault; the level root for what is missing
+        std::string message;
+    };
+
+    /// Everything that keeps `level` (a template root, or a copy of one) from being raced.
+    static std::vector<Problem> Check(const engine::SceneObject& level);
+
+    /// "<file>: <JSON position>: <message>" for each problem. `source` is the file's JSON (the
+    /// level object); without it positions are given as object paths.
+    static std::vector<std::string> Describe(const engine::SceneObject& level,
+                                             const std::vector<Problem>& problems, std::string_view file,
+                                             const nlohmann::json* source);
+
+    /// Check and Describe for a template loaded through the asset database: the file is the one it
+    /// was read from (the level's name when it is not a loaded template). Empty when it plays.
+    static std::vector<std::string> CheckTemplate(const engine::SceneObject& level);
+
+    /// Loads the template at `path` and checks it; load errors come first. Empty when it plays.
+    static std::vector<std::string> CheckFile(std::string_view path);
+};

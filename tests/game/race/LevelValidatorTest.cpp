@@ -1,0 +1,199 @@
+// The level check over the example level of assets/levels/README.md (so the example a designer
+// copies is a level that plays) and over broken variants of it, each refused with its reason and
+// the JSON position of the entry at fault.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "game/race/LevelValidator.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The first ```json block of the designers' notes.
+json ExampleLevel() {
+    const std::string text = ReadFile(fs::path(GR_ASSETS_DIR) / "levels/README.md");
+    const size_t open = text.find("```json\n");
+    if (open == std::string::npos) return {};
+    const size_t begin = open + 8;
+    const size_t close = text.find("```", begin);
+    return json::parse(text.substr(begin, close - begin), nullptr, false);
+}
+
+json& Child(json& level, const std::string& name) {
+    for (json& c : level["children"])
+        if (c.value("name", "") == name) return c;
+    static json none;
+    ADD_FAILURE() << "the example has no " << name;
+    return none;
+}
+void Remove(json& level, const std::string& name) {
+    auto& kids = level["children"];
+    for (auto it = kids.begin(); it != kids.end(); ++it)
+        if (it->value("name", "") == name) {
+            kids.erase(it);
+            return;
+        }
+    ADD_FAILURE() << "the example has no " << name;
+}
+
+struct Row {
+    const char* name;
+    std::function<void(json&)> change;
+    const char* expected;  // "" : the level plays; else a part of the one problem reported
+    const char* position;  // the JSON position of that problem
+};
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+    return info.param.name;
+}
+// A failure names the row, not the bytes of the struct.
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LevelCheck : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        engine::AssetDatabase::Get().SetRoot(GR_ASSETS_DIR);
+        engine::AssetDatabase::Get().ClearErrors();
+        const json scene = json::parse(ReadFile(fs::path(GR_ASSETS_DIR) / "scenes/game.json"));
+        engine::Layers::Reset();
+        for (auto& [key, name] : scene["layers"].items())
+            engine::Layers::SetName(std::stoi(key), name.get<std::string>());
+        m_dir = test::UniqueTempDir("level-check");
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+        engine::Log::SetEcho(true);
+    }
+    std::vector<std::string> CheckJson(const json& level, const std::string& name) {
+        const fs::path file = m_dir / (name + ".json");
+        std::ofstream(file) << level.dump(2);
+        const std::string content = "levels/check_" + name + ".json";
+        engine::AssetDatabase::Get().MountFile(content, file.string());
+        return LevelValidator::CheckFile(content);
+    }
+    fs::path m_dir;
+};
+
+TEST_P(LevelCheck, RefusesWhatCannotBeRacedAndAcceptsWhatPlays) {
+    const Row& row = GetParam();
+    json level = ExampleLevel();
+    ASSERT_TRUE(level.is_object()) << "no ```json example level in assets/levels/README.md";
+    row.change(level);
+    const std::vector<std::string> problems = CheckJson(level, row.name);
+    if (std::string(row.expected).empty()) {
+        EXPECT_TRUE(problems.empty()) << "refused a level that plays:\n"
+                                      << (problems.empty() ? "" : problems[0]);
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "accepted" : problems[0] + "\n" + problems[1]);
+    EXPECT_NE(problems[0].find(row.expected), std::string::npos) << problems[0];
+    const std::string prefix = std::string("levels/check_") + row.name + ".json: " + row.position + ": ";
+    EXPECT_EQ(problems[0].rfind(prefix, 0), 0u) << problems[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExampleAndBrokenLevels, LevelCheck,
+    ::testing::Values(
+        Row{"TheExample", [](json&) {}, "", ""},
+        Row{"NoFinish", [](json& l) { Remove(l, "Finish"); }, "no \"Finish\"", "/"},
+        Row{"FinishBeforeTheEnd",
+            [](json& l) {
+                Child(l, "Finish")["position"] = {-1.5, 1, 20};
+            },
+            "not past \"End Player\"", "/children/11"},
+        Row{"FinishNotATrigger", [](json& l) { Child(l, "Finish")["components"][0]["isTrigger"] = false; },
+            "not a trigger", "/children/11"},
+        Row{"NoGround", [](json& l) { Remove(l, "Ground"); }, "no ground", "/"},
+        Row{"NoGroundUnderTheEnd",
+            [](json& l) {
+                // Only the rival's side is long enough.
+                json& g = Child(l, "Ground");
+                g["position"] = {0, -0.5, 10};
+                g["components"][0]["size"] = {8, 1, 30};
+                json far = g;
+                far["name"] = "Rival Side";
+                far["position"] = {2.5, -0.5, 35};
+                far["components"][0]["size"] = {3, 1, 20};
+                l["children"].push_back(far);
+            },
+            "the player's lane has no ground under \"End Player\"", "/children/1"},
+        Row{"ZeroLengthLane",
+            [](json& l) {
+                Child(l, "End AI")["position"] = {1.5, 0, 0};
+            },
+            "the opponent's lane has no length", "/children/3"},
+        Row{"NoMarker", [](json& l) { Remove(l, "Begin AI"); }, "no direct child named \"Begin AI\"", "/"},
+        Row{"RacerWithoutSpeed", [](json& l) { Child(l, "Opponent")["override"][0]["maxMoveSpeed"] = 0; },
+            "maxMoveSpeed must be greater than 0", "/children/5"},
+        Row{"EndingOnRaisedGround",
+            [](json& l) {
+                // The course climbs onto a block 1 m high before the end markers.
+                json& g = Child(l, "Ground");
+                g["position"] = {0, -0.5, 15};
+                g["components"][0]["size"] = {8, 1, 30};
+                json high = g;
+                high["name"] = "Raised End";
+                high["position"] = {0, 0.5, 42};
+                high["components"][0]["size"] = {8, 1, 24};
+                l["children"].push_back(high);
+            },
+            "", ""},
+        Row{"RotatedGround",
+            [](json& l) {
+                // The same box turned a quarter round the vertical with its sides swapped: only a
+                // check that reads the rotation finds it under the lanes.
+                json& g = Child(l, "Ground");
+                g["rotation"] = {0, 90, 0};
+                g["components"][0]["size"] = {60, 1, 8};
+            },
+            "", ""},
+        Row{"Ramp",
+            [](json& l) {
+                json& g = Child(l, "Ground");
+                g["position"] = {0, -0.5, 15};
+                g["components"][0]["size"] = {8, 1, 30};
+                json ramp = g;
+                ramp["name"] = "Ramp";
+                ramp["rotation"] = {-10, 0, 0};
+                ramp["position"] = {0, 1.2, 42};
+                ramp["components"][0]["size"] = {8, 1, 25};
+                l["children"].push_back(ramp);
+            },
+            "", ""}),
+    RowName);
+
+TEST_F(LevelCheck, ABrokenFileIsReportedWithItsNameAndNoLevel) {
+    const fs::path file = m_dir / "broken.json";
+    std::ofstream(file) << "{\"name\": \"x\", \"children\": [}";
+    engine::AssetDatabase::Get().MountFile("levels/check_broken.json", file.string());
+    const std::vector<std::string> problems = LevelValidator::CheckFile("levels/check_broken.json");
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(problems[0].find("check_broken.json"), std::string::npos) << problems[0];
+}
+
+}  // namespace
