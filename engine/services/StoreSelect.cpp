@@ -2,14 +2,12 @@
 #include "engine/services/StoreBackend.h"
 
 namespace engine::store_backend {
+
+#ifdef __EMSCRIPTEN__
 namespace {
 bool UsePage() {
-#ifdef __EMSCRIPTEN__
     static const bool present = page::Present();
     return present;
-#else
-    return false;
-#endif
 }
 }  // namespace
 
@@ -28,5 +26,22 @@ std::string Describe() {
 void Forget() {
     UsePage() ? page::Forget() : file::Forget();
 }
+#else
+Loaded Read() {
+    return file::Read();
+}
+std::string SetAside() {
+    return file::SetAside();
+}
+bool Write(std::string_view text, std::string& error) {
+    return file::Write(text, error);
+}
+std::string Describe() {
+    return file::Describe();
+}
+void Forget() {
+    file::Forget();
+}
+#endif
 
 }  // namespace engine::store_backend
