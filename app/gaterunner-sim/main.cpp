@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
         {"seconds", engine::Time::time()},
         {"frames", runner.framesRun()},
         {"seed", o.seed},
-        {"player", o.player},
+        {"player", o.ReplayFile().empty() && o.demo ? std::string("bot") : o.player},
         {"started", started},
         {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
         {"progress", {{"player", gm ? gm->playerProgress : 0.0f}, {"ai", gm ? gm->aiProgress : 0.0f}}},
