@@ -1,5 +1,5 @@
 // Something that watches several hit listeners, as a gate watches its targets. An Obstacle finds
-// the first one on itself or below it and hands its targets to the AI opponent (Part 2.4).
+// the first one on itself or below it and hands its targets to the AI opponent.
 #pragma once
 
 #include <vector>

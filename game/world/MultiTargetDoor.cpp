@@ -39,7 +39,7 @@ void MultiTargetDoor::OnHit(HitListener* hitListener, const engine::Collision&) 
     if (it != targetList.end() && hitListener) {
         const size_t i = static_cast<size_t>(it - targetList.begin());
         if (i < m_hits.size()) m_hits[i] = true;
-        // The switch rule of Part 4.2: every door type flips, only AllSwitch fires the events.
+        // The listener's switch rule: every door type flips, only AllSwitch fires the events.
         hitListener->FlipSwitch(doorType == DoorType::AllSwitch);
     }
     // Re-asserted on every hit, so an AllSwitch door closes again when a switch goes off.
