@@ -6,10 +6,45 @@
 
 namespace engine {
 
+void SinCos(float radians, float& sine, float& cosine) {
+    if (!std::isfinite(radians)) {
+        sine = cosine = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    constexpr double TWO_PI = 6.283185307179586476925286766559;
+    // Reduced to [-pi, pi]; std::nearbyint and the arithmetic are exact IEEE operations.
+    double x = static_cast<double>(radians);
+    x -= TWO_PI * std::nearbyint(x / TWO_PI);
+    const double x2 = x * x;
+    // Taylor series to x^23 and x^22: below 1e-12 over [-pi, pi], far finer than a float.
+    double s = 0, c = 0;
+    double term = x;  // x^(2k+1) / (2k+1)!
+    for (int k = 0; k < 12; ++k) {
+        s += term;
+        term *= -x2 / static_cast<double>((2 * k + 2) * (2 * k + 3));
+    }
+    term = 1;  // x^(2k) / (2k)!
+    for (int k = 0; k < 12; ++k) {
+        c += term;
+        term *= -x2 / static_cast<double>((2 * k + 1) * (2 * k + 2));
+    }
+    sine = static_cast<float>(s);
+    cosine = static_cast<float>(c);
+}
+
+namespace {
+/// A rotation of `degrees` about a unit axis, through SinCos.
+Quat UnitAngleAxis(float degrees, const Vec3& unitAxis) {
+    float s = 0, c = 1;
+    SinCos(degrees * DEG2RAD * 0.5f, s, c);
+    return Quat(c, unitAxis.x * s, unitAxis.y * s, unitAxis.z * s);
+}
+}  // namespace
+
 Quat Euler(float x, float y, float z) {
-    Quat qx = glm::angleAxis(x * DEG2RAD, Vec3(1, 0, 0));
-    Quat qy = glm::angleAxis(y * DEG2RAD, Vec3(0, 1, 0));
-    Quat qz = glm::angleAxis(z * DEG2RAD, Vec3(0, 0, 1));
+    Quat qx = UnitAngleAxis(x, Vec3(1, 0, 0));
+    Quat qy = UnitAngleAxis(y, Vec3(0, 1, 0));
+    Quat qz = UnitAngleAxis(z, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -58,7 +93,7 @@ Quat LookRotation(const Vec3& forwardIn, const Vec3& upIn) {
 Quat AngleAxis(float degrees, const Vec3& axis) {
     Vec3 a = Normalize(axis);
     if (glm::length(a) < 1e-6f) return QuatIdentity();
-    return glm::angleAxis(degrees * DEG2RAD, a);
+    return UnitAngleAxis(degrees, a);
 }
 
 float Angle(const Quat& a, const Quat& b) {
@@ -73,7 +108,9 @@ float Angle(const Vec3& a, const Vec3& b) {
     return std::acos(c) * RAD2DEG;
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 
 Quat Nlerp(const Quat& a, const Quat& b, float t) {
     t = Clamp01(t);
@@ -100,14 +137,30 @@ Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistanceDelta
     return current + d / dist * maxDistanceDelta;
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-Vec2 Lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
+Vec2 Lerp(const Vec2& a, const Vec2& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 Color Lerp(const Color& a, const Color& b, float t) {
     t = Clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -122,21 +175,35 @@ Vec3 Normalize(const Vec3& v) {
     float len = glm::length(v);
     return len > 1e-5f ? v / len : Vec3(0);
 }
-float Magnitude(const Vec3& v) { return glm::length(v); }
-float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
-float Dot(const Vec3& a, const Vec3& b) { return glm::dot(a, b); }
-Vec3 Cross(const Vec3& a, const Vec3& b) { return glm::cross(a, b); }
-Vec3 Scale(const Vec3& a, const Vec3& b) { return a * b; }
-float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Magnitude(const Vec3& v) {
+    return glm::length(v);
+}
+float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
+float Dot(const Vec3& a, const Vec3& b) {
+    return glm::dot(a, b);
+}
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return glm::cross(a, b);
+}
+Vec3 Scale(const Vec3& a, const Vec3& b) {
+    return a * b;
+}
+float Sign(float v) {
+    return v >= 0 ? 1.0f : -1.0f;
+}
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 float DeltaAngle(float current, float target) {
     float d = Repeat(target - current, 360.0f);
     if (d > 180.0f) d -= 360.0f;
     return d;
 }
 bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
-                                      std::numeric_limits<float>::epsilon() * 8);
+    return std::abs(b - a) <
+           std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::epsilon() * 8);
 }
 
 }  // namespace engine

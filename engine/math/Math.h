@@ -37,11 +37,19 @@ inline constexpr Vec3 forward{0, 0, 1};
 inline constexpr Vec3 back{0, 0, -1};
 }  // namespace Vectors
 
-inline Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
+inline Quat QuatIdentity() {
+    return Quat(1, 0, 0, 0);
+}
 
 /// Euler angles in degrees: z first, then x, then y, about the fixed axes (q = qy * qx * qz).
+/// Sine and cosine computed with plain IEEE additions and multiplications in double precision,
+/// so every platform gets the same bits (the C libraries' sinf/cosf differ in the last bit
+/// between the desktop and the browser, and rotations would drift apart).
+void SinCos(float radians, float& sine, float& cosine);
 Quat Euler(float x, float y, float z);
-inline Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+inline Quat Euler(const Vec3& e) {
+    return Euler(e.x, e.y, e.z);
+}
 /// The Euler angles (degrees, each in [0, 360)) that Euler() turns back into q.
 Vec3 EulerAngles(const Quat& q);
 /// Rotation mapping local +z to `forward`, local +y as close to `up` as possible; zero forward -> identity.
@@ -64,7 +72,7 @@ float Lerp(float a, float b, float t);  // t clamped
 float LerpUnclamped(float a, float b, float t);
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);  // t clamped
 Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t);
-Vec2 Lerp(const Vec2& a, const Vec2& b, float t);  // t clamped
+Vec2 Lerp(const Vec2& a, const Vec2& b, float t);     // t clamped
 Color Lerp(const Color& a, const Color& b, float t);  // t clamped
 /// Where v lies between a and b as a fraction, clamped to [0, 1]; 0 when a == b.
 float InverseLerp(float a, float b, float v);

@@ -31,7 +31,9 @@ void BonusDisc::Awake() {
 
 void BonusDisc::Start() {
     const float theta = engine::Random::Range(0.0f, MAX_ANGLE) * DEG_TO_RAD;
-    const engine::Vec3 u(std::sin(theta), std::cos(theta), 0);
+    float sine = 0, cosine = 1;
+    engine::SinCos(theta, sine, cosine);
+    const engine::Vec3 u(sine, cosine, 0);
     const float distance = engine::Random::Range(0.0f, targetModifiactionRadius);
     if (target) target->SetPosition(target->position() + u * distance);
 }

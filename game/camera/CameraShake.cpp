@@ -80,7 +80,10 @@ void CameraShake::LateUpdate() {
     const float fade = 1 - m_elapsed / duration;
     const float size = amplitude * m_strength * fade * fade;
     const float phase = 2 * engine::PI * frequency * m_elapsed;
-    const engine::Vec3 offset(std::sin(phase) * size, std::sin(phase * 1.31f + 1.7f) * size * 0.8f, 0);
+    float sx = 0, sy = 0, unused = 0;
+    engine::SinCos(phase, sx, unused);
+    engine::SinCos(phase * 1.31f + 1.7f, sy, unused);
+    const engine::Vec3 offset(sx * size, sy * size * 0.8f, 0);
     engine::Transform& t = transform();
     m_rest = t.localPosition;
     m_written = m_rest + offset;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Curve.h"
 #include "engine/core/Random.h"
@@ -99,3 +100,28 @@ TEST(Math, ScalarHelpers) {
     EXPECT_NEAR(Angle(QuatIdentity(), r), 30.0f, 1e-3f);
     EXPECT_EQ(Lerp(0.0f, 10.0f, 2.0f), 10.0f);
 }
+
+namespace {
+
+// Rotations are built from SinCos so the desktop and the browser get the same bits; it must
+// still be the sine and cosine a reader expects.
+TEST(MathSinCos, MatchesTheLibraryToAFloatsPrecisionAndTurnsBackWithItsPeriod) {
+    const float angles[] = {0.0f,       1e-6f,       0.5f,  -0.5f,     1.5707964f,
+                            3.1415927f, -3.1415927f, 10.0f, -123.456f, 1000.0f};
+    for (float a : angles) {
+        SCOPED_TRACE(a);
+        float s = 0, c = 0;
+        engine::SinCos(a, s, c);
+        EXPECT_NEAR(s, std::sin(static_cast<double>(a)), 2e-7);
+        EXPECT_NEAR(c, std::cos(static_cast<double>(a)), 2e-7);
+    }
+    float s = 0, c = 0;
+    engine::SinCos(std::numeric_limits<float>::infinity(), s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << "no answer for an infinite angle, and no hang";
+    const engine::Quat q = engine::Euler(0, 90, 0);
+    const engine::Vec3 turned = q * engine::Vec3(0, 0, 1);
+    EXPECT_NEAR(turned.x, 1, 1e-6f);
+    EXPECT_NEAR(turned.z, 0, 1e-6f);
+}
+
+}  // namespace
