@@ -18,6 +18,7 @@ public:
         for (; m_next < events.size() && events[m_next].frame == frame; ++m_next)
             runner.input().Queue(events[m_next].event);
     }
+    bool InputPending() const override { return m_next < m_recording.events.size(); }
 
 private:
     InputRecording m_recording;

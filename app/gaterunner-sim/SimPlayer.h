@@ -16,6 +16,9 @@ public:
     virtual ~SimPlayer() = default;
     /// `frame` is the number (from 1) of the frame about to run.
     virtual void BeforeFrame(engine::HeadlessRunner& runner, int frame) = 0;
+    /// Whether input this player has yet to give (a recording's later events) may still change
+    /// the race; a player that only reacts to what it sees has none.
+    virtual bool InputPending() const { return false; }
 };
 
 /// Presses nothing.

@@ -2,6 +2,7 @@
 // bot, or a recording), takes screenshots, and prints a one-line JSON summary. Same seed,
 // content and input: same run, to the bit.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,11 @@ constexpr float AFTER_DECISION = 2.0f;
 /// Real seconds per game second of the limit after which a run stops anyway (a game paused
 /// with time scale 0 would otherwise never reach it).
 constexpr float REAL_TIME_CAP = 20.0f;
+
+/// A race in which neither racer's z changed by more than STALL_DISTANCE (metres) for
+/// STALL_SECONDS of game time, undecided and with no input left to come, can no longer change.
+constexpr float STALL_DISTANCE = 0.05f;
+constexpr float STALL_SECONDS = 10.0f;
 
 /// Exit code of a run that could not keep something it was asked to write (the player record,
 /// the recording, a picture), or whose data folder another game is using.
@@ -151,18 +157,55 @@ bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) 
     return true;
 }
 
+/// What ChooseLevel set stays in force in the race managers to come (RESTART reloads the scene).
+void KeepLevelChoice(engine::Scene& scene, const SimOptions& o) {
+    if (o.level == 0 && o.levelFile.empty()) return;
+    for (GameManager* gm : scene.FindObjectsOfType<GameManager>()) {
+        GameManager::OverrideLevels(gm->levels, gm->forceLevel);
+        return;
+    }
+}
+
 /// Whether the loaded level holds both racers and the four lane markers.
 bool LevelReady(const GameManager& gm) {
     return gm.player && gm.ai && gm.playerBeginPosition && gm.playerEndPosition && gm.aiBeginPosition &&
            gm.aiEndPosition;
 }
 
-nlohmann::json ContentErrorSummary(const std::string& scene, int frames, const std::string& why = "") {
-    std::fprintf(stderr, "gaterunner-sim: %s could not be played%s\n", scene.c_str(),
+/// The summary of a run whose scene, or level file when one was given, cannot be played.
+nlohmann::json ContentErrorSummary(const std::string& scene, const std::string& levelFile, int frames,
+                                   const std::string& why = "") {
+    const std::string& broken = levelFile.empty() ? scene : levelFile;
+    std::fprintf(stderr, "gaterunner-sim: %s could not be played%s\n", broken.c_str(),
                  why.empty() ? ":" : (": " + why).c_str());
     for (const std::string& e : engine::ContentErrors()) std::fprintf(stderr, "  %s\n", e.c_str());
-    return {{"scene", scene}, {"frames", frames}, {"outcome", "content-error"}};
+    nlohmann::json summary = {{"scene", scene}, {"frames", frames}, {"outcome", "content-error"}};
+    if (!levelFile.empty()) summary["levelFile"] = levelFile;
+    return summary;
 }
+
+/// Watches both racers' z while the race is undecided; stalled once neither has moved for long.
+class StallWatch {
+public:
+    /// Called once a frame; `live` is false while nothing can stall (before the start, after the
+    /// decision, while input is still to come).
+    void Update(bool live, float playerZ, float aiZ, float now) {
+        if (!live || std::abs(playerZ - m_playerZ) > STALL_DISTANCE ||
+            std::abs(aiZ - m_aiZ) > STALL_DISTANCE || m_since < 0) {
+            m_playerZ = playerZ;
+            m_aiZ = aiZ;
+            m_since = live ? now : -1.0f;
+            return;
+        }
+        m_stalled = now - m_since >= STALL_SECONDS;
+    }
+    bool stalled() const { return m_stalled; }
+
+private:
+    float m_playerZ = 0, m_aiZ = 0;
+    float m_since = -1;  // game time the racers have stood still since; < 0: not watching
+    bool m_stalled = false;
+};
 
 }  // namespace
 
@@ -175,6 +218,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.demo) o.start = true;
+    if (!o.levelFile.empty()) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(o.levelFile, ec);
+        if (!fs::exists(status))
+            return BadUsage("--level-file: '" + o.levelFile + "' does not exist (expected a level file)");
+        if (fs::is_directory(status))
+            return BadUsage("--level-file: '" + o.levelFile + "' is a folder (expected a level file)");
+    }
 
     std::unique_ptr<SimPlayer> player;
     const std::string replayFile = o.ReplayFile();
@@ -218,14 +269,15 @@ int main(int argc, char** argv) {
 
     const std::string scene = o.scene.empty() ? engine::DefaultScenePath() : o.scene;
     if (!engine::LoadStartScene(runner.engine(), scene)) {
-        std::puts(Dump(ContentErrorSummary(scene, 0)).c_str());
+        std::puts(Dump(ContentErrorSummary(scene, "", 0)).c_str());
         return 1;
     }
     if (!ChooseLevel(runner.scene(), o, error)) {
-        std::puts(Dump(ContentErrorSummary(o.levelFile, 0)).c_str());
+        std::puts(Dump(ContentErrorSummary(scene, o.levelFile, 0)).c_str());
         return 1;
     }
     if (!error.empty()) return BadUsage(error);
+    KeepLevelChoice(runner.scene(), o);
 
     InputRecording recording;
     recording.scene = scene;
@@ -259,6 +311,8 @@ int main(int argc, char** argv) {
     int levelPlayed = 0;
     const engine::SceneObject* levelObject = nullptr;
     float decidedAt = -1;
+    StallWatch stallWatch;
+    nlohmann::json stalledAt;  // where the racers stood when the race stalled, else null
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
     while (true) {
         ++frame;
@@ -268,7 +322,7 @@ int main(int argc, char** argv) {
         GameManager* gm = GameManager::instance.get();
 
         if (frame == 1 && gm && !LevelReady(*gm)) {
-            std::puts(Dump(ContentErrorSummary(o.levelFile.empty() ? scene : o.levelFile, frame,
+            std::puts(Dump(ContentErrorSummary(scene, o.levelFile, frame,
                                                "the level lacks what a race needs (see the log above)"))
                           .c_str());
             return 1;
@@ -289,6 +343,19 @@ int main(int argc, char** argv) {
         }
         if (gm && (gm->inputEnabled() || gm->raceFinished)) started = true;
         if (decidedAt < 0 && RaceOutcome() != "running") decidedAt = now;
+        const bool racing = gm && gm->player && gm->ai && gm->inputEnabled() && !gm->raceFinished;
+        stallWatch.Update(racing && !player->InputPending(),
+                          racing ? gm->player->transform().position().z : 0,
+                          racing ? gm->ai->transform().position().z : 0, now);
+        if (stallWatch.stalled()) {
+            stalledAt = {{"player", gm->player->transform().position().z},
+                         {"ai", gm->ai->transform().position().z}};
+            engine::Log::Warning("The race is stalled: neither racer has moved for " +
+                                 std::to_string(static_cast<int>(STALL_SECONDS)) + " s (player at z " +
+                                 std::to_string(stalledAt["player"].get<float>()) + ", rival at z " +
+                                 std::to_string(stalledAt["ai"].get<float>()) + "); the run ends");
+            break;
+        }
 
         for (auto it = timed.begin(); it != timed.end();)
             if (it->seconds <= now) {
@@ -302,11 +369,11 @@ int main(int argc, char** argv) {
             while (nextSeriesShot <= now) nextSeriesShot += o.shotEvery;
         }
 
-        const bool stalled = engine::Time::unscaledTime() >= REAL_TIME_CAP * std::max(o.seconds, 1.0f);
-        if (stalled)
+        const bool timeStands = engine::Time::unscaledTime() >= REAL_TIME_CAP * std::max(o.seconds, 1.0f);
+        if (timeStands)
             engine::Log::Warning("Game time stands (nearly) still; the run stops after " +
                                  std::to_string(engine::Time::unscaledTime()) + " real seconds");
-        const bool limit = stalled || now >= o.seconds || (o.frames > 0 && frame >= o.frames);
+        const bool limit = timeStands || now >= o.seconds || (o.frames > 0 && frame >= o.frames);
         const bool done = decidedAt >= 0 && now >= decidedAt + AFTER_DECISION && timed.empty();
         if (limit || done) break;
     }
@@ -333,7 +400,7 @@ int main(int argc, char** argv) {
     const GameManager* gm = GameManager::instance.get();
     nlohmann::json summary = {
         {"scene", scene},
-        {"outcome", RaceOutcome()},
+        {"outcome", stalledAt.is_null() ? RaceOutcome() : std::string("stalled")},
         {"phase", RacePhase(started)},
         {"level", levelPlayed},
         {"seconds", engine::Time::time()},
@@ -344,11 +411,12 @@ int main(int argc, char** argv) {
         {"pickedUpCoins", gm ? gm->pickedUpCoins : 0},
         {"progress", {{"player", gm ? gm->playerProgress : 0.0f}, {"ai", gm ? gm->aiProgress : 0.0f}}},
         {"shotsFired", gm && gm->player ? gm->player->shotsFired() : 0},
-                              {"bonusPointsHit", BonusPointsHit(gm)},
+        {"bonusPointsHit", BonusPointsHit(gm)},
         {"record", StoredRecord()},
         {"screenshots", shotsTaken},
         {"stateHash", std::to_string(SceneHash(runner.scene()))}};
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
+    if (!stalledAt.is_null()) summary["stalledAt"] = stalledAt;
     if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;
     if (!failedWrites.empty()) {
         summary["failedWrites"] = failedWrites;

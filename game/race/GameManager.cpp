@@ -80,6 +80,15 @@ std::string LevelText(int level) {
 }
 // Coin totals stop at the ends of their 32-bit range: wrapping would turn the richest record
 // into a deeply negative one.
+struct LevelOverride {
+    bool set = false;
+    std::vector<engine::Ref<engine::SceneObject>> levels;
+    int forceLevel = 0;
+};
+LevelOverride& TheLevelOverride() {
+    static LevelOverride o;
+    return o;
+}
 int SaturatingAdd(int total, int count) {
     const int64_t sum = int64_t{total} + count;
     using Limits = std::numeric_limits<int>;
@@ -100,7 +109,19 @@ void GameManager::OnDestroy() {
     m_exitListener = 0;
 }
 
+void GameManager::OverrideLevels(std::vector<engine::Ref<engine::SceneObject>> levels, int forcedLevel) {
+    TheLevelOverride() = {true, std::move(levels), forcedLevel};
+}
+
+void GameManager::ClearLevelOverride() {
+    TheLevelOverride() = {};
+}
+
 void GameManager::Start() {
+    if (const LevelOverride& o = TheLevelOverride(); o.set) {
+        levels = o.levels;
+        forceLevel = o.forceLevel;
+    }
     UpdateCoinsText();  // the first access loads the record
     SetInputEnabled(false);
     currentLevelIdx = User::instance().currentLevel;
@@ -116,7 +137,13 @@ void GameManager::LoadLevel(int lvl) {
         return;
     }
     const int n = lvl < 1 ? 1 : std::min(lvl, static_cast<int>(levels.size()));
-    if (currentLevel) engine::Destroy(currentLevel.get());
+    if (currentLevel) {
+        // A control's click (NEXT LEVEL) runs before the frame's physics steps, and destruction
+        // waits for the frame's end: switched off now, the old level's bodies and racers take no
+        // part in those steps.
+        currentLevel->SetActive(false);
+        engine::Destroy(currentLevel.get());
+    }
     currentLevelIdx = n;
     // Nothing of the old level may stay wired in, whether or not the new one loads.
     m_levelReady = false;

@@ -78,6 +78,12 @@ public:
     int currentLevelIdx = 0;
     engine::EventList<> onGameStarted;
 
+    /// A tool's choice of levels and forced level (the simulator's --level and --level-file):
+    /// every race manager adopts it in Start, before loading its first level, so the scene reload
+    /// of Restart() keeps playing what the tool chose. Stays until ClearLevelOverride().
+    static void OverrideLevels(std::vector<engine::Ref<engine::SceneObject>> levels, int forcedLevel);
+    static void ClearLevelOverride();
+
     void LoadLevel(int lvl);
     /// Starts the race; a level that lacks a piece of its contract does not start.
     void StartGame();

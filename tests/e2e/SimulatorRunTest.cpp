@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The step and the ramp assets/levels/README.md promises a racer runs up (measured with the
+// raised levels below: up to 0.28 m and 75 degrees), and a ramp it cannot climb.
+constexpr float STEP_CLIMBED = 0.25f;
+constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
 
 struct SimRun {
     int exitCode = -1;
@@ -88,6 +94,38 @@ protected:
                 child["override"] = {{{"path", ""}, {"component", "Character"}, {"maxMoveSpeed", 3}}};
         WriteJson(dir / "trials/slow_rival.json", level);
         return dir / "trials/slow_rival.json";
+    }
+
+    /// A copy of the first level whose course rises across both lanes from z 5 on: by a step of
+    /// `height` metres, or, with `degrees`, by a ramp of that slope up to a plateau `height` high.
+    fs::path RaisedLevel(float height, float degrees = 90) {
+        nlohmann::json level = ReadJson(fs::path(GR_ASSETS_DIR) / "levels/level01.json");
+        const float pi = 3.14159265f, rise = std::tan(degrees * pi / 180);
+        const float ramp = degrees >= 90 ? 0 : height / rise;  // its length along z
+        const float plateau = 5 + ramp;
+        auto box = [](const std::string& name, const nlohmann::json& position, const nlohmann::json& size,
+                      float pitch) {
+            return nlohmann::json{{"name", name},
+                                  {"position", position},
+                                  {"rotation", {pitch, 0, 0}},
+                                  {"layer", "Ground"},
+                                  {"components", {{{"type", "BoxCollider"}, {"size", size}}}}};
+        };
+        for (auto& child : level["children"]) {
+            if (child.value("name", "") != "Course") continue;
+            child["children"].push_back(
+                box("Plateau", {0, height / 2, (plateau + 165) / 2}, {8, height, 165 - plateau}, 0));
+            if (ramp > 0) {
+                // A thin slab whose top runs from the ground at z 5 to the plateau's edge.
+                const float length = std::hypot(ramp, height);
+                child["children"].push_back(
+                    box("Ramp", {0, height / 2 - 0.05f * std::cos(degrees * pi / 180), 5 + ramp / 2},
+                        {8, 0.1f, length}, -degrees));
+            }
+        }
+        const std::string name = "raised_" + std::to_string(height) + "_" + std::to_string(degrees) + ".json";
+        WriteJson(dir / "trials" / name, level);
+        return dir / "trials" / name;
     }
 };
 
@@ -247,6 +285,7 @@ TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.summary["outcome"], "content-error");
         EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+        EXPECT_EQ(run.summary["levelFile"], (dir / file).string()) << "the file at fault is named as such";
     }
 }
 
@@ -282,12 +321,74 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
         {"--player replay:" + Quoted(rec) + " --seed 2", "--seed differs from the recording"},
         {"--player replay:" + Quoted(rec) + " --start", "the recording holds the start press"},
         {"--player replay:" + Quoted(dir), "is a folder"},
+        {"--level-file " + Quoted(dir / "missing.json"),
+         "missing.json' does not exist (expected a level file)"},
+        {"--level-file " + Quoted(dir), "is a folder (expected a level file)"},
+        {"--seeds 3", "unknown option '--seeds' (did you mean --seed?)"},
+        {"--levle 1", "(did you mean --level?)"},
+        {"--seed abc", "--seed: 'abc' is not a whole number"},
+        {"--size 10x10", "--size: '10x10' is not WIDTHxHEIGHT"},
+        {"--dt 0", "--dt: '0' is not a number of seconds from 0.0001 to 1"},
+        {"--frames -3", "--frames: '-3' is not a whole number from 1 to 100000000"},
     };
     for (const auto& [args, said] : cases) {
         SCOPED_TRACE(args);
         SimRun run = RunSim(dir, args + data);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    }
+    SimRun run = RunSim(dir, data + " --frames");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("--frames: missing its value, a whole number from 1 to"), std::string::npos)
+        << run.errors;
+}
+
+// Every option the simulator takes is in its help, and an option far from any is not guessed at.
+TEST_F(SimulatorRun, HelpListsEveryOption) {
+    std::string text;
+    FILE* pipe = popen(("'" + std::string(GR_SIM_BINARY) + "' --help").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 4096> buf{};
+    while (fgets(buf.data(), buf.size(), pipe)) text += buf.data();
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    for (const char* option : {"--scene", "--level", "--level-file", "--player", "--record", "--start",
+                               "--seconds", "--frames", "--dt", "--seed", "--data-dir", "--screenshot",
+                               "--shots", "--shot-every", "--size", "--demo", "--help"})
+        EXPECT_NE(text.find(std::string("\n  ") + option + " "), std::string::npos) << option << "\n" << text;
+    SimRun far = RunSim(dir, "--banana" + data);
+    EXPECT_EQ(far.exitCode, 2);
+    EXPECT_EQ(far.errors.find("did you mean"), std::string::npos) << far.errors;
+}
+
+// A race neither racer can move on in is ended as stalled, saying where they stand, while a
+// step or ramp a racer climbs is no obstacle: an idle player loses there as anywhere.
+TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
+    struct Case {
+        float height, degrees;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {STEP_CLIMBED, 90, "lost"},
+        {0.5f, 90, "stalled"},
+        {1.0f, RAMP_CLIMBED, "lost"},
+        {1.0f, RAMP_TOO_STEEP, "stalled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " m at " + std::to_string(c.degrees) + " degrees");
+        SimRun run = RunSim(
+            dir, "--start --seconds 60 --level-file " + Quoted(RaisedLevel(c.height, c.degrees)) + data);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.summary["outcome"], c.outcome) << run.errors;
+        if (std::string(c.outcome) != "stalled") continue;
+        EXPECT_EQ(run.summary["phase"], "racing");
+        EXPECT_LT(run.summary["seconds"].get<double>(), 30.0) << "noticed well before the limit";
+        for (const char* racer : {"player", "ai"}) {
+            const float z = run.summary["stalledAt"][racer].get<float>();
+            EXPECT_GT(z, 3.0f) << racer;
+            EXPECT_LT(z, 5.0f) << racer << " stands at the foot of the rise";
+        }
+        EXPECT_NE(run.errors.find("The race is stalled"), std::string::npos) << run.errors;
     }
 }
 

@@ -1,6 +1,7 @@
 // The race spine: progress along either lane direction, the once-per-run decision with its tie
 // rule, the fail and finish sequences and what each saves.
 #include "RaceFixture.h"
+#include "game/world/World.h"
 
 namespace race_test {
 namespace {
@@ -238,6 +239,44 @@ TEST_F(RaceTest, RestartSavesAndReloadsKeepingTheRecord) {
     Frame();
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(User::instance().coins, 3) << "the record lives across reloads";
+}
+
+// A tool's level choice (the simulator's --level-file) survives RESTART's scene reload: the
+// manager of the reloaded scene plays the chosen level, not the scene's own.
+TEST_F(RaceTest, ALevelOverrideIsKeptByTheManagerOfTheReloadedScene) {
+    engine::SceneObject* shipped = AddLevel("Shipped");
+    engine::SceneObject* chosen = AddLevel("Chosen");
+    Started();
+    GameManager::OverrideLevels({engine::Ref<engine::SceneObject>(chosen)}, 1);
+    engine->SetSceneLoader([&](engine::Scene& scene, int) {
+        GameManager* fresh = scene.CreateObject("GameManager")->AddComponent<GameManager>();
+        fresh->levels = {engine::Ref<engine::SceneObject>(shipped)};
+        fresh->forceLevel = 1;
+        return true;
+    });
+    gm->Restart();
+    Frame(2);
+    const GameManager* reloaded = GameManager::instance.get();
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_NE(reloaded->currentLevel.get(), nullptr);
+    EXPECT_NE(reloaded->currentLevel->name.find("Chosen"), std::string::npos) << reloaded->currentLevel->name;
+    ASSERT_EQ(reloaded->levels.size(), 1u);
+    EXPECT_EQ(reloaded->levels[0].get(), chosen);
+}
+
+// NEXT LEVEL is a click, run before the frame's physics steps, and destruction waits for the
+// frame's end: the old level must already be out of the world for those steps.
+TEST_F(RaceTest, ALoadedLevelLeavesOnlyItsOwnRacersInTheWorldAtOnce) {
+    AddLevel("Level 1");
+    Started();
+    engine::SceneObject* old = gm->currentLevel.get();
+    ASSERT_EQ(World::characters.size(), 2u);
+    gm->NextLevel();
+    EXPECT_FALSE(old->activeSelf());
+    EXPECT_EQ(World::characters.size(), 2u);
+    for (Character* c : World::characters)
+        EXPECT_TRUE(c == gm->player.get() || c == gm->ai.get())
+            << c->sceneObject().name << " of the old level";
 }
 
 TEST_F(RaceTest, StopCharactersStopsBoth) {

@@ -57,6 +57,7 @@ protected:
         engine = std::make_unique<engine::Engine>();
     }
     void TearDown() override {
+        GameManager::ClearLevelOverride();
         engine.reset();
         m_data.reset();
         engine::Application::SetIsEditor(m_wasEditor);
