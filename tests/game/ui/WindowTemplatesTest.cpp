@@ -36,7 +36,12 @@ inline void PrintTo(const Layout& l, std::ostream* out) {
 
 const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts = {
-        {"templates/windows/mainMenu.json", TovraWindowState::Opened, {"startButton"}, {}, {}, {}},
+        {"templates/windows/mainMenu.json",
+         TovraWindowState::Opened,
+         {"startButton", "settingsButton"},
+         {},
+         {},
+         {}},
         {"templates/windows/gameplay.json", TovraWindowState::Closed, {}, {}, {}, {"coinText"}},
         {"templates/windows/progress.json",
          TovraWindowState::Closed,
@@ -51,6 +56,12 @@ const std::vector<Layout>& Layouts() {
          {"finishWindowText"},
          {}},
         {"templates/windows/fail.json", TovraWindowState::Closed, {"restartButton"}, {}, {}, {}},
+        {"templates/windows/settings.json",
+         TovraWindowState::Closed,
+         {},
+         {"soundSlider", "musicSlider"},
+         {"cameraShakeLabel"},
+         {}},
     };
     return layouts;
 }
