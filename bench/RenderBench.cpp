@@ -1,8 +1,16 @@
 // One frame of a phone-sized scene drawn offscreen at 540 x 960 on whatever GLES 3 the machine
 // has (Mesa's software rasteriser on CI): 300 lit objects, 50 instanced dots drawn for one frame,
 // and a canvas with panels and text. The frame is read back so the figure includes finishing it.
+// Beside it, in the same run, the floor: a minimal program that draws the same world triangles
+// (the same meshes at the same matrices and colours, seen by the same camera, with the engine's
+// culling and level of detail chosen once) with one instanced draw per mesh, no shadows and no
+// overlay, into the same target with the same read-back. The ratio of the two is what the
+// engine's renderer costs over what the driver needs.
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -13,7 +21,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/Frustum.h"
+#include "engine/render/gl/MeshLod.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
@@ -103,6 +114,201 @@ void BM_RenderFrame540x960(benchmark::State& state) {
     Renderer::Get().SetOffscreenSamples(0);
 }
 BENCHMARK(BM_RenderFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor program: plain GLES 3, one lit shader, per-instance matrix and colour.
+constexpr const char* kFloorVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vNormal = mat3(aModel) * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0);
+}
+)";
+constexpr const char* kFloorFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * lit), vColor.a);
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    return ok ? shader : 0;
+}
+
+struct FloorInstance {
+    Mat4 model;
+    Vec4 color;
+};
+
+struct FloorBatch {
+    GLuint vao = 0, vertices = 0, indices = 0, instanceBuffer = 0;
+    GLsizei indexCount = 0;
+    std::vector<FloorInstance> instances;
+};
+
+// state.range(0): samples per pixel of the offscreen target, as for the engine's frame.
+void BM_FloorFrame540x960(benchmark::State& state) {
+    HeadlessRunner::Options o;
+    o.render = true;
+    HeadlessRunner runner(o);
+    if (!runner.rendering()) {
+        state.SkipWithError("no GLES 3 context on this machine");
+        return;
+    }
+    Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
+    BuildScene(runner.scene());
+    runner.Step(3);
+    // The same triangles: what the engine gathered for its frame.
+    const RenderModule::FrameRecord& frame = RenderModule::Current()->LastFrame();
+    const RenderView view = frame.views.at(0);
+    const DirectionalLight light = frame.light;
+    const int width = frame.width, height = frame.height;
+    // The triangles the engine's world pass draws: objects in the view, at the detail their size
+    // on screen asks for, nearest first (chosen once: the scene does not move).
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Mat4 projection = Renderer::Projection(view.fovDeg, aspect, view.nearZ, view.farZ);
+    const Mat4 viewProjection = projection * view.view;
+    const float pixelScale = projection[1][1] * static_cast<float>(height) * 0.5f;
+    const gl::Frustum frustum(viewProjection);
+    struct Chosen {
+        float distance;
+        const Mesh* mesh;
+        FloorInstance instance;
+    };
+    std::vector<Chosen> chosen;
+    for (const DrawItem& item : frame.items) {
+        gl::BoundingSphere local;
+        local.center = item.mesh->GetBounds().Center();
+        for (const Vec3& p : item.mesh->positions)
+            local.radius = std::max(local.radius, Distance(p, local.center));
+        const gl::BoundingSphere bounds = gl::TransformSphere(local, item.matrix);
+        if (!frustum.Intersects(bounds.center, bounds.radius)) continue;
+        const float depth = (view.view * Vec4(bounds.center, 1.0f)).z;
+        const Mesh* mesh = item.mesh.get();
+        if (depth > bounds.radius)
+            mesh = gl::MeshForScreenSize(item.mesh, bounds.radius * pixelScale / depth).get();
+        const Color c = item.material->color;
+        chosen.push_back(
+            {Distance(Vec3(item.matrix[3]), view.position), mesh, {item.matrix, Vec4(c.r, c.g, c.b, c.a)}});
+    }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const Chosen& a, const Chosen& b) { return a.distance < b.distance; });
+    std::map<const Mesh*, FloorBatch> batches;
+    for (const Chosen& c : chosen) batches[c.mesh].instances.push_back(c.instance);
+
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kFloorVertex);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFloorFragment);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!vs || !fs || !linked) {
+        state.SkipWithError("the floor program's shaders do not build");
+        return;
+    }
+    for (auto& [mesh, b] : batches) {
+        std::vector<float> vertexData;
+        for (size_t i = 0; i < mesh->positions.size(); ++i) {
+            const Vec3 p = mesh->positions[i], n = mesh->normals[i];
+            vertexData.insert(vertexData.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        }
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexData.size() * sizeof(float)),
+                     vertexData.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glGenBuffers(1, &b.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
+                     GL_STATIC_DRAW);
+        b.indexCount = static_cast<GLsizei>(mesh->indices.size());
+        glGenBuffers(1, &b.instanceBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
+                     nullptr, GL_STREAM_DRAW);
+        for (GLuint col = 0; col < 5; ++col) {
+            glEnableVertexAttribArray(2 + col);
+            glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(FloorInstance),
+                                  reinterpret_cast<const void*>(static_cast<size_t>(col) * sizeof(Vec4)));
+            glVertexAttribDivisor(2 + col, 1);
+        }
+    }
+    glBindVertexArray(0);
+    const Vec3 lightColor = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        Renderer::Get().BeginFrame(width, height);  // binds the same offscreen target
+        glClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+                           &viewProjection[0][0]);
+        glUniform3f(glGetUniformLocation(program, "uLightDirection"), light.direction.x, light.direction.y,
+                    light.direction.z);
+        glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
+        glUniform3f(glGetUniformLocation(program, "uAmbient"), light.ambient.r, light.ambient.g,
+                    light.ambient.b);
+        for (auto& [mesh, b] : batches) {
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+            glBufferSubData(GL_ARRAY_BUFFER, 0,
+                            static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
+                            b.instances.data());
+            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+        Renderer::Get().ReadPixels(pixels, w, h);
+    }
+    for (auto& [mesh, b] : batches) {
+        const GLuint buffers[] = {b.vertices, b.indices, b.instanceBuffer};
+        glDeleteBuffers(3, buffers);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    state.counters["drawCalls"] = static_cast<double>(batches.size());
+    state.counters["samples"] = Renderer::Get().OffscreenSamples();
+    Renderer::Get().SetOffscreenSamples(0);
+}
+BENCHMARK(BM_FloorFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
