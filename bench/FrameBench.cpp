@@ -25,25 +25,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "game/race/GameManager.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// A counting replacement of the global allocator (GCC cannot see that malloc/free pair up here).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -83,7 +65,8 @@ public:
     void QueueShot() {
         engine::ScriptedInput& in = m_runner->input();
         in.Press({270, 300});
-        for (int i = 1; i <= 8; ++i) in.Move({270.0f + 6.0f * static_cast<float>(i), 300.0f - 20.0f * static_cast<float>(i)}, i);
+        for (int i = 1; i <= 8; ++i)
+            in.Move({270.0f + 6.0f * static_cast<float>(i), 300.0f - 20.0f * static_cast<float>(i)}, i);
         in.Release({318, 140}, 9);
     }
 
@@ -122,20 +105,29 @@ void RunFrames(benchmark::State& state, bool shooting) {
             race.QueueShot();
             state.ResumeTiming();
         }
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench_support::allocations.load(std::memory_order_relaxed);
         race.runner().Step(1, DT);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench_support::allocations.load(std::memory_order_relaxed) - before;
         ++frame;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
-void BM_RaceFrame(benchmark::State& state) { RunFrames(state, false); }
-BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(10)->Arg(100)->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMicrosecond);
+void BM_RaceFrame(benchmark::State& state) {
+    RunFrames(state, false);
+}
+BENCHMARK(BM_RaceFrame)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(MEASURED_FRAMES)
+    ->Unit(benchmark::kMicrosecond);
 
 // The warm-up shoots too, so the bullets' and effects' pools are filled before measuring.
-void BM_RaceFrameShooting(benchmark::State& state) { RunFrames(state, true); }
+void BM_RaceFrameShooting(benchmark::State& state) {
+    RunFrames(state, true);
+}
 BENCHMARK(BM_RaceFrameShooting)->Arg(1)->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMicrosecond);
 
 int CallgrindRun(int frames, int copies, bool shooting) {

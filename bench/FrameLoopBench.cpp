@@ -8,25 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// A counting replacement of the global allocator (GCC cannot see that malloc/free pair up here).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -52,12 +34,12 @@ void BM_BehaviourDispatch(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) e.scene().CreateObject("O")->AddComponent<Spinner>();
     e.Step(3, 0.02f);
-    long before = g_allocations.load();
+    long before = bench_support::allocations.load();
     for (auto _ : state) e.Frame(0.02f);
     state.counters["ns_per_behaviour"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench_support::allocations.load() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BehaviourDispatch)->Arg(1000);
 
@@ -69,12 +51,12 @@ void BM_RoutineResumption(benchmark::State& state) {
         t->StartRoutine(t->Tick());
     }
     e.Step(3, 0.02f);
-    long before = g_allocations.load();
+    long before = bench_support::allocations.load();
     for (auto _ : state) e.Frame(0.02f);
     state.counters["ns_per_routine"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench_support::allocations.load() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineResumption)->Arg(1000);
 

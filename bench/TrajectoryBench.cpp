@@ -16,9 +16,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/shooting/ShotManager.h"
+#include "support/CountingNew.h"
 
 namespace {
-std::atomic<long> g_news{0};
 std::atomic<long> g_mallocs{0};
 }  // namespace
 
@@ -43,21 +43,6 @@ void* realloc(void* p, std::size_t n) {
 void free(void* p) {
     __libc_free(p);
 }
-}
-
-// A counting replacement of the global allocator (GCC cannot see that malloc/free pair up here).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
 }
 
 namespace {
@@ -102,14 +87,14 @@ void Run(benchmark::State& state, ShotManager& shots, engine::Engine& e) {
     for (int i = 0; i < 3; ++i)
         shots.UpdateTrajectory(FORCE, 1, 0.1f, MUZZLE, ShotManager::TRAJECTORY_STEP_TIME,
                                ShotManager::TRAJECTORY_MAX_TIME);
-    const long news = g_news.load(), mallocs = g_mallocs.load();
+    const long news = bench_support::allocations.load(), mallocs = g_mallocs.load();
     for (auto _ : state) {
         shots.UpdateTrajectory(FORCE, 1, 0.1f, MUZZLE, ShotManager::TRAJECTORY_STEP_TIME,
                                ShotManager::TRAJECTORY_MAX_TIME);
         benchmark::DoNotOptimize(shots.trajectoryPoints().data());
     }
     const double calls = static_cast<double>(state.iterations());
-    state.counters["allocs_per_call"] = static_cast<double>(g_news.load() - news) / calls;
+    state.counters["allocs_per_call"] = static_cast<double>(bench_support::allocations.load() - news) / calls;
     state.counters["mallocs_per_call"] = static_cast<double>(g_mallocs.load() - mallocs) / calls;
     state.counters["dots"] = static_cast<double>(shots.trajectoryPoints().size());
     state.counters["marker"] = shots.drawLastPoint() ? 1 : 0;
