@@ -1,5 +1,6 @@
-// Spawns the visual effects of explosions from pooled templates. The effect templates return
-// their copies to the pool themselves (PoolInstanceAutoDestroy); this manager never releases.
+// Spawns the visual effects of explosions (and coin pickups) from pooled templates. The effect
+// templates return their copies to the pool themselves (PoolInstanceAutoDestroy); this manager
+// never releases. An entry with a `radius` is sized to the explosion that raises it.
 #pragma once
 
 #include <vector>
@@ -22,17 +23,30 @@ public:
     struct EffectData {
         EffectType effectType = EffectType::Explosion;
         engine::Ref<engine::SceneObject> prefab;
+        /// How far the template's burst reaches at scale 1, in world units. When above 0, a copy
+        /// raised for an explosion of range r gets the uniform scale r / radius, so the burst
+        /// covers the blast; 0 (or a range of 0) leaves copies at the template's own scale.
+        float radius = 0;
         static void Reflect(engine::RecordInfo<EffectData>& r);
     };
 
     /// Searched in order; the first entry of a type wins.
     std::vector<EffectData> effectPrefabs;
 
-    /// A pooled copy of the type's template placed at `position` (identity rotation), or nullptr
-    /// when no entry has that type.
+    /// A pooled copy of the type's template placed at `position` (identity rotation) at the
+    /// template's own scale, or nullptr when no entry has that type.
     engine::SceneObject* CreateEffect(EffectType effectType, const engine::Vec3& position);
     engine::SceneObject* CreateEffect(EffectType effectType, const engine::Vec3& position,
                                       const engine::Quat& rotation);
+    /// The same, sized to an explosion of `range` by the entry's `radius`.
+    engine::SceneObject* CreateSizedEffect(EffectType effectType, const engine::Vec3& position, float range);
+    /// Places the type's pooled copy through the manager of the scene, if there is one.
+    static engine::SceneObject* Spawn(EffectType effectType, const engine::Vec3& position);
 
     static void Reflect(engine::TypeInfo<EffectManager>& t);
+
+private:
+    const EffectData* Entry(EffectType effectType) const;
+    engine::SceneObject* Place(const EffectData& entry, const engine::Vec3& position, const engine::Quat& rotation,
+                               const engine::Vec3& scale);
 };

@@ -16,7 +16,7 @@ const engine::Vec3 UPWARD_BIAS{0, 0.2f, 0};
 
 void World::CreateExplosion(const engine::Vec3& position, float range, float force, EffectType effectType,
                             HitListener* creator, Character* owner) {
-    if (EffectManager* effects = EffectManager::instance.get()) effects->CreateEffect(effectType, position);
+    if (EffectManager* effects = EffectManager::instance.get()) effects->CreateSizedEffect(effectType, position, range);
     SoundManager::PlayCue(SoundCue::Explosion, position);
     CameraShake::Explosion(position, range);
 

@@ -132,5 +132,33 @@ TEST_F(EffectWorldTest, AnEffectTypeWithoutEntrySpawnsNothingButStillPushesAndHi
     EXPECT_EQ(Count("target onHit"), 1);
 }
 
+TEST_F(EffectWorldTest, AnEffectIsSizedByTheRangeOnlyWhenItsEntryHasARadiusAndTheRangeIsPositive) {
+    explosionPrefab->transform().localScale = Vec3(2, 3, 2);
+    struct Case {
+        float radius;
+        float range;
+        Vec3 scale;
+    };
+    const Case cases[] = {
+        {0, 3, Vec3(2, 3, 2)},    {2, 3, Vec3(1.5f)},    {0.5f, 1, Vec3(2)},
+        {2, 0, Vec3(2, 3, 2)},    {2, -1, Vec3(2, 3, 2)}, {2, std::nanf(""), Vec3(2, 3, 2)},
+        {-1, 3, Vec3(2, 3, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + ", range " + std::to_string(c.range));
+        effects->effectPrefabs[0].radius = c.radius;
+        SceneObject* effect = effects->CreateSizedEffect(EffectType::Explosion, {0, 0, 0}, c.range);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->transform().localScale, c.scale);
+        PoolManager::instance->ReleaseInstance(effect);  // handed out again, as it was left
+    }
+    effects->effectPrefabs[0].radius = 2;
+    SceneObject* wide = effects->CreateSizedEffect(EffectType::Explosion, {0, 0, 0}, 8);
+    PoolManager::instance->ReleaseInstance(wide);
+    SceneObject* again = effects->CreateEffect(EffectType::Explosion, {0, 0, 0});
+    EXPECT_EQ(again, wide);
+    EXPECT_EQ(again->transform().localScale, Vec3(2, 3, 2)) << "the unsized form restores the template's scale";
+}
+
 }  // namespace
 }  // namespace world_test
