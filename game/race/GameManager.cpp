@@ -29,6 +29,7 @@
 #include "game/shooting/Bullet.h"
 #include "game/ui/NumberText.h"
 #include "game/ui/tovra/TovraWindow.h"
+#include "game/world/EffectManager.h"
 
 using engine::Analytics;
 using engine::ProgressionStatus;
@@ -347,7 +348,9 @@ void GameManager::StopCharacters() {
 void GameManager::CoinPickedUp(engine::SceneObject* coin) {
     SoundManager::PlayCue(SoundCue::Coin);
     AddPickedUpCoin(1);
-    if (coin) engine::Destroy(coin);
+    if (!coin) return;
+    EffectManager::Spawn(EffectType::CoinPop, coin->transform().position());  // a pop where it was
+    engine::Destroy(coin);
 }
 
 void GameManager::AddPickedUpCoin(int count) {

@@ -27,6 +27,9 @@ public:
         /// raised for an explosion of range r gets the uniform scale r / radius, so the burst
         /// covers the blast; 0 (or a range of 0) leaves copies at the template's own scale.
         float radius = 0;
+        /// Copies made and parked in the pool when the scene starts, so the first effects of a
+        /// race take warm copies instead of instantiating mid-frame.
+        int prewarm = 0;
         static void Reflect(engine::RecordInfo<EffectData>& r);
     };
 
@@ -44,6 +47,9 @@ public:
     static engine::SceneObject* Spawn(EffectType effectType, const engine::Vec3& position);
 
     static void Reflect(engine::TypeInfo<EffectManager>& t);
+
+protected:
+    void Start() override;
 
 private:
     const EffectData* Entry(EffectType effectType) const;

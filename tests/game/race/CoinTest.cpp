@@ -1,6 +1,9 @@
 // Coins through the physics triggers: a coin touched by either racer counts for the record,
-// sends one analytics event and disappears; the record reaches storage only at a save.
+// sends one analytics event and disappears with a pop; the record reaches storage only at a save.
 #include "RaceFixture.h"
+#include "game/common/PoolInstanceAutoDestroy.h"
+#include "game/common/PoolManager.h"
+#include "game/world/EffectManager.h"
 
 namespace race_test {
 namespace {
@@ -24,6 +27,40 @@ TEST_F(RaceTest, EitherRacerPicksUpCoinsForTheRecord) {
     EXPECT_EQ(engine->scene().Find("Coin Racer"), nullptr);
     EXPECT_EQ(engine->scene().Find("Coin Opponent"), nullptr);
     EXPECT_EQ(StoredOnDisk(), "<none>") << "coins are not saved on pick-up";
+}
+
+// The pop is a pooled effect that goes back by itself: after the first pickups no new copy is made.
+TEST_F(RaceTest, EveryPickedUpCoinPopsWhereItWasWithACopyFromTheEffectPool) {
+    auto pop = std::make_unique<engine::SceneObject>("Pop");
+    pop->AddComponent<PoolInstanceAutoDestroy>()->delayTime = 0.1f;
+    engine->scene().CreateObject("Pools")->AddComponent<PoolManager>();
+    auto* effects = engine->scene().CreateObject("Effects")->AddComponent<EffectManager>();
+    effects->effectPrefabs = {{EffectType::CoinPop, pop.get()}};
+    AddLevel("Level 1");
+    AddBodies(true);
+    Started();
+    const Vec3 coins[] = {gm->currentLevel->transform().FindChild("Coin Racer")->position(),
+                          gm->currentLevel->transform().FindChild("Coin Opponent")->position()};
+    Frame(3);
+    ASSERT_EQ(gm->pickedUpCoins, 2);
+
+    auto& out = PoolManager::instance->prefabsByInstances;
+    ASSERT_EQ(out.size(), 2u) << "one pop per coin";
+    for (const Vec3& at : coins)
+        EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                                [&](const auto& e) { return e.second.copy->transform().position() == at; }),
+                  1);
+    Frame(12);
+    EXPECT_TRUE(out.empty()) << "the pops went back to the pool";
+
+    engine::SceneObject* third = engine->scene().CreateObject("Coin");
+    third->transform().SetPosition({0, 1, 30});
+    gm->CoinPickedUp(third);
+    EXPECT_EQ(gm->pickedUpCoins, 3);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.begin()->second.copy->transform().position(), Vec3(0, 1, 30));
+    EXPECT_EQ(PoolManager::instance->poolsByPrefabs.at(pop.get()).instances.size(), 1u)
+        << "taken from the two free copies, none made";
 }
 
 TEST_F(RaceTest, AddPickedUpCoinCountsIntoRunAndRecord) {

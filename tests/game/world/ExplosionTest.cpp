@@ -160,5 +160,18 @@ TEST_F(EffectWorldTest, AnEffectIsSizedByTheRangeOnlyWhenItsEntryHasARadiusAndTh
     EXPECT_EQ(again->transform().localScale, Vec3(2, 3, 2)) << "the unsized form restores the template's scale";
 }
 
+TEST_F(EffectWorldTest, PrewarmedEntriesStartTheSceneWithFreeCopiesUpToACap) {
+    effects->effectPrefabs[0].prewarm = 3;
+    effects->effectPrefabs[1].prewarm = 1000;
+    Steps(1);  // the managers' start
+    auto& pools = PoolManager::instance->poolsByPrefabs;
+    EXPECT_TRUE(PoolManager::instance->prefabsByInstances.empty()) << "every warm copy is parked";
+    EXPECT_EQ(pools.at(explosionPrefab.get()).instances.size(), 3u);
+    EXPECT_EQ(pools.at(bigExplosionPrefab.get()).instances.size(), 16u);
+    Explode({0, 0, 0}, 1);
+    Explode({0, 0, 0}, 1);
+    EXPECT_EQ(pools.at(explosionPrefab.get()).instances.size(), 1u) << "warm copies handed out, none made";
+}
+
 }  // namespace
 }  // namespace world_test

@@ -1,6 +1,6 @@
-// An explosion's burst covers its range: the shipped effect entries of the game scene, raised
-// through World::CreateExplosion, throw their sparks out to the blast's range, and an entry
-// without a radius (or an explosion without a range) keeps the template's own size.
+// The shipped effect entries of the game scene: an explosion's burst, raised through
+// World::CreateExplosion, throws its sparks out to the blast's range (an explosion without a
+// range keeps the template's own size); every effect plays to its end and then returns itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "WorldFixture.h"
+#include "engine/anim/ClipPlayer.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/core/Transform.h"
@@ -101,6 +102,26 @@ TEST_F(ShippedEffectTest, TheSparksOfABurstReachTheRangeOfItsExplosion) {
         copies[c.type] = effect;
         const float expected = c.reach > 0 ? c.reach : effect->transform().localScale.x;
         EXPECT_NEAR(Reach(*effect, centre), expected, 0.02f * expected);
+    }
+}
+
+TEST_F(ShippedEffectTest, EveryEffectPlaysItsClipToTheEndAndThenGoesBackToThePool) {
+    for (EffectType type : {EffectType::Explosion, EffectType::BigExplosion, EffectType::CoinPop}) {
+        SCOPED_TRACE(engine::EnumName(type));
+        SceneObject* effect = effects->CreateEffect(type, {0, 1, 0});
+        ASSERT_NE(effect, nullptr);
+        auto* clip = effect->GetComponent<engine::ClipPlayer>();
+        ASSERT_TRUE(clip && clip->clip);
+        float outFor = 0;
+        while (effect->activeSelf() && outFor < 5) {
+            ASSERT_TRUE(clip->isPlaying() || clip->clip->IsFinished(clip->time())) << "at " << outFor;
+            Steps(1);
+            outFor += STEP;
+        }
+        EXPECT_FALSE(effect->activeSelf()) << "returned by itself";
+        EXPECT_TRUE(clip->clip->IsFinished(clip->time() + STEP * clip->speed)) << "not cut short";
+        EXPECT_LT(outFor, clip->clip->length / clip->speed + 0.25f) << "not left lingering";
+        EXPECT_TRUE(PoolManager::instance->prefabsByInstances.empty());
     }
 }
 
