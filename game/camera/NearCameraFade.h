@@ -20,9 +20,9 @@ class NearCameraFade : public engine::Behaviour {
 public:
     /// Distance ahead of the camera (world units, on the ground plane along its view) below
     /// which the meshes start to fade; farther away they are drawn as authored.
-    float fadeStart = 6.5f;
+    float fadeStart = 8;
     /// Distance at which they are gone; nearer, and behind the camera, they stay hidden.
-    float fadeEnd = 5;
+    float fadeEnd = 5.5f;
 
     /// How much of the meshes shows for an object `ahead` units in front of the camera: 1 drawn
     /// as authored, 0 hidden. A fade range that is empty or reversed switches at fadeEnd.
