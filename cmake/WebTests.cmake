@@ -16,13 +16,16 @@ find_program(GR_NODE node REQUIRED)
 set(GR_WEB_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests/web)
 # Builds every test program: cmake --build build-web --target gr_web_tests
 add_custom_target(gr_web_tests)
+# The main of every program, compiled once.
+add_library(gr_node_test_main OBJECT ${GR_WEB_TESTS_DIR}/NodeTestMain.cpp)
+target_link_libraries(gr_node_test_main PUBLIC GTest::gtest)
+gr_warnings(gr_node_test_main)
 
 # Turns a test program into one for node: its main (NodeTestMain.cpp, which leaves out what
 # node cannot do and says why), node's environment visible to getenv, and a ctest entry.
 # Extra arguments are further link options.
 function(gr_web_test name)
-  target_sources(${name} PRIVATE ${GR_WEB_TESTS_DIR}/NodeTestMain.cpp)
-  target_include_directories(${name} PRIVATE ${GR_WEB_TESTS_DIR})
+  target_link_libraries(${name} PRIVATE gr_node_test_main)
   set(pre_js ${GR_WEB_TESTS_DIR}/node-env.js)
   target_link_options(${name} PRIVATE -O0 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                       "SHELL:--pre-js ${pre_js}" ${ARGN})

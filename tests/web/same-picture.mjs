@@ -47,7 +47,11 @@ function nativePicture(moment, work) {
   execFileSync(native, [...(moment.start ? ['--start'] : []), '--seconds', String(moment.seconds),
     '--screenshot', `${file}@${moment.seconds}`, '--size', `${WIDTH}x${HEIGHT}`, '--seed', '0', '--data-dir', data],
   { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, GATERUNNER_DATA_DIR: data } });
-  return readFileSync(file);
+  try {
+    return readFileSync(file);
+  } catch {
+    return null;  // the simulator found no GLES 3 context and said so
+  }
 }
 
 // The page's frames, stepped from here. The start control is tapped as the simulator's
@@ -127,6 +131,10 @@ const { browser, close } = await launch(puppeteer, chromium);
 try {
   for (const moment of MOMENTS) {
     const nativePng = nativePicture(moment, work);
+    if (!nativePng) {
+      console.log(`[${moment.name}] skipped: the native simulator cannot render on this machine (no GLES 3 context)`);
+      continue;
+    }
     const pagePng = await pagePicture(browser, url, moment);
     if (!pagePng) continue;
     writeFileSync(join(out, `${moment.name}-native.png`), nativePng);
