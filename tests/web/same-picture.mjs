@@ -146,6 +146,17 @@ try {
     check(`[${moment.name}] the page draws what the simulator draws at ${moment.seconds} s`, r.differing <= MAX_DIFFERING,
       `mean ${r.mean.toFixed(2)}, max ${r.max}, ${(r.differing * 100).toFixed(2)}% of pixels differ by more than ${TOLERANCE}`);
   }
+  // Without the query the hook does nothing and the page keeps its own frames.
+  const page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: 60000 });
+  const frame = () => page.evaluate(() => JSON.parse(window.Module.ccall('gr_status', 'string', [], [])).frame);
+  const ran = await page.evaluate(() => window.Module.ccall('gr_test_step', 'number', ['number'], [5]));
+  const before = await frame();
+  await page.waitForFunction((f) => JSON.parse(window.Module.ccall('gr_status', 'string', [], [])).frame > f + 2, { timeout: 30000 }, before).catch(() => {});
+  check('a page opened without gr-test-clock runs its own frames and ignores gr_test_step', ran === -1 && (await frame()) > before + 2,
+    `gr_test_step gave ${ran}`);
+  await page.close();
 } finally {
   await close();
   server.close();
