@@ -9,6 +9,7 @@
 #include "StartControl.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
@@ -44,6 +45,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gr_status() {
         {"shotsFired", gm && gm->player ? gm->player->shotsFired() : 0},
         {"arcPoints", ShotManager::instance ? ShotManager::instance->trajectoryPoints().size() : 0},
         {"screen", {engine::Screen::width(), engine::Screen::height(), engine::Screen::dpi()}},
+        {"time", engine::Time::time()},
+        {"frame", engine::Time::frameCount()},
     };
     // Where a tap would press the start control now (screen pixels, origin bottom-left).
     engine::Engine* e = engine::Engine::TryGet();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PageStatus.h"
+#include "TestClock.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/BrowserPage.h"
 #include "engine/platform/StartScene.h"
@@ -26,6 +27,7 @@ int main() {
         return 1;
     }
     WatchStart(engine);
+    if (TestClockRequested()) HoldClockForTests(page);
     page.Run(engine);
     return 0;
 }

@@ -81,7 +81,9 @@ float Volume(float v, float current) {
 // Opens the chosen output on first use; a missing device is noted once and leaves it silent.
 detail::AudioBackend* Backend() {
     State& s = S();
-    if (s.backend || s.tried || !s.unlocked) return s.backend.get();
+    // A page may make sound only after a gesture; the outputs rendered in memory make none.
+    const bool waits = !s.unlocked && s.output == AudioOutput::Device;
+    if (s.backend || s.tried || waits) return s.backend.get();
     s.tried = true;
     std::string why;
     switch (s.output) {

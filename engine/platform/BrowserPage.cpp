@@ -58,6 +58,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) 
 
 void OnAnimationFrame(void* data) {
     auto* page = static_cast<BrowserPage*>(data);
+    if (page->clockHeld()) return;  // a test steps the frames
     const double now = emscripten_get_now();
     const double dt = page->lastFrameMs < 0 ? 1000.0 / 60.0 : now - page->lastFrameMs;
     page->lastFrameMs = now;
@@ -150,6 +151,11 @@ void BrowserPage::Frame(float realDelta) {
     if (Application::quitRequested()) emscripten_cancel_main_loop();
 }
 
+void BrowserPage::Step(int frames, float delta) {
+    if (!m_held) return;
+    for (int i = 0; i < frames; ++i) Frame(delta);
+}
+
 void BrowserPage::Run(Engine& engine) {
     Attach(engine);
     lastFrameMs = -1;
@@ -169,6 +175,8 @@ void BrowserPage::Attach(Engine& engine) {
 void BrowserPage::Run(Engine&) {
 }
 void BrowserPage::Frame(float) {
+}
+void BrowserPage::Step(int, float) {
 }
 void BrowserPage::ShowMessage(const std::string&) {
 }

@@ -38,6 +38,13 @@ public:
     /// One frame with the given real elapsed time (the engine clamps it).
     void Frame(float realDelta);
 
+    /// For tests that compare the page with the simulator: the animation loop runs no frames
+    /// any more, only Step() does, each one `delta` seconds of game time whatever the real time.
+    void HoldClock() { m_held = true; }
+    bool clockHeld() const { return m_held; }
+    /// Runs `frames` frames of `delta` seconds; nothing unless the clock is held.
+    void Step(int frames, float delta);
+
     /// Shows a message over the page (no WebGL 2, a broken scene).
     static void ShowMessage(const std::string& text);
     /// The drawing-buffer ratio for a device pixel ratio and a CSS box under the caps.
@@ -56,6 +63,7 @@ private:
     int m_width = 0, m_height = 0;
     double m_cssWidth = 0, m_cssHeight = 0;
     float m_ratio = 1;
+    bool m_held = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,10 @@
 #include "engine/render/TextLayout.h"
 #include "engine/render/gl/GlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #ifndef GR_DEFAULT_FONT_FILE
 #define GR_DEFAULT_FONT_FILE ""
 #endif
@@ -31,6 +35,13 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init() {
     if (m_gl->ready) return true;
+#ifdef __EMSCRIPTEN__
+    // WebGL calls without a current context throw in JavaScript instead of returning null.
+    if (emscripten_webgl_get_current_context() == 0) {
+        Log::Error("Renderer: no current GL context");
+        return false;
+    }
+#endif
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version) {
         Log::Error("Renderer: no current GL context");

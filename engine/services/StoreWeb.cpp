@@ -24,6 +24,9 @@ EM_JS(int, gr_storage_set, (const char* key, const char* value), {
     try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; }
     catch (e) { return 0; }
 });
+EM_JS(int, gr_storage_has, (const char* key), {
+    try { return window.localStorage.getItem(UTF8ToString(key)) !== null ? 1 : 0; } catch (e) { return 0; }
+});
 EM_JS(void, gr_storage_remove, (const char* key), {
     try { window.localStorage.removeItem(UTF8ToString(key)); } catch (e) {}
 });
@@ -35,7 +38,16 @@ EM_JS(int, gr_storage_present, (), {
 namespace engine::store_backend::page {
 namespace {
 constexpr const char* ITEM = "gaterunner.prefs";
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
 }
+}  // namespace
 
 Loaded Read() {
     Loaded loaded;
@@ -49,8 +61,12 @@ Loaded Read() {
 
 std::string SetAside() {
     Loaded old = Read();
-    std::string aside = std::string(ITEM) + ".corrupt-" + std::to_string(std::time(nullptr));
-    if (!gr_storage_set(aside.c_str(), old.text.c_str())) return "could not keep it aside";
+    // The same names as the file's copies; two bad stores within one second keep both.
+    const std::string stamp = std::string(ITEM) + ".corrupt-" + UtcStamp();
+    std::string aside = stamp;
+    for (int n = 2; gr_storage_has(aside.c_str()); ++n) aside = stamp + "-" + std::to_string(n);
+    if (!gr_storage_set(aside.c_str(), old.text.c_str()))
+        return "could not keep it aside (local storage is full or disabled), it will be replaced at the next save";
     gr_storage_remove(ITEM);
     return "kept as local storage item " + aside;
 }

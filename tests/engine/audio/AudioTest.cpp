@@ -135,6 +135,7 @@ TEST_F(AudioTest, APositionedSoundIsQuieterFartherAwayAndPansToItsSide) {
 TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
     Audio::SetOutput(AudioOutput::Device);
     Audio::SetDeviceName("no such audio device");
+    Audio::Unlock();  // a page opens its device only after a gesture; elsewhere this does nothing
     const engine::ClipRef clip = ToneClip(0.1f, 0.8f);
     EXPECT_FALSE(Audio::Play(clip));
     EXPECT_FALSE(Audio::Play(clip, 1, engine::Vec3(1, 2, 3)));
