@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool shotWritten = false;
+    int frames = 0;  // outlives the loop that counts them
     if (quitAfter > 0) {
-        int frames = 0;
         window.SetBeforeSwap([&] {
             if (++frames < quitAfter) return;
             engine::Application::Quit();

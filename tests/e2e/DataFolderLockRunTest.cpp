@@ -183,7 +183,8 @@ TEST_F(DataFolderLockRun, TheWindowProgramHoldsTheFolderWhileItRuns) {
             GTEST_SKIP() << "no display and no xvfb-run (scripts/setup --window)";
         display = "xvfb-run -a -s '-screen 0 1024x1024x24' ";
     }
-    Started window(display + Games(folder, 120).back().command, dir / "window.txt");
+    Started window(display + Games(folder, 120).back().command + " --shot " + Quoted(dir / "last.png"),
+                   dir / "window.txt");
     // Watch the lock from outside while the program runs.
     bool seenHeld = false;
     while (!seenHeld && window.Running()) {
@@ -196,6 +197,8 @@ TEST_F(DataFolderLockRun, TheWindowProgramHoldsTheFolderWhileItRuns) {
     EXPECT_EQ(window.exitCode, 0) << window.output;
     EXPECT_TRUE(seenHeld) << "the folder was never locked while the game ran";
     EXPECT_FALSE(HeldByAGame(folder)) << "let go when the game ended";
+    EXPECT_TRUE(fs::is_regular_file(dir / "last.png") && fs::file_size(dir / "last.png") > 0)
+        << "the last frame was saved as asked";
 }
 
 }  // namespace
