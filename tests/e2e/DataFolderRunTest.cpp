@@ -1,8 +1,8 @@
-// One game at a time on a data folder, as the player starts them: the simulator and the window
-// program both take the folder's lock. A second game started while another holds it waits, then
-// refuses with the reason and exit code 3 (two games on one record would each save over what the
-// other earned); once the folder is let go it starts; the window program holds the folder for as
-// long as it runs.
+// The data folder as the player's programs use it. One game at a time: the simulator and the
+// window program both take the folder's lock. A second game started while another holds it waits,
+// then refuses with the reason and exit code 3 (two games on one record would each save over what
+// the other earned); once the folder is let go it starts; the window program holds the folder for
+// as long as it runs. And a record that cannot be saved fails the run that earned it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -84,7 +85,7 @@ bool HeldByAGame(const fs::path& folder) {
     return !free;
 }
 
-class DataFolderLockRun : public ::testing::Test {
+class DataFolderRun : public ::testing::Test {
 protected:
     fs::path dir, folder;
     void SetUp() override {
@@ -119,7 +120,7 @@ protected:
     }
 };
 
-TEST_F(DataFolderLockRun, ASecondGameWaitsForTheFolderThenRefusesSayingWhy) {
+TEST_F(DataFolderRun, ASecondGameWaitsForTheFolderThenRefusesSayingWhy) {
     std::string error;
     ASSERT_TRUE(DataFolderLock::Acquire(folder.string(), 0, error)) << error;
     const auto start = Clock::now();
@@ -153,7 +154,7 @@ TEST_F(DataFolderLockRun, ASecondGameWaitsForTheFolderThenRefusesSayingWhy) {
     }
 }
 
-TEST_F(DataFolderLockRun, AWaitingGameStartsOnceTheFolderIsLetGo) {
+TEST_F(DataFolderRun, AWaitingGameStartsOnceTheFolderIsLetGo) {
     for (const Game& game : Games(folder)) {
         SCOPED_TRACE(game.name);
         std::string error;
@@ -173,7 +174,7 @@ TEST_F(DataFolderLockRun, AWaitingGameStartsOnceTheFolderIsLetGo) {
 }
 
 // Needs a window: under a virtual display (scripts/setup --window) when there is no screen.
-TEST_F(DataFolderLockRun, TheWindowProgramHoldsTheFolderWhileItRuns) {
+TEST_F(DataFolderRun, TheWindowProgramHoldsTheFolderWhileItRuns) {
 #ifndef GR_WINDOW_BINARY
     GTEST_SKIP() << "the window program is not built here";
 #endif
@@ -199,6 +200,24 @@ TEST_F(DataFolderLockRun, TheWindowProgramHoldsTheFolderWhileItRuns) {
     EXPECT_FALSE(HeldByAGame(folder)) << "let go when the game ended";
     EXPECT_TRUE(fs::is_regular_file(dir / "last.png") && fs::file_size(dir / "last.png") > 0)
         << "the last frame was saved as asked";
+}
+
+// A race won whose record cannot be kept (a link planted where the record goes is never
+// written through): the result stands, and the run says what it lost and fails.
+TEST_F(DataFolderRun, ARecordThatCannotBeSavedFailsTheRunThatEarnedIt) {
+    std::ofstream(dir / "elsewhere.json") << "{}";
+    fs::create_symlink(dir / "elsewhere.json", folder / "prefs.json");
+    Started run(Quoted(GR_SIM_BINARY) + " --start --player bot --data-dir " + Quoted(folder), dir / "out.txt");
+    run.Finish();
+    const std::string last = run.output.substr(run.output.rfind("\n{") + 1);
+    const nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.output;
+    EXPECT_EQ(summary["outcome"], "won");
+    EXPECT_EQ(summary["failedWrites"], nlohmann::json::array({"player record"}));
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("gaterunner-sim: could not write the player record"), std::string::npos) << run.output;
+    std::ifstream outside(dir / "elsewhere.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "{}") << "nothing written through the link";
 }
 
 }  // namespace
