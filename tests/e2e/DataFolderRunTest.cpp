@@ -210,7 +210,7 @@ TEST_F(DataFolderRun, ARecordThatCannotBeSavedFailsTheRunThatEarnedIt) {
     Started run(Quoted(GR_SIM_BINARY) + " --start --player bot --data-dir " + Quoted(folder), dir / "out.txt");
     run.Finish();
     const std::string last = run.output.substr(run.output.rfind("\n{") + 1);
-    const nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
+    nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << run.output;
     EXPECT_EQ(summary["outcome"], "won");
     EXPECT_EQ(summary["failedWrites"], nlohmann::json::array({"player record"}));
