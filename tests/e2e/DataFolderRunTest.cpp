@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,7 +89,7 @@ class DataFolderRun : public ::testing::Test {
 protected:
     fs::path dir, folder;
     void SetUp() override {
-        dir = test::UniqueTempDir("gr-lock");
+        dir = test::UniqueTempDir("gr-data-folder");
         fs::remove_all(dir);
         folder = dir / "data";
         fs::create_directories(folder);
