@@ -12,8 +12,15 @@
 #include "engine/platform/StartScene.h"
 #include "engine/render/HeadlessContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/DataFolder.h"
+#include "engine/services/DataFolderLock.h"
 
 namespace {
+
+/// Exit code when another running game holds the data folder (as the simulator's).
+constexpr int FOLDER_IN_USE = 3;
+/// How long the game waits for another game to let go of the data folder.
+constexpr double LOCK_WAIT_SECONDS = 10;
 
 void PrintHelp() {
     std::puts(
@@ -24,6 +31,8 @@ void PrintHelp() {
         "  --quit-after N   close after N frames (smoke tests)\n"
         "  --shot PATH      with --quit-after: save the last frame as a PNG\n"
         "  --help           this text\n"
+        "The player record is kept in GATERUNNER_DATA_DIR (else $XDG_DATA_HOME/gaterunner or\n"
+        "~/.local/share/gaterunner); one game at a time uses that folder.\n"
         "Without a display, run gaterunner-sim (headless) instead.");
 }
 
@@ -70,6 +79,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A second game on the same record would save over what this one earns. The lock is held
+    // until the process ends.
+    std::string error;
+    if (!engine::DataFolderLock::Acquire(engine::DataFolder::Path(), LOCK_WAIT_SECONDS, error)) {
+        std::fprintf(stderr, "gaterunner: %s (waited %g s)\n", error.c_str(), LOCK_WAIT_SECONDS);
+        return FOLDER_IN_USE;
+    }
+
     engine::DesktopWindow window;
     if (!window.Open(options)) {
         std::fprintf(stderr,
@@ -85,8 +102,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool shotWritten = false;
+    int frames = 0;  // outlives the loop that counts them
     if (quitAfter > 0) {
-        int frames = 0;
         window.SetBeforeSwap([&] {
             if (++frames < quitAfter) return;
             engine::Application::Quit();
