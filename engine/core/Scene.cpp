@@ -194,8 +194,11 @@ void Scene::ProcessDestroys() {
             if (Object* o = m_destroyBatch[i].get()) DestroyImmediate(o);
     }
     m_destroyBatch.clear();
-    for (std::vector<Entry>* list : {&m_started, &m_fixedUpdates, &m_updates, &m_lateUpdates})
-        std::erase_if(*list, [](const Entry& e) { return !*e.life; });
+    if (Object::DeathCount() != m_sweptDeaths) {  // nothing died since the last sweep: nothing to drop
+        m_sweptDeaths = Object::DeathCount();
+        for (std::vector<Entry>* list : {&m_started, &m_fixedUpdates, &m_updates, &m_lateUpdates})
+            std::erase_if(*list, [](const Entry& e) { return !*e.life; });
+    }
     Lifecycle::FlushGraveyard();
 }
 

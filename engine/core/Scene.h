@@ -106,6 +106,7 @@ private:
     std::vector<Ref<Object>> m_destroyBatch;  // the queue being carried out
     std::vector<Delayed> m_delayedDestroys;
     uint64_t m_startSeq = 0;
+    uint64_t m_sweptDeaths = 0;  // Object::DeathCount() at the last sweep of the lists
     bool m_clearing = false;
 };
 

@@ -121,8 +121,10 @@ const std::vector<Canvas*>& UiModule::RootCanvases() const {
         if (std::none_of(unique.begin(), unique.end(),
                          [c](Canvas* u) { return &u->sceneObject() == &c->sceneObject(); }))
             unique.push_back(c);
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, in place: a handful of canvases, and std::stable_sort would take a buffer.
+    for (size_t i = 1; i < unique.size(); ++i)
+        for (size_t j = i; j > 0 && unique[j]->sortingOrder < unique[j - 1]->sortingOrder; --j)
+            std::swap(unique[j], unique[j - 1]);
     return unique;
 }
 

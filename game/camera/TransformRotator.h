@@ -13,6 +13,14 @@ public:
 
     void Update() override;
 
+private:
+    // The step's rotation, worked out again only when the step (rate times frame time) changes:
+    // the same value Rotate() would compute every frame.
+    engine::Vec3 m_step{0, 0, 0};
+    engine::Quat m_stepRotation{1, 0, 0, 0};
+    bool m_stepKnown = false;
+
+public:
     static void Reflect(engine::TypeInfo<TransformRotator>& t) {
         t.Field("angles", &TransformRotator::angles);
     }
