@@ -140,7 +140,7 @@ void Scene::RunPendingStarts() {
                 list.insert(pos, e);
             };
             insert(m_started);
-            const unsigned messages = b->FrameMessages();
+            const unsigned messages = b->FrameMessages() & b->definedFrameMessages();
             if (messages & Behaviour::FixedUpdateMessage) insert(m_fixedUpdates);
             if (messages & Behaviour::UpdateMessage) insert(m_updates);
             if (messages & Behaviour::LateUpdateMessage) insert(m_lateUpdates);
