@@ -1,6 +1,7 @@
 // Components and behaviours: what a scene object is made of, and the lifecycle messages.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     bool IsDestroying() const { return m_destroying; }
 
 protected:
+    /// For classes looked up through EnabledComponents: `counter` is bumped whenever this
+    /// component is enabled or disabled. Set it in the constructor.
+    void TrackEnabledChanges(uint64_t* counter) { m_enabledChanges = counter; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -59,6 +64,7 @@ private:
     friend class Behaviour;
     SceneObject* m_object = nullptr;
     Behaviour* m_behaviour = nullptr;
+    uint64_t* m_enabledChanges = nullptr;
     bool m_awoken = false;
     bool m_live = false;  // OnEnable ran and OnDisable has not yet
     bool m_started = false;

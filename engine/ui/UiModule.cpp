@@ -112,8 +112,8 @@ UiModule* UiModule::Ensure() {
 const std::vector<Canvas*>& UiModule::RootCanvases() const {
     std::vector<Canvas*>& roots = m_canvasScratch;
     roots.clear();
-    m_engine.scene().FindObjectsOfType<Canvas>(roots);
-    std::erase_if(roots, [](Canvas* c) { return !c->isRootCanvas(); });
+    for (Canvas* c : m_canvasList.Get(m_engine.scene(), Canvas::enabledChanges))
+        if (c->isRootCanvas()) roots.push_back(c);
     // Several canvases on one object count once.
     std::vector<Canvas*>& unique = m_rootCanvases;
     unique.clear();
@@ -160,8 +160,8 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
 }
 
 void UiModule::GatherWorldText(std::vector<WorldText>& out) {
-    for (TextLabel* label : m_engine.scene().FindObjectsOfType<TextLabel>()) {
-        if (!label->IsEnabled() || label->text.empty()) continue;
+    for (TextLabel* label : m_labelList.Get(m_engine.scene(), TextLabel::enabledChanges)) {
+        if (label->text.empty()) continue;
         if (label->GetComponentInParent<Canvas>()) continue;
         WorldText w;
         w.text = label->text;
