@@ -152,6 +152,7 @@ void Scene::RunPendingStarts() {
 template <class F>
 void Scene::Pass(const std::vector<Entry>& list, F&& call) {
     RunPendingStarts();
+    ++s_passSerial;
     // Components started during the pass join from the next pass. The life flags stay valid
     // through the pass: the lists keep them and are only compacted after destructions.
     m_passBuffer.clear();
