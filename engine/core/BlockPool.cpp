@@ -24,6 +24,10 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Set once the thread's lists are gone: blocks freed later in the thread's (or the program's)
+// teardown, by objects destroyed after them, go straight back to the heap.
+thread_local bool t_listsGone = false;
+
 struct Lists {
     std::array<FreeBlock*, CLASSES> heads{};
     ~Lists() {
@@ -33,12 +37,14 @@ struct Lists {
                 heads[c] = b->next;
                 ::operator delete(b);
             }
+        t_listsGone = true;
     }
 };
 
-Lists& ThreadLists() {
+Lists* ThreadLists() {
+    if (t_listsGone) return nullptr;
     thread_local Lists lists;
-    return lists;
+    return &lists;
 }
 
 std::size_t ClassOf(std::size_t size) {
@@ -50,7 +56,9 @@ std::size_t ClassOf(std::size_t size) {
 void* BlockPool::Allocate(std::size_t size) {
     if (size > LARGEST) return ::operator new(size);
     const std::size_t c = ClassOf(size);
-    FreeBlock*& head = ThreadLists().heads[c];
+    Lists* lists = ThreadLists();
+    if (!lists) return ::operator new((c + 1) * GRANULE);
+    FreeBlock*& head = lists->heads[c];
     if (FreeBlock* b = head) {
         GR_UNPOISON(b, (c + 1) * GRANULE);
         head = b->next;
@@ -67,7 +75,12 @@ void BlockPool::Free(void* block, std::size_t size) noexcept {
         return;
     }
     const std::size_t c = ClassOf(size);
-    FreeBlock*& head = ThreadLists().heads[c];
+    Lists* lists = ThreadLists();
+    if (!lists) {
+        ::operator delete(block);
+        return;
+    }
+    FreeBlock*& head = lists->heads[c];
     auto* b = static_cast<FreeBlock*>(block);
     b->next = head;
     head = b;
