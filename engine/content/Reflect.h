@@ -177,7 +177,11 @@ public:
         self = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
         if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                       std::is_default_constructible_v<T>)
-            create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+            create = [] {
+                auto made = std::make_unique<T>();
+                NoteFrameMessagesOf(*made);
+                return std::unique_ptr<Component>(std::move(made));
+            };
         if constexpr (std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T> && !std::is_abstract_v<T>)
             useAsTransform = [](SceneObject& o) -> Transform* { return o.UseTransform<T>(); };
     }

@@ -1,7 +1,9 @@
 // Components and behaviours: what a scene object is made of, and the lifecycle messages.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -45,6 +47,10 @@ public:
     bool IsDestroying() const { return m_destroying; }
 
 protected:
+    /// For classes looked up through EnabledComponents: `counter` is bumped whenever this
+    /// component is enabled or disabled. Set it in the constructor.
+    void TrackEnabledChanges(uint64_t* counter) { m_enabledChanges = counter; }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -58,6 +64,7 @@ private:
     friend class Behaviour;
     SceneObject* m_object = nullptr;
     Behaviour* m_behaviour = nullptr;
+    uint64_t* m_enabledChanges = nullptr;
     bool m_awoken = false;
     bool m_live = false;  // OnEnable ran and OnDisable has not yet
     bool m_started = false;
@@ -93,6 +100,12 @@ public:
     /// Read once, as the behaviour starts. All of them unless a class says otherwise; a class
     /// deriving from one that narrowed it and handling more must widen it again.
     virtual unsigned FrameMessages() const { return AllFrameMessages; }
+    /// The messages whose handler the behaviour's class (or a base below Behaviour) defines, as
+    /// noted by the templates that make components (AddComponent<T>, content types); all of them
+    /// when it was made some other way. A pass calls only what both this and FrameMessages() name.
+    unsigned definedFrameMessages() const { return m_definedFrameMessages; }
+    /// Called by those templates with the class's DefinedFrameMessages<T>().
+    void NoteDefinedFrameMessages(unsigned messages) { m_definedFrameMessages = messages; }
 
     /// Bits of ContactMessages().
     enum ContactMessage : unsigned {
@@ -127,6 +140,32 @@ private:
     friend class Lifecycle;
     bool m_enabled = true;
     unsigned m_contactMessages = 0;
+    unsigned m_definedFrameMessages = AllFrameMessages;
 };
+
+/// The frame messages whose handler T defines or inherits from a class between it and
+/// Behaviour. A handler that cannot be named from here (private) counts as defined.
+template <class T>
+constexpr unsigned DefinedFrameMessages() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+        return 0;
+    } else {
+        using Plain = void (Behaviour::*)();
+        unsigned m = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; })
+            m |= Behaviour::FixedUpdateMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; })
+            m |= Behaviour::UpdateMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; })
+            m |= Behaviour::LateUpdateMessage;
+        return m;
+    }
+}
+
+/// Notes on a freshly made component what DefinedFrameMessages<T>() says.
+template <class T>
+void NoteFrameMessagesOf(T& component) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) component.NoteDefinedFrameMessages(DefinedFrameMessages<T>());
+}
 
 }  // namespace engine

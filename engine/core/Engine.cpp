@@ -24,9 +24,14 @@ Engine::~Engine() {
     UnloadScene();
     m_routines.Clear();
     while (!m_modules.empty()) m_modules.pop_back();  // newest first
-    m_moduleIndex.clear();
+    m_moduleSlots.clear();
     Lifecycle::FlushGraveyard();
     if (g_current == this) g_current = nullptr;
+}
+
+size_t Engine::NextModuleSlot() {
+    static size_t next = 0;
+    return next++;
 }
 
 Engine& Engine::Get() { return *g_current; }

@@ -52,19 +52,20 @@ public:
     /// The module of type M, created on first use (M must be constructible from Engine&).
     template <class M>
     M& GetModule() {
-        auto key = std::type_index(typeid(M));
-        auto it = m_moduleIndex.find(key);
-        if (it != m_moduleIndex.end()) return *static_cast<M*>(it->second);
+        if (M* found = FindModule<M>()) return *found;
         auto m = std::make_unique<M>(*this);
         M* raw = m.get();
         m_modules.push_back(std::move(m));
-        m_moduleIndex[key] = raw;
+        const size_t slot = ModuleSlot<M>();
+        if (m_moduleSlots.size() <= slot) m_moduleSlots.resize(slot + 1, nullptr);
+        m_moduleSlots[slot] = raw;
         return *raw;
     }
     template <class M>
     M* FindModule() {
-        auto it = m_moduleIndex.find(std::type_index(typeid(M)));
-        return it == m_moduleIndex.end() ? nullptr : static_cast<M*>(it->second);
+        // Looked up many times a frame (every physics query, every sound): a slot per type.
+        const size_t slot = ModuleSlot<M>();
+        return slot < m_moduleSlots.size() ? static_cast<M*>(m_moduleSlots[slot]) : nullptr;
     }
 
     /// Builds scene `index` into the given scene; set by the program (content loader).
@@ -79,11 +80,17 @@ public:
     std::vector<std::function<void()>>& frameStartCallbacks() { return m_frameStart; }
 
 private:
+    static size_t NextModuleSlot();
+    template <class M>
+    static size_t ModuleSlot() {
+        static const size_t slot = NextModuleSlot();
+        return slot;
+    }
     void UnloadScene();
     std::unique_ptr<Scene> m_scene;
     RoutineScheduler m_routines;
     std::vector<std::unique_ptr<EngineModule>> m_modules;
-    std::unordered_map<std::type_index, EngineModule*> m_moduleIndex;
+    std::vector<EngineModule*> m_moduleSlots;  // by ModuleSlot<M>()
     std::vector<std::function<void()>> m_frameStart;
     SceneLoader m_sceneLoader;
     int m_pendingScene = -1;

@@ -66,6 +66,7 @@ void Lifecycle::Awaken(Component& c) {
 void Lifecycle::Enable(Component& c) {
     if (c.m_live || c.m_destroying) return;
     c.m_live = true;
+    if (c.m_enabledChanges) ++*c.m_enabledChanges;
     c.OnEnable();
     if (auto* b = c.AsBehaviour(); b && !b->m_started && !b->m_startPending && c.m_object->m_scene) {
         b->m_startPending = true;
@@ -76,6 +77,7 @@ void Lifecycle::Enable(Component& c) {
 void Lifecycle::Disable(Component& c) {
     if (!c.m_live) return;
     c.m_live = false;
+    if (c.m_enabledChanges) ++*c.m_enabledChanges;
     c.OnDisable();
 }
 
@@ -142,6 +144,7 @@ void Lifecycle::ComponentAdded(Component& c) {
 void Lifecycle::SetEnabled(Behaviour& b, bool enabled) {
     if (b.m_enabled == enabled) return;
     b.m_enabled = enabled;
+    if (b.m_enabledChanges) ++*b.m_enabledChanges;
     if (!b.m_object || !b.m_object->m_scene || !b.m_awoken || !b.m_object->activeInHierarchy()) return;
     if (enabled)
         Enable(b);

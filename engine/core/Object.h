@@ -2,6 +2,7 @@
 // whose liveness test reads empty once the target is destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -13,19 +14,29 @@ public:
     Object() : m_life(std::make_shared<bool>(true)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { *m_life = false; }
+    virtual ~Object() {
+        if (*m_life) ++s_deaths;
+        *m_life = false;
+    }
 
     /// False from the moment destruction is carried out (not when it is merely requested).
     bool IsAlive() const { return *m_life; }
     const std::shared_ptr<bool>& Life() const { return m_life; }
     /// The name shown in logs: an object's own name, a component's object name.
     virtual const std::string& GetName() const = 0;
+    /// Changes whenever some object or component stops being alive (lists of them that drop
+    /// the dead need no sweep while it stays the same).
+    static uint64_t DeathCount() { return s_deaths; }
 
 protected:
-    void MarkDead() { *m_life = false; }
+    void MarkDead() {
+        if (*m_life) ++s_deaths;
+        *m_life = false;
+    }
 
 private:
     std::shared_ptr<bool> m_life;
+    static inline uint64_t s_deaths = 0;
 };
 
 /// A non-owning handle to an object or component. Reads as empty once the target is destroyed.

@@ -118,7 +118,7 @@ uint64_t RoutineScheduler::NextWaitSeq() {
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine routine) {
     if (!routine.valid()) return {};
-    auto task = std::make_shared<RoutineTask>();
+    auto task = std::allocate_shared<RoutineTask>(PoolAllocator<RoutineTask>());
     task->top = std::move(routine);
     task->owner = &owner;
     task->ownerLife = owner.Life();
@@ -177,12 +177,17 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const Behaviour& owner) {
-    auto tasks = m_tasks;  // Finish may compact the list
-    for (auto& t : tasks) {
-        if (t->owner != &owner || t->finished) continue;
-        t->stopped = true;
-        if (!t->running) Finish(*t);
+    // No compaction while walking (Finish compacts at depth 0); routines started by a frame's
+    // teardown are appended and seen too.
+    ++m_depth;
+    for (size_t i = 0; i < m_tasks.size(); ++i) {
+        RoutineTask& t = *m_tasks[i];
+        if (t.owner != &owner || t.finished) continue;
+        t.stopped = true;
+        if (!t.running) Finish(t);
     }
+    --m_depth;
+    Compact();
 }
 
 void RoutineScheduler::ResumeReady() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Coroutine.h"
 
 namespace engine {
@@ -80,6 +81,11 @@ public:
         coro::coroutine_handle<> continuation;  // the routine awaiting this one
         std::exception_ptr error;
         bool done = false;
+
+        // Routine frames come from the block pool: starting a routine every few frames (an
+        // effect, a fade) allocates nothing once the pool has blocks of that size.
+        static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Free(frame, size); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

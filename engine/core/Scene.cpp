@@ -140,7 +140,7 @@ void Scene::RunPendingStarts() {
                 list.insert(pos, e);
             };
             insert(m_started);
-            const unsigned messages = b->FrameMessages();
+            const unsigned messages = b->FrameMessages() & b->definedFrameMessages();
             if (messages & Behaviour::FixedUpdateMessage) insert(m_fixedUpdates);
             if (messages & Behaviour::UpdateMessage) insert(m_updates);
             if (messages & Behaviour::LateUpdateMessage) insert(m_lateUpdates);
@@ -152,6 +152,7 @@ void Scene::RunPendingStarts() {
 template <class F>
 void Scene::Pass(const std::vector<Entry>& list, F&& call) {
     RunPendingStarts();
+    ++s_passSerial;
     // Components started during the pass join from the next pass. The life flags stay valid
     // through the pass: the lists keep them and are only compacted after destructions.
     m_passBuffer.clear();
@@ -194,8 +195,11 @@ void Scene::ProcessDestroys() {
             if (Object* o = m_destroyBatch[i].get()) DestroyImmediate(o);
     }
     m_destroyBatch.clear();
-    for (std::vector<Entry>* list : {&m_started, &m_fixedUpdates, &m_updates, &m_lateUpdates})
-        std::erase_if(*list, [](const Entry& e) { return !*e.life; });
+    if (Object::DeathCount() != m_sweptDeaths) {  // nothing died since the last sweep: nothing to drop
+        m_sweptDeaths = Object::DeathCount();
+        for (std::vector<Entry>* list : {&m_started, &m_fixedUpdates, &m_updates, &m_lateUpdates})
+            std::erase_if(*list, [](const Entry& e) { return !*e.life; });
+    }
     Lifecycle::FlushGraveyard();
 }
 

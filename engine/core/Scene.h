@@ -70,6 +70,9 @@ public:
 
     /// Behaviours that have started and are still alive (for inspection in tests).
     size_t StartedCount() const;
+    /// Changes at the start of every frame pass of any scene (never 0 inside one): a class can
+    /// do shared work once per pass, at the first of its behaviours that the pass calls.
+    static uint64_t PassSerial() { return s_passSerial; }
 
 private:
     friend class Lifecycle;
@@ -106,6 +109,8 @@ private:
     std::vector<Ref<Object>> m_destroyBatch;  // the queue being carried out
     std::vector<Delayed> m_delayedDestroys;
     uint64_t m_startSeq = 0;
+    static inline uint64_t s_passSerial = 0;
+    uint64_t m_sweptDeaths = 0;  // Object::DeathCount() at the last sweep of the lists
     bool m_clearing = false;
 };
 

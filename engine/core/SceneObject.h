@@ -48,7 +48,9 @@ public:
     /// Adds a component; in a scene and active in the hierarchy it gets Awake/OnEnable at once.
     template <class T, class... A>
     T* AddComponent(A&&... args) {
-        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<A>(args)...)));
+        auto made = std::make_unique<T>(std::forward<A>(args)...);
+        NoteFrameMessagesOf(*made);
+        return static_cast<T*>(AddComponent(std::move(made)));
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 

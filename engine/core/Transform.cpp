@@ -41,7 +41,9 @@ const Transform::WorldCache& Transform::Refresh() const {
     w.localPosition = localPosition;
     w.localRotation = localRotation;
     w.localScale = localScale;
-    // The same expressions as localToWorldMatrix(), position(), rotation() and lossyScale().
+    // The world values of the parent chain, applied as the definitions read: matrix = parent
+    // matrix * local matrix, position = parent matrix applied to the local position, rotation =
+    // normalize(parent rotation * local rotation), scale = parent scale * local scale.
     if (pw) {
         w.matrix = pw->matrix * localMatrix();
         w.position = Vec3(pw->matrix * Vec4(localPosition, 1.0f));
@@ -68,37 +70,32 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale);
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+const Transform::WorldCache& Transform::Current() const {
+    // A new pass: every transform up the chain checks its inputs again (a few compares each)
+    // and works its world values out again only if they changed.
+    ++s_pass;
+    return Refresh();
 }
+
+Mat4 Transform::localToWorldMatrix() const { return Current().matrix; }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? Vec3(p->localToWorldMatrix() * Vec4(localPosition, 1.0f)) : localPosition;
-}
+Vec3 Transform::position() const { return Current().position; }
 
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
     localPosition = p ? p->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation) : localRotation;
-}
+Quat Transform::rotation() const { return Current().rotation; }
 
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
     localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
 }
 
-Vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * localScale : localScale;
-}
+Vec3 Transform::lossyScale() const { return Current().scale; }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }
 

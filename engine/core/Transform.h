@@ -1,5 +1,7 @@
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
-// Local values are stored; world values are derived by walking up the parents.
+// Local values are stored; world values are derived by walking up the parents, and each
+// transform keeps the last ones it derived with the inputs they came from, so a read works out
+// again only what changed.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +94,8 @@ private:
     };
     const WorldCache& Refreshed() const { return m_world.pass == s_pass ? m_world : Refresh(); }
     const WorldCache& Refresh() const;
+    /// Up to date now, whatever was written since the last pass.
+    const WorldCache& Current() const;
 
     mutable WorldCache m_world;
     static uint64_t s_pass;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/EnabledComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Graphics.h"
@@ -23,9 +24,9 @@ Mat4 CameraToWorld(const Transform& t) {
 Camera* Camera::main() {
     Engine* e = Engine::TryGet();
     if (!e) return nullptr;
-    for (Camera* c : e->scene().FindObjectsOfType<Camera>()) {
-        if (c->IsEnabled() && c->sceneObject().CompareTag("MainCamera")) return c;
-    }
+    static EnabledComponents<Camera> cameras;  // asked for every frame (the audio listener)
+    for (Camera* c : cameras.Get(e->scene(), enabledChanges))
+        if (c->sceneObject().CompareTag("MainCamera")) return c;
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // `depth` (lower first). The camera looks along its transform's forward (+z).
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/math/Math.h"
@@ -26,6 +28,9 @@ constexpr bool HasFlag(DepthTextureMode set, DepthTextureMode flag) {
 
 class Camera : public Behaviour {
 public:
+    Camera() { TrackEnabledChanges(&enabledChanges); }
+    /// Bumped whenever a Camera is enabled or disabled (see EnabledComponents).
+    static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
     unsigned ContactMessages() const override { return 0; }

@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/EnabledComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 
@@ -14,8 +15,8 @@ DirectionalLight Light::Current() {
     d.shadows = false;
     Engine* e = Engine::TryGet();
     if (!e) return d;
-    for (Light* l : e->scene().FindObjectsOfType<Light>()) {
-        if (!l->IsEnabled()) continue;
+    static EnabledComponents<Light> lights;
+    for (Light* l : lights.Get(e->scene(), enabledChanges)) {
         d.direction = l->transform().forward();
         d.color = l->color;
         d.intensity = l->intensity;

@@ -2,6 +2,8 @@
 // transform's forward. Without any light only the ambient colour lights the scene.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/render/RenderTypes.h"
@@ -10,6 +12,9 @@ namespace engine {
 
 class Light : public Behaviour {
 public:
+    Light() { TrackEnabledChanges(&enabledChanges); }
+    /// Bumped whenever a Light is enabled or disabled (see EnabledComponents).
+    static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
     unsigned ContactMessages() const override { return 0; }

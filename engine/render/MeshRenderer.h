@@ -1,6 +1,7 @@
 // Draws a mesh with a material at its object's transform, every frame while enabled and active.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,9 @@ namespace engine {
 
 class MeshRenderer : public Behaviour {
 public:
+    MeshRenderer() { TrackEnabledChanges(&enabledChanges); }
+    /// Bumped whenever a MeshRenderer is enabled or disabled (see EnabledComponents).
+    static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
     unsigned ContactMessages() const override { return 0; }

@@ -63,16 +63,17 @@ void RenderModule::Gather() const {
     FrameRecord& frame = m_last;
     const Scene& scene = m_engine.scene();
     m_cameras.clear();
-    for (Camera* c : scene.FindObjectsOfType<Camera>())
-        if (c->IsEnabled()) m_cameras.push_back(c);
+    const std::vector<Camera*>& cameras = m_cameraList.Get(scene, Camera::enabledChanges);
+    m_cameras.assign(cameras.begin(), cameras.end());
     std::stable_sort(m_cameras.begin(), m_cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     frame.drawn = false;
     frame.cameras = static_cast<int>(m_cameras.size());
     frame.items.clear();
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->IsEnabled() || !r->mesh || !r->material) continue;
-        frame.items.push_back({r->mesh, r->material, r->transform().localToWorldMatrix(), r->sceneObject().layer});
+    Transform::BeginWorldPass();  // one step per object for the world matrices below
+    for (MeshRenderer* r : m_rendererList.Get(scene, MeshRenderer::enabledChanges)) {
+        if (!r->mesh || !r->material) continue;
+        frame.items.push_back({r->mesh, r->material, r->transform().passLocalToWorld(), r->sceneObject().layer});
     }
     frame.items.insert(frame.items.end(), m_lastItems.begin(), m_lastItems.end());
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/core/EnabledComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTypes.h"
@@ -17,6 +18,7 @@
 namespace engine {
 
 class Camera;
+class MeshRenderer;
 
 class RenderModule : public EngineModule {
 public:
@@ -83,6 +85,9 @@ private:
     mutable std::vector<Hook<Graphics::WorldTextSource>> m_sourceWalk;
     mutable std::vector<Hook<Graphics::OverlayDrawer>> m_drawerWalk;
     mutable std::vector<Camera*> m_cameras;
+    // The scene's enabled cameras and renderers, walked again only after they changed.
+    mutable EnabledComponents<Camera> m_cameraList;
+    mutable EnabledComponents<MeshRenderer> m_rendererList;
     bool m_drawEveryFrame = true;
 
     void Gather() const;

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace engine {
 namespace {
@@ -23,6 +22,8 @@ struct State {
     bool writeFailing = false;
     std::int64_t nextSequence = 1;
     std::vector<AnalyticsEvent> events;
+    // Reused for every event, so sending one allocates only what is kept of it.
+    std::string folder, path, line, logLine;
 };
 
 State& S() {
@@ -31,19 +32,23 @@ State& S() {
 }
 
 // One write() of a whole line to a file opened for appending, so lines never interleave.
-bool AppendLine(const std::string& line, std::string& error) {
-    std::string folder;
+// `text` is the line with its newline.
+bool AppendLine(const std::string& text, std::string& error) {
+    State& state = S();
+    std::string& folder = state.folder;
     if (!DataFolder::Ensure(folder)) {
         error = "no data folder";
         return false;
     }
-    std::string path = (std::filesystem::path(folder) / FILE_NAME).string();
+    std::string& path = state.path;
+    path = folder;
+    if (path.back() != '/') path += '/';
+    path += FILE_NAME;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    std::string text = line + "\n";
     ssize_t written = ::write(fd, text.data(), text.size());
     int code = errno;
     ::close(fd);
@@ -54,7 +59,7 @@ bool AppendLine(const std::string& line, std::string& error) {
     return true;
 }
 
-void Send(AnalyticsEvent event, std::string logLine) {
+void Send(AnalyticsEvent& event, std::string_view logLine) {
     State& state = S();
     if (!state.initialized && !state.warnedEarly) {
         state.warnedEarly = true;
@@ -62,7 +67,7 @@ void Send(AnalyticsEvent event, std::string logLine) {
     }
     event.sequence = state.nextSequence++;
 
-    std::string& line = event.line;
+    std::string& line = state.line;
     line = "{\"seq\":";
     AppendJsonInteger(line, event.sequence);
     if (event.kind == AnalyticsEvent::Kind::Progression) {
@@ -76,7 +81,7 @@ void Send(AnalyticsEvent event, std::string logLine) {
         line += ",\"value\":";
         AppendJsonNumber(line, event.value);
     }
-    line += '}';
+    line += "}\n";
 
     Log::Info(logLine);
     std::string error;
@@ -86,6 +91,7 @@ void Send(AnalyticsEvent event, std::string logLine) {
         state.writeFailing = true;
         Log::Error("Analytics: cannot record events: " + error);
     }
+    event.line.assign(line, 0, line.size() - 1);
     if (state.events.size() >= MAX_KEPT_EVENTS) state.events.erase(state.events.begin());
     state.events.push_back(std::move(event));
 }
@@ -115,9 +121,12 @@ void Analytics::ProgressionEvent(ProgressionStatus status, std::string_view text
     event.kind = AnalyticsEvent::Kind::Progression;
     event.status = status;
     event.text = text;
-    std::string logLine = "Analytics: progression " + std::string(StatusName(status)) + " ";
+    std::string& logLine = S().logLine;
+    logLine = "Analytics: progression ";
+    logLine += StatusName(status);
+    logLine += ' ';
     AppendJsonString(logLine, text);
-    Send(std::move(event), std::move(logLine));
+    Send(event, logLine);
 }
 
 void Analytics::DesignEvent(std::string_view name, float value) {
@@ -125,11 +134,12 @@ void Analytics::DesignEvent(std::string_view name, float value) {
     event.kind = AnalyticsEvent::Kind::Design;
     event.text = name;
     event.value = value;
-    std::string logLine = "Analytics: design ";
+    std::string& logLine = S().logLine;
+    logLine = "Analytics: design ";
     AppendJsonString(logLine, name);
     logLine += ' ';
     AppendJsonNumber(logLine, value);
-    Send(std::move(event), std::move(logLine));
+    Send(event, logLine);
 }
 
 const std::vector<AnalyticsEvent>& Analytics::Events() { return S().events; }

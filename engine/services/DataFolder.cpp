@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,8 +34,22 @@ std::string HomeFolder() {
 }  // namespace
 
 std::string DataFolder::Path() {
-    std::string overridden = Env("GATERUNNER_DATA_DIR");
-    if (!overridden.empty()) return overridden;
+    std::string path;
+    PathInto(path);
+    return path;
+}
+
+void DataFolder::PathInto(std::string& path) {
+    // The usual case (the variable set) reuses the caller's buffer.
+    const char* overridden = std::getenv("GATERUNNER_DATA_DIR");
+    if (overridden && *overridden) {
+        path.assign(overridden);
+        return;
+    }
+    path = DefaultPath();
+}
+
+std::string DataFolder::DefaultPath() {
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
     std::string xdg = Env("XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return (std::filesystem::path(xdg) / "gaterunner").string();
@@ -42,7 +57,9 @@ std::string DataFolder::Path() {
 }
 
 bool DataFolder::Ensure(std::string& path) {
-    path = Path();
+    PathInto(path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;  // nothing to make
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error)) {

@@ -12,10 +12,15 @@ public:
     /// XDG_DATA_HOME is an absolute path, else ~/.local/share/gaterunner.
     /// Nothing is created; see Ensure().
     static std::string Path();
+    /// The same into `path` (whose buffer is reused).
+    static void PathInto(std::string& path);
 
     /// Path() with every missing folder created. Returns false (and logs an error) when a
     /// folder cannot be made; `path` is set either way.
     static bool Ensure(std::string& path);
+
+private:
+    static std::string DefaultPath();
 };
 
 }  // namespace engine

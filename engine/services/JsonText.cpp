@@ -112,6 +112,17 @@ void AppendReal(std::string& out, Real value) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
+    // Printable ASCII other than the quote and the backslash is written as it is (what the
+    // library writes too), without the library's copies; anything else goes through it.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
     out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -44,8 +44,8 @@ Vec2 Canvas::canvasSize() const {
 bool Canvas::IsShown() const {
     if (!sceneObject().activeInHierarchy()) return false;
     for (const SceneObject* o = &sceneObject(); o; o = o->parentObject())
-        for (Canvas* c : o->GetComponents<Canvas>())
-            if (!c->IsEnabled()) return false;
+        for (const auto& comp : o->components())
+            if (const auto* c = dynamic_cast<const Canvas*>(comp.get()); c && !c->IsEnabled()) return false;
     return true;
 }
 

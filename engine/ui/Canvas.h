@@ -12,6 +12,8 @@
 // scene order; inside a canvas, objects draw in hierarchy order (later siblings on top).
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/ui/UiRect.h"
@@ -20,6 +22,9 @@ namespace engine {
 
 class Canvas : public Behaviour {
 public:
+    Canvas() { TrackEnabledChanges(&enabledChanges); }
+    /// Bumped whenever a Canvas is enabled or disabled (see EnabledComponents).
+    static inline uint64_t enabledChanges = 0;
     unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;

@@ -5,6 +5,7 @@
 // '\n' breaks lines; with `wrap`, lines also break at spaces to fit the width.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -30,6 +31,9 @@ enum class TextAlignment {
 
 class TextLabel : public Behaviour {
 public:
+    TextLabel() { TrackEnabledChanges(&enabledChanges); }
+    /// Bumped whenever a TextLabel is enabled or disabled (see EnabledComponents).
+    static inline uint64_t enabledChanges = 0;
     unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     std::string text;
     float fontSize = 36.0f;

@@ -112,8 +112,8 @@ UiModule* UiModule::Ensure() {
 const std::vector<Canvas*>& UiModule::RootCanvases() const {
     std::vector<Canvas*>& roots = m_canvasScratch;
     roots.clear();
-    m_engine.scene().FindObjectsOfType<Canvas>(roots);
-    std::erase_if(roots, [](Canvas* c) { return !c->isRootCanvas(); });
+    for (Canvas* c : m_canvasList.Get(m_engine.scene(), Canvas::enabledChanges))
+        if (c->isRootCanvas()) roots.push_back(c);
     // Several canvases on one object count once.
     std::vector<Canvas*>& unique = m_rootCanvases;
     unique.clear();
@@ -121,8 +121,10 @@ const std::vector<Canvas*>& UiModule::RootCanvases() const {
         if (std::none_of(unique.begin(), unique.end(),
                          [c](Canvas* u) { return &u->sceneObject() == &c->sceneObject(); }))
             unique.push_back(c);
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable, in place: a handful of canvases, and std::stable_sort would take a buffer.
+    for (size_t i = 1; i < unique.size(); ++i)
+        for (size_t j = i; j > 0 && unique[j]->sortingOrder < unique[j - 1]->sortingOrder; --j)
+            std::swap(unique[j], unique[j - 1]);
     return unique;
 }
 
@@ -158,8 +160,8 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
 }
 
 void UiModule::GatherWorldText(std::vector<WorldText>& out) {
-    for (TextLabel* label : m_engine.scene().FindObjectsOfType<TextLabel>()) {
-        if (!label->IsEnabled() || label->text.empty()) continue;
+    for (TextLabel* label : m_labelList.Get(m_engine.scene(), TextLabel::enabledChanges)) {
+        if (label->text.empty()) continue;
         if (label->GetComponentInParent<Canvas>()) continue;
         WorldText w;
         w.text = label->text;

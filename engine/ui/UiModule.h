@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "engine/core/EnabledComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -20,6 +21,7 @@ namespace engine {
 
 class Button;
 class Canvas;
+class TextLabel;
 class Slider;
 class Transform;
 
@@ -58,6 +60,9 @@ private:
     Ref<Slider> m_draggedSlider;
     mutable std::vector<Canvas*> m_canvasScratch;  // RootCanvases' buffers
     mutable std::vector<Canvas*> m_rootCanvases;
+    // The scene's enabled canvases and labels, walked again only after they changed.
+    mutable EnabledComponents<Canvas> m_canvasList;
+    EnabledComponents<TextLabel> m_labelList;
 };
 
 }  // namespace engine

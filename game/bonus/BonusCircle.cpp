@@ -110,8 +110,10 @@ const BonusData* BonusCircle::DataFor(int32_t bonus) const {
 void BonusCircle::FixedUpdate() {
     // Hidden and knocked-out points turn too, so the wheel keeps its shape whatever was hit.
     const float angle = rotationSpeed * engine::Time::fixedDeltaTime() * direction;
+    // Every point turns by the same step: its rotation is worked out once (what Rotate would do).
+    const engine::Quat step = engine::Euler(engine::Vec3(0, 0, angle));
     for (const engine::Ref<BonusPoint>& point : bonusPoints)
-        if (point) point->transform().Rotate(engine::Vec3(0, 0, angle));
+        if (point) point->transform().localRotation = point->transform().localRotation * step;
 }
 
 void BonusCircle::OnTriggerEnter(engine::Collider& other) {

@@ -1,12 +1,78 @@
 #include "game/camera/TransformRotator.h"
 
+#include <cstring>
+#include <vector>
+
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 GR_REGISTER_COMPONENT(TransformRotator);
 
+namespace {
+
+// Started and enabled rotators, in the order they joined (each turns on its own, so the order
+// of the walk does not matter).
+std::vector<TransformRotator*>& Turning() {
+    static std::vector<TransformRotator*> list;
+    return list;
+}
+uint64_t g_turnedPass = 0;
+
+}  // namespace
+
+void TransformRotator::Start() {
+    m_started = true;
+    if (!m_listed) {
+        Turning().push_back(this);
+        m_listed = true;
+    }
+}
+
+void TransformRotator::OnEnable() {
+    // A first enable waits for Start, as the update pass itself does.
+    if (m_started && !m_listed) {
+        Turning().push_back(this);
+        m_listed = true;
+    }
+}
+
+void TransformRotator::OnDisable() {
+    if (!m_listed) return;
+    std::erase(Turning(), this);
+    m_listed = false;
+}
+
+void TransformRotator::OnDestroy() {
+    OnDisable();  // already left when it was enabled; this covers any other way out
+}
+
+void TransformRotator::Update() {
+    if (g_turnedPass == engine::Scene::PassSerial()) return;
+    g_turnedPass = engine::Scene::PassSerial();
+    const float dt = engine::Time::deltaTime();
+    // A level's coins turn the same rotation by the same step: the last product is reused (the
+    // same bits the product gives), so most of them cost two compares and a copy.
+    LastTurn last;
+    for (TransformRotator* r : Turning()) r->Turn(dt, last);
+}
+
 // One step applies the three components in the engine's Euler order (z, then x, then y, about
 // the object's own axes); the steps are small, so the order hardly shows.
-void TransformRotator::Update() {
-    transform().Rotate(angles * engine::Time::deltaTime());
+void TransformRotator::Turn(float deltaTime, LastTurn& last) {
+    const engine::Vec3 step = angles * deltaTime;
+    if (!m_stepKnown || std::memcmp(&step, &m_step, sizeof step) != 0) {
+        m_step = step;
+        m_stepRotation = engine::Euler(step);
+        m_stepKnown = true;
+    }
+    engine::Quat& rotation = transform().localRotation;
+    if (!last.known || std::memcmp(&rotation, &last.from, sizeof rotation) != 0 ||
+        std::memcmp(&m_stepRotation, &last.step, sizeof m_stepRotation) != 0) {
+        last.from = rotation;
+        last.step = m_stepRotation;
+        last.to = rotation * m_stepRotation;
+        last.known = true;
+    }
+    rotation = last.to;
 }

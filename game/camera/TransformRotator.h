@@ -11,9 +11,32 @@ public:
     /// Degrees per second about the object's own x, y and z axes.
     engine::Vec3 angles{0, 0, 0};
 
+    /// The first rotator an update pass calls turns every started, enabled rotator (a level has
+    /// hundreds of coins, and one walk over them costs far less than a call each); the rest
+    /// return at once. Each turns by its own step, exactly as a call of its own would.
     void Update() override;
 
     static void Reflect(engine::TypeInfo<TransformRotator>& t) {
         t.Field("angles", &TransformRotator::angles);
     }
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    struct LastTurn {
+        engine::Quat from{1, 0, 0, 0}, step{1, 0, 0, 0}, to{1, 0, 0, 0};
+        bool known = false;
+    };
+    void Turn(float deltaTime, LastTurn& last);
+    // The step's rotation, worked out again only when the step (rate times frame time) changes:
+    // the same value Rotate() would compute every frame.
+    engine::Vec3 m_step{0, 0, 0};
+    engine::Quat m_stepRotation{1, 0, 0, 0};
+    bool m_stepKnown = false;
+    bool m_started = false;
+    bool m_listed = false;
 };

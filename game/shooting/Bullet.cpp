@@ -51,8 +51,10 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     // rest of the sequence needs is taken first.
     const engine::Vec3 impact =
         collision.contactCount() > 0 ? collision.GetContact(0).point : transform().position();
-    engine::Log::Info("Bullet OnCollisionEnter: " +
-                      (collision.gameObject ? collision.gameObject->name : std::string()));
+    static std::string message;  // reused: a hit builds its line without a new buffer
+    message = "Bullet OnCollisionEnter: ";
+    if (collision.gameObject) message += collision.gameObject->name;
+    engine::Log::Info(message);
 
     if (PoolManager* pools = PoolManager::instance.get()) pools->ReleaseInstance(&sceneObject());
 

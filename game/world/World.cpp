@@ -42,7 +42,16 @@ void World::CreateExplosion(const engine::Vec3& position, float range, float for
     // Reactions enable and disable listeners (and so edit the registry) and may set off nested
     // explosions that walk it again, so every explosion walks its own copy. Handles rather than
     // pointers, because a reaction may destroy a listener that is still ahead in the copy.
-    std::vector<engine::Ref<HitListener>> listeners(hitListeners.begin(), hitListeners.end());
+    // The copies are kept, one per nesting depth, so they keep their capacity between blasts.
+    static std::vector<std::vector<engine::Ref<HitListener>>> copies;
+    static size_t depth = 0;
+    if (copies.size() <= depth) copies.resize(depth + 1);
+    std::vector<engine::Ref<HitListener>> listeners = std::move(copies[depth]);
+    listeners.assign(hitListeners.begin(), hitListeners.end());
+    ++depth;
     for (const engine::Ref<HitListener>& listener : listeners)
         if (HitListener* l = listener.get()) l->ReceiveNonBulletHit(position, range, creator);
+    --depth;
+    listeners.clear();
+    copies[depth] = std::move(listeners);
 }

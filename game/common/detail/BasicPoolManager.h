@@ -52,7 +52,20 @@ public:
         std::erase_if(pool.instances, [](const CopyRef& c) { return !c; });
         engine::SceneObject* copy = pool.GetInstance().get();
         if (!copy) return nullptr;  // the template could not be instantiated
-        prefabsByInstances[copy] = HandedOut{prefab, CopyRef(copy), m_poolOwners.at(prefab).id};
+        HandedOut entry{prefab, CopyRef(copy), m_poolOwners.at(prefab).id};
+        auto listed = prefabsByInstances.find(copy);
+        if (listed != prefabsByInstances.end()) {
+            listed->second = std::move(entry);
+        } else if (!m_spareEntries.empty()) {
+            // A table node of an earlier release, so handing out allocates nothing once warm.
+            auto node = std::move(m_spareEntries.back());
+            m_spareEntries.pop_back();
+            node.key() = copy;
+            node.mapped() = std::move(entry);
+            prefabsByInstances.insert(std::move(node));
+        } else {
+            prefabsByInstances.emplace(copy, std::move(entry));
+        }
         copy->transform().SetParent(nullptr, true);
         return copy;
     }
@@ -79,7 +92,9 @@ public:
         if (it == prefabsByInstances.end()) return;
         const HandedOut entry = it->second;
         // Removed before the copy is deactivated, so a release from its OnDisable is a no-op.
-        prefabsByInstances.erase(it);
+        auto node = prefabsByInstances.extract(it);
+        node.mapped() = HandedOut{};
+        m_spareEntries.push_back(std::move(node));
         if (entry.copy.get() != instance) return;  // stale entry of a destroyed copy
         auto owner = m_poolOwners.find(entry.prefab);
         auto pool = poolsByPrefabs.find(entry.prefab);
@@ -117,6 +132,7 @@ private:
         uint64_t id = 0;
     };
     std::unordered_map<const engine::SceneObject*, PoolOwner> m_poolOwners;
+    std::vector<typename std::unordered_map<const engine::SceneObject*, HandedOut>::node_type> m_spareEntries;
     uint64_t m_nextPoolId = 1;
 
     ObjectPool& PoolFor(const engine::SceneObject& prefab) {

@@ -58,7 +58,23 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
-TEST(Transform, PassValuesEqualTheDirectOnesBitForBitAndVersionsFollowChanges) {
+namespace {
+// The world values as defined, worked out from the local values up the chain every time.
+Mat4 DefinedMatrix(const Transform& t) {
+    return t.parent() ? DefinedMatrix(*t.parent()) * t.localMatrix() : t.localMatrix();
+}
+Vec3 DefinedPosition(const Transform& t) {
+    return t.parent() ? Vec3(DefinedMatrix(*t.parent()) * Vec4(t.localPosition, 1.0f)) : t.localPosition;
+}
+Quat DefinedRotation(const Transform& t) {
+    return t.parent() ? glm::normalize(DefinedRotation(*t.parent()) * t.localRotation) : t.localRotation;
+}
+Vec3 DefinedScale(const Transform& t) {
+    return t.parent() ? DefinedScale(*t.parent()) * t.localScale : t.localScale;
+}
+}  // namespace
+
+TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges) {
     Engine e;
     SceneObject* a = e.scene().CreateObject("A");
     SceneObject* b = a->CreateChild("B");
@@ -71,12 +87,20 @@ TEST(Transform, PassValuesEqualTheDirectOnesBitForBitAndVersionsFollowChanges) {
     c->transform().localRotation = Euler(0, 45, 5);
     other->transform().localPosition = {-4, 0, 0};
     const Transform& t = c->transform();
+    // Reads outside a pass see every write at once (the kept values are checked, never trusted).
+    auto expectDirect = [&](const char* when) {
+        EXPECT_TRUE(SameBits(t.localToWorldMatrix(), DefinedMatrix(t))) << when;
+        EXPECT_TRUE(SameBits(t.position(), DefinedPosition(t))) << when;
+        EXPECT_TRUE(SameBits(t.rotation(), DefinedRotation(t))) << when;
+        EXPECT_TRUE(SameBits(t.lossyScale(), DefinedScale(t))) << when;
+    };
     auto expectSame = [&](const char* when) {
+        expectDirect(when);
         Transform::BeginWorldPass();
-        EXPECT_TRUE(SameBits(t.passLocalToWorld(), t.localToWorldMatrix())) << when;
-        EXPECT_TRUE(SameBits(t.passPosition(), t.position())) << when;
-        EXPECT_TRUE(SameBits(t.passRotation(), t.rotation())) << when;
-        EXPECT_TRUE(SameBits(t.passLossyScale(), t.lossyScale())) << when;
+        EXPECT_TRUE(SameBits(t.passLocalToWorld(), DefinedMatrix(t))) << when;
+        EXPECT_TRUE(SameBits(t.passPosition(), DefinedPosition(t))) << when;
+        EXPECT_TRUE(SameBits(t.passRotation(), DefinedRotation(t))) << when;
+        EXPECT_TRUE(SameBits(t.passLossyScale(), DefinedScale(t))) << when;
         return t.passVersion();
     };
     const uint64_t v0 = expectSame("first pass");
@@ -89,4 +113,11 @@ TEST(Transform, PassValuesEqualTheDirectOnesBitForBitAndVersionsFollowChanges) {
     EXPECT_NE(v2, v1);
     c->transform().SetParent(&other->transform(), false);  // same locals, another parent
     EXPECT_NE(expectSame("reparented"), v2);
+    // Writes between reads, with no pass begun in between.
+    for (int i = 0; i < 3; ++i) {
+        other->transform().localRotation = Euler(5.0f * static_cast<float>(i), 0, 1);
+        expectDirect("parent turned between reads");
+        c->transform().SetPosition({static_cast<float>(i), 2, -1});
+        expectDirect("set in world space between reads");
+    }
 }

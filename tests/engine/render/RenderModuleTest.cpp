@@ -146,6 +146,61 @@ TEST(RenderModuleTest, CamerasAndLightsFollowEnabledAndActive) {
     Light::ambientColor = Color(0.35f, 0.38f, 0.45f);
 }
 
+// The kept lists of cameras and renderers must never lag behind the scene: after every kind of
+// change they equal a fresh walk of the scene, in the walk's order.
+TEST(RenderModuleTest, KeptCameraAndRendererListsFollowEveryChange) {
+    Engine engine;
+    Scene& s = engine.scene();
+    RenderModule& render = engine.GetModule<RenderModule>();
+    Camera* first = AddCamera(s);
+    MeshRenderer* a = AddCube(s, "A", {1, 0, 0});
+    MeshRenderer* b = AddCube(s, "B", {2, 0, 0});
+    SceneObject* holder = s.CreateObject("Holder");
+    auto expectFresh = [&](const char* after) {
+        engine.Step(1);
+        std::vector<MeshRenderer*> walked;
+        for (MeshRenderer* r : s.FindObjectsOfType<MeshRenderer>())
+            if (r->IsEnabled()) walked.push_back(r);
+        const auto& frame = render.LastFrame();
+        ASSERT_EQ(frame.items.size(), walked.size()) << after;
+        for (size_t i = 0; i < walked.size(); ++i)
+            EXPECT_EQ(frame.items[i].matrix, walked[i]->transform().localToWorldMatrix()) << after << " item " << i;
+        Camera* main = nullptr;
+        int cameras = 0;
+        for (Camera* c : s.FindObjectsOfType<Camera>()) {
+            if (!c->IsEnabled()) continue;
+            ++cameras;
+            if (!main && c->sceneObject().CompareTag("MainCamera")) main = c;
+        }
+        EXPECT_EQ(frame.cameras, cameras) << after;
+        EXPECT_EQ(Camera::main(), main) << after;
+    };
+    expectFresh("start");
+    a->sceneObject().SetActive(false);
+    expectFresh("object deactivated");
+    a->sceneObject().SetActive(true);
+    expectFresh("object activated");
+    b->SetEnabled(false);
+    expectFresh("renderer disabled");
+    b->SetEnabled(true);
+    a->transform().SetParent(&holder->transform(), false);  // A now comes after B in the walk
+    expectFresh("reparented");
+    a->transform().localPosition = {5, 5, 5};
+    expectFresh("moved");
+    Destroy(&b->sceneObject());
+    expectFresh("destroyed");
+    Camera* second = AddCamera(s, {0, 0, -5});
+    first->sceneObject().tag = "Untagged";
+    expectFresh("second camera, first untagged");
+    EXPECT_EQ(Camera::main(), second);
+    second->sceneObject().SetActive(false);
+    first->sceneObject().tag = "MainCamera";
+    expectFresh("second camera inactive");
+    holder->AddComponent<MeshRenderer>()->mesh = Mesh::Get("cube");
+    holder->GetComponent<MeshRenderer>()->material = Red();
+    expectFresh("renderer added");
+}
+
 TEST(CameraTest, ScreenPointsRoundTripAndFollowTheAxes) {
     Engine engine;
     Graphics::SetScreenSize(200, 100);

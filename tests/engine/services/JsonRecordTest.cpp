@@ -1,10 +1,15 @@
 #include "engine/services/JsonRecord.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <string>
+
+#include "engine/services/JsonText.h"
 
 namespace {
 
@@ -150,3 +155,18 @@ TEST(JsonRecordRead, PlayerRecordWithOnlyCoins) {
 }
 
 }  // namespace
+
+// Plain text takes a short path; every text must come out as the library writes it (escapes,
+// control characters, non-ASCII and invalid UTF-8 included), appended to what was there.
+TEST(JsonStringWrite, MatchesTheLibraryForPlainAndSpecialText) {
+    const std::string cases[] = {"",         "CoinPickUp", "Level 1",      "a/b ~{}",        "say \"hi\"",
+                                 "back\\slash", "tab\there",  "line\nbreak", "caf\xc3\xa9", "bad \xff byte",
+                                 std::string("nul\0in", 6), "del\x7f"};
+    for (const std::string& text : cases) {
+        std::string out = "x=";
+        engine::AppendJsonString(out, text);
+        const std::string expected =
+            "x=" + nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        EXPECT_EQ(out, expected) << text;
+    }
+}

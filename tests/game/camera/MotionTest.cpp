@@ -1,6 +1,8 @@
 // Followers, rotators and the clip player helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -126,6 +128,43 @@ TEST(TransformRotator, SpinsAboutItsOwnAxesOnGameTime) {
                 << "not about the world axis";
         }
     }
+}
+
+// One rotator turns them all each frame; every one must end as if it had turned itself: its own
+// rate, only while started and enabled, the very bits of one product per frame.
+TEST(TransformRotator, EachTurnsByItsOwnStepOnlyWhileEnabled) {
+    Engine e;
+    auto add = [&](const char* name, Vec3 rate) {
+        SceneObject* o = e.scene().CreateObject(name);
+        o->transform().localRotation = Euler(90, 0, 0);
+        auto* r = o->AddComponent<TransformRotator>();
+        r->angles = rate;
+        return r;
+    };
+    TransformRotator* coinA = add("A", {0, 0, 200});
+    TransformRotator* coinB = add("B", {0, 0, 200});
+    TransformRotator* fast = add("Fast", {30, 0, 400});
+    TransformRotator* paused = add("Paused", {0, 0, 200});
+    e.Step(2, DT);
+    paused->SetEnabled(false);
+    TransformRotator* late = add("Late", {0, 0, 200});
+    e.Step(3, DT);
+    auto turned = [](Vec3 rate, int frames) {
+        Quat q = Euler(90, 0, 0);
+        for (int i = 0; i < frames; ++i) q = q * Euler(rate * DT);
+        return q;
+    };
+    auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_TRUE(same(coinA->transform().localRotation, turned({0, 0, 200}, 5)));
+    EXPECT_TRUE(same(coinB->transform().localRotation, turned({0, 0, 200}, 5)));
+    EXPECT_TRUE(same(fast->transform().localRotation, turned({30, 0, 400}, 5)));
+    EXPECT_TRUE(same(paused->transform().localRotation, turned({0, 0, 200}, 2)));
+    EXPECT_TRUE(same(late->transform().localRotation, turned({0, 0, 200}, 3)));
+    paused->SetEnabled(true);
+    Destroy(&coinA->sceneObject());
+    e.Step(1, DT);
+    EXPECT_TRUE(same(paused->transform().localRotation, turned({0, 0, 200}, 3)));
+    EXPECT_TRUE(same(coinB->transform().localRotation, turned({0, 0, 200}, 6)));
 }
 
 std::shared_ptr<AnimationClip> Slide() {

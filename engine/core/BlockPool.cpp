@@ -1,0 +1,90 @@
+#include "engine/core/BlockPool.h"
+
+#include <array>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define GR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define GR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define GR_POISON(p, n) ((void)(p), (void)(n))
+#define GR_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t GRANULE = 64;
+constexpr std::size_t CLASSES = BlockPool::LARGEST / GRANULE;
+
+// A free block holds the link to the next free block of its class.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Set once the thread's lists are gone: blocks freed later in the thread's (or the program's)
+// teardown, by objects destroyed after them, go straight back to the heap.
+thread_local bool t_listsGone = false;
+
+struct Lists {
+    std::array<FreeBlock*, CLASSES> heads{};
+    ~Lists() {
+        for (std::size_t c = 0; c < CLASSES; ++c)
+            while (FreeBlock* b = heads[c]) {
+                GR_UNPOISON(b, (c + 1) * GRANULE);
+                heads[c] = b->next;
+                ::operator delete(b);
+            }
+        t_listsGone = true;
+    }
+};
+
+Lists* ThreadLists() {
+    if (t_listsGone) return nullptr;
+    thread_local Lists lists;
+    return &lists;
+}
+
+std::size_t ClassOf(std::size_t size) {
+    return size == 0 ? 0 : (size - 1) / GRANULE;
+}
+
+}  // namespace
+
+void* BlockPool::Allocate(std::size_t size) {
+    if (size > LARGEST) return ::operator new(size);
+    const std::size_t c = ClassOf(size);
+    Lists* lists = ThreadLists();
+    if (!lists) return ::operator new((c + 1) * GRANULE);
+    FreeBlock*& head = lists->heads[c];
+    if (FreeBlock* b = head) {
+        GR_UNPOISON(b, (c + 1) * GRANULE);
+        head = b->next;
+        return b;
+    }
+    // A fresh block is as large as its class, so any request of the class can reuse it.
+    return ::operator new((c + 1) * GRANULE);
+}
+
+void BlockPool::Free(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (size > LARGEST) {
+        ::operator delete(block);
+        return;
+    }
+    const std::size_t c = ClassOf(size);
+    Lists* lists = ThreadLists();
+    if (!lists) {
+        ::operator delete(block);
+        return;
+    }
+    FreeBlock*& head = lists->heads[c];
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = head;
+    head = b;
+    GR_POISON(b, (c + 1) * GRANULE);
+}
+
+}  // namespace engine
