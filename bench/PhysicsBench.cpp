@@ -117,7 +117,8 @@ struct BareWorld {
     }
 
     /// One step and what a game reads after it; returns the touching points (kept observable).
-    int Step() {
+    /// Not inlined, so that callgrind can count the steps alone (--toggle-collect=*BareWorld::Step*).
+    [[gnu::noinline]] int Step() {
         world.stepSimulation(DT, 0, DT);
         float sum = 0;
         for (auto& b : bodies) sum += b->getWorldTransform().getOrigin().y();

@@ -130,25 +130,29 @@ struct PhysicsWorld::Impl {
     std::map<BodyId, std::unique_ptr<BodyRec>> bodies;
     std::map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
 
+    /// A touching pair. Its points sit in `points` (the current step's pairs only).
     struct Touch {
-        ColliderId a = 0, b = 0;  // a < b
+        uint64_t key = 0;  ///< a << 32 | b, so that pairs sort by (a, b)
         bool trigger = false;
-        std::vector<ContactPoint> points;
+        bool known = false;  ///< current pairs: touching before this step; previous: still touching
+        uint32_t first = 0, count = 0;
         Vec3 relativeVelocity{0, 0, 0};
+        btScalar closest = 0;
     };
-    std::vector<Touch> touching;  ///< pairs touching after the last step, sorted by (a, b)
+    std::vector<Touch> touching;  ///< pairs touching after the last step, sorted by key
+    std::vector<ContactPoint> points;
     std::vector<ContactEvent> events;
-    // Every step rebuilds the lists above from these, so a steady world allocates nothing: the
-    // last step's pairs, cleared records that keep their point buffers, and per-pair scratch.
+    // Every step rebuilds the lists above from these; all keep their capacity, so a steady world
+    // allocates nothing: the last step's pairs, and one record per pair and manifold with the
+    // order it is merged in.
     std::vector<Touch> previous;
-    std::vector<Touch> spareTouches;
-    std::vector<ContactEvent> spareEvents;
-    std::vector<btScalar> closest;
-    std::vector<char> stillTouching;  ///< per previous pair
-    std::vector<char> wasTouching;    ///< per current pair
-
-    Touch& NewTouch();
-    ContactEvent& NewEvent();
+    std::vector<Touch> groups;
+    struct Order {
+        uint64_t key;
+        uint32_t group;
+        bool operator<(const Order& o) const { return key != o.key ? key < o.key : group < o.group; }
+    };
+    std::vector<Order> order;
 
     BodyRec& Body(BodyId id) const;
     ColliderRec& Collider(ColliderId id) const;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -70,7 +71,7 @@ struct ContactEvent {
     ContactPhase phase = ContactPhase::Enter;
     bool trigger = false;
     ColliderId a = 0, b = 0;
-    std::vector<ContactPoint> contacts;  ///< empty for triggers and exits
+    std::span<const ContactPoint> contacts;  ///< empty for triggers and exits; valid until the next Step
     Vec3 relativeVelocity{0, 0, 0};      ///< velocity of b's body minus a's, before the step
 };
 
