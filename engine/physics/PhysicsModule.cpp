@@ -302,6 +302,8 @@ void PhysicsModule::WriteBack() {
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* rb = m_bodies[i].get();
         if (!rb || !rb->m_body || rb->isKinematic) continue;
+        // A body that slept through the step is where its transform already says.
+        if (!m_world->MovedInLastStep(rb->m_body)) continue;
         Pose pose = m_world->GetPose(rb->m_body);
         Transform& t = rb->transform();
         t.SetPosition(pose.position);

@@ -4,11 +4,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <map>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/physics/detail/IdTable.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine::detail {
@@ -16,6 +17,26 @@ namespace engine::detail {
 struct BodyRec;
 struct ColliderRec;
 
+/// The rotation of `basis` as a quaternion; converts again only when `basis` differs in a bit
+/// from the one `cache` was made from.
+struct RotationCache {
+    btScalar basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    btQuaternion rotation = btQuaternion::getIdentity();
+
+    const btQuaternion& Of(const btMatrix3x3& m) {
+        btScalar now[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) now[r * 3 + c] = m[r][c];
+        if (std::memcmp(now, basis, sizeof now) != 0) {
+            std::memcpy(basis, now, sizeof now);
+            m.getRotation(rotation);
+        }
+        return rotation;
+    }
+};
+
+/// The dynamics world. Continuous collision adds "predictive" contacts for one step, kept by the
+/// world (not by a pair) until the next step starts; removing a body does not drop them, so
 /// What every Bullet collision object of ours points to through its user pointer.
 struct ObjectRec {
     BodyRec* owner = nullptr;       ///< the rigidbody it belongs to or moves with; null if static
@@ -38,6 +59,11 @@ struct BodyRec {
     btVector3 com{0, 0, 0};
     btVector3 preStepVelocity{0, 0, 0};
     btTransform preStepTransform = btTransform::getIdentity();
+    bool activeBeforeStep = true;
+    /// The drag values and step the body's Bullet damping was worked out for.
+    float dampedDrag = -1, dampedAngularDrag = -1, dampedStep = -1;
+    /// Most bodies never turn, or turn only now and then.
+    RotationCache objectRotation;
 };
 
 /// The object's frame from Bullet's body frame, and back.
@@ -92,8 +118,6 @@ inline Pose FromBt(const btTransform& t) {
     return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
 }
 
-/// The dynamics world. Continuous collision adds "predictive" contacts for one step, kept by the
-/// world (not by a pair) until the next step starts; removing a body does not drop them, so
 /// once a step's contacts are read they are released before anything can remove a body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -127,8 +151,8 @@ struct PhysicsWorld::Impl {
     std::array<uint32_t, 32> layerMatrix;
     BodyId nextBody = 1;
     ColliderId nextCollider = 1;
-    std::map<BodyId, std::unique_ptr<BodyRec>> bodies;
-    std::map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
+    IdTable<BodyRec> bodies;
+    IdTable<ColliderRec> colliders;
 
     /// A touching pair. Its points sit in `points` (the current step's pairs only).
     struct Touch {

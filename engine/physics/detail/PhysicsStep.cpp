@@ -21,10 +21,18 @@ btScalar DampingFor(float drag, float dt) {
 const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
     Impl& w = *m_impl;
     for (auto& [id, b] : w.bodies) {
-        b->preStepVelocity = b->rb->getLinearVelocity();
-        b->preStepTransform = b->rb->getWorldTransform();
-        if (b->settings.type == BodyType::Dynamic)
-            b->rb->setDamping(DampingFor(b->settings.drag, dt), DampingFor(b->settings.angularDrag, dt));
+        btRigidBody& rb = *b->rb;
+        b->preStepVelocity = rb.getLinearVelocity();
+        b->preStepTransform = rb.getWorldTransform();
+        b->activeBeforeStep = rb.isActive();
+        const BodySettings& s = b->settings;
+        if (s.type == BodyType::Dynamic &&
+            (s.drag != b->dampedDrag || s.angularDrag != b->dampedAngularDrag || dt != b->dampedStep)) {
+            rb.setDamping(DampingFor(s.drag, dt), DampingFor(s.angularDrag, dt));
+            b->dampedDrag = s.drag;
+            b->dampedAngularDrag = s.angularDrag;
+            b->dampedStep = dt;
+        }
         w.SyncTriggers(*b);
     }
     // No sub-steps: exactly one internal step of dt, so a force acts over exactly this step.

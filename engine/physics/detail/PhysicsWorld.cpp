@@ -64,7 +64,7 @@ BodyId PhysicsWorld::CreateBody(const BodySettings& settings, const Pose& pose) 
     b->rb->setUserPointer(&b->obj);
     m_impl->world.addRigidBody(b->rb.get(), 1, -1);
     BodyRec& ref = *b;
-    m_impl->bodies.emplace(ref.id, std::move(b));
+    m_impl->bodies.Add(ref.id, std::move(b));
     m_impl->ApplyBodySettings(ref);
     return ref.id;
 }
@@ -79,9 +79,9 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     for (ColliderId c : attached) {
         ColliderRec& rec = m_impl->Collider(c);
         if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
-        m_impl->colliders.erase(c);
+        m_impl->colliders.Erase(c);
     }
-    m_impl->bodies.erase(id);
+    m_impl->bodies.Erase(id);
 }
 
 void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
@@ -102,7 +102,14 @@ const BodySettings& PhysicsWorld::GetBodySettings(BodyId id) const {
 }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
-    return FromBt(ObjectFrame(m_impl->Body(id)));
+    BodyRec& b = m_impl->Body(id);
+    const btTransform frame = ObjectFrame(b);
+    return {FromBt(frame.getOrigin()), FromBt(b.objectRotation.Of(frame.getBasis()))};
+}
+
+bool PhysicsWorld::MovedInLastStep(BodyId id) const {
+    const BodyRec& b = m_impl->Body(id);
+    return b.activeBeforeStep || b.rb->isActive();
 }
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& pose) {
@@ -213,7 +220,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
     c->shape = MakeShape(settings.shape);
     BodyRec* body = settings.body ? &m_impl->Body(settings.body) : nullptr;
     ColliderRec& ref = *c;
-    m_impl->colliders.emplace(ref.id, std::move(c));
+    m_impl->colliders.Add(ref.id, std::move(c));
     if (body && !settings.isTrigger) {
         body->solids.push_back(ref.id);
         m_impl->RebuildCompound(*body);
@@ -254,13 +261,13 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
         m_impl->WakeContacts(*c.object);
         m_impl->world.removeRigidBody(c.object.get());
         if (body) std::erase(body->triggers, id);
-        m_impl->colliders.erase(id);
+        m_impl->colliders.Erase(id);
         return;
     }
     m_impl->WakeContacts(*body->rb);
     std::erase(body->solids, id);
     m_impl->RebuildCompound(*body);  // drops the old compound before the shape goes
-    m_impl->colliders.erase(id);
+    m_impl->colliders.Erase(id);
 }
 
 void PhysicsWorld::SetColliderShape(ColliderId id, const ShapeSettings& shape) {
@@ -313,7 +320,7 @@ const ColliderSettings& PhysicsWorld::GetColliderSettings(ColliderId id) const {
 }
 
 bool PhysicsWorld::HasCollider(ColliderId id) const {
-    return m_impl->colliders.count(id) != 0;
+    return m_impl->colliders.Contains(id);
 }
 
 Pose PhysicsWorld::GetColliderWorldPose(ColliderId id) const {
