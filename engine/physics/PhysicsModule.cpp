@@ -108,9 +108,18 @@ Rigidbody* PhysicsModule::NearestBody(Collider& c) const {
     return c.m_nearest;
 }
 
+namespace {
+
+/// The transform's world scale; a root's is its local one (read without a world pass).
+const Vec3& LossyScale(const Transform& t) {
+    return t.parent() ? t.passLossyScale() : t.localScale;
+}
+
+}  // namespace
+
 ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const {
     ColliderSettings s;
-    c.DescribeShape(s.shape, c.transform().passLossyScale(), center);
+    c.DescribeShape(s.shape, LossyScale(c.transform()), center);
     s.isTrigger = c.isTrigger;
     s.layer = c.sceneObject().layer;
     s.friction = c.friction;
@@ -121,7 +130,11 @@ ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody*
 
 Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const {
     const Transform& t = c.transform();
-    if (!body) return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
+    if (!body) {
+        // A root's world values are its local ones, bit for bit as the world pass has them.
+        if (!t.parent()) return {Vec3(t.localMatrix() * Vec4(center, 1.0f)), t.localRotation};
+        return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
+    }
     // Relative to the body, from local values only: the same result every step while nothing
     // below the body moves, however the body itself moves.
     Mat4 m(1.0f);
@@ -130,8 +143,42 @@ Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const
         m = x->localMatrix() * m;
         q = x->localRotation * q;
     }
-    Vec3 bodyScale = body->transform().passLossyScale();
+    const Vec3& bodyScale = LossyScale(body->transform());
     return {bodyScale * Vec3(m * Vec4(center, 1.0f)), glm::normalize(q)};
+}
+
+void PhysicsModule::RememberDescribed(Collider& c, const Rigidbody* body, const Vec3& center) {
+    const Transform& t = c.transform();
+    Collider::Described& d = c.m_described;
+    d.center = center;
+    d.onBody = body && &body->transform() == &t;
+    d.root = !t.parent();
+    d.scale = LossyScale(t);
+    d.position = t.localPosition;
+    d.rotation = t.localRotation;
+    d.version = d.onBody || d.root ? 0 : t.passVersion();
+}
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, const Vec3& center) {
+    const Transform& t = c.transform();
+    const Collider::Described& d = c.m_described;
+    const bool onBody = body && &body->transform() == &t;
+    const bool root = !t.parent();
+    if (onBody != d.onBody || root != d.root || !SameBits(center, d.center)) return false;
+    // Every input of the pose: on the body's own object only the scale and the centre; a root's
+    // local values; otherwise its world values, which change together with the pass version.
+    if (onBody) return SameBits(LossyScale(t), d.scale);
+    if (root)
+        return SameBits(t.localPosition, d.position) && SameBits(t.localRotation, d.rotation) &&
+               SameBits(t.localScale, d.scale);
+    return t.passVersion() == d.version;
 }
 
 void PhysicsModule::RememberTransform(Rigidbody& rb) {
@@ -201,8 +248,7 @@ void PhysicsModule::AddToWorld(Collider& c) {
     s.pose = DescribePose(c, rb, center);
     c.m_id = m_world->AddCollider(s);
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
-    c.m_describedVersion = c.transform().passVersion();
-    c.m_describedCenter = center;
+    RememberDescribed(c, rb, center);
     c.m_body = rb;
     m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
 }
@@ -214,7 +260,7 @@ void PhysicsModule::RemoveFromWorld(Collider& c) {
     m_retiring.push_back(c.m_id);
     c.m_id = 0;
     c.m_applied = nullptr;
-    c.m_describedVersion = 0;
+    c.m_described = {};
     c.m_body = nullptr;
 }
 
@@ -259,11 +305,6 @@ void PhysicsModule::SyncBodies() {
     }
 }
 
-namespace {
-bool SameBits(const Vec3& a, const Vec3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
 
 void PhysicsModule::SyncColliders() {
     for (size_t i = 0; i < m_colliders.size(); ++i) {
@@ -280,12 +321,9 @@ void PhysicsModule::SyncColliders() {
         }
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
-        // The pose is worked out again only when the transform's world values (which every
-        // pose input is part of) or the shape's centre changed.
-        const uint64_t version = c->transform().passVersion();
-        if (version == c->m_describedVersion && SameBits(center, c->m_describedCenter)) continue;
-        c->m_describedVersion = version;
-        c->m_describedCenter = center;
+        // The pose is worked out again only when one of its inputs changed.
+        if (SameAsDescribed(*c, rb, center)) continue;
+        RememberDescribed(*c, rb, center);
         now.pose = DescribePose(*c, rb, center);
         if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
             m_world->SetColliderPose(c->m_id, now.pose);

@@ -57,18 +57,26 @@ public:
     static Vec3& Gravity();
     static std::array<uint32_t, 32>& LayerMatrix();
 
-private:
+    /// What the module knows of a collider in (or shortly after leaving) the world.
     struct Entry {
         Ref<Collider> collider;
         Ref<Rigidbody> body;
         Ref<SceneObject> bodyObject;
     };
 
+private:
+
     void ApplyGlobals();
     void SyncBodies();
     void SyncColliders();
     void WriteBack();
     void Deliver(const std::vector<detail::ContactEvent>& events);
+    /// Whether a behaviour on the collider's object or its body's object takes the message.
+    static bool Listens(const Entry& side, unsigned messageBit);
+    const Entry* Lookup(detail::ColliderId id) const {
+        auto it = m_byId.find(id);
+        return it == m_byId.end() ? nullptr : &it->second;
+    }
     void Send(Collider& self, Collider& other, const detail::ContactEvent& e, bool flip);
     void AddToWorld(Collider& c);
     void RemoveFromWorld(Collider& c);
@@ -77,6 +85,9 @@ private:
     /// Everything but the pose; `center` gets the shape's centre in object space.
     detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const;
     detail::Pose DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const;
+    /// Notes what the collider's pose was worked out from, and whether that still holds.
+    static void RememberDescribed(Collider& c, const Rigidbody* body, const Vec3& center);
+    static bool SameAsDescribed(const Collider& c, const Rigidbody* body, const Vec3& center);
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);
