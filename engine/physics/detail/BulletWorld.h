@@ -177,6 +177,8 @@ struct PhysicsWorld::Impl {
         bool operator<(const Order& o) const { return key != o.key ? key < o.key : group < o.group; }
     };
     std::vector<Order> order;
+    std::vector<uint64_t> groupKeys;  ///< the groups' keys, in the order `order` was made for
+    std::vector<uint32_t> sorted;     ///< current pairs by event kind
 
     BodyRec& Body(BodyId id) const;
     ColliderRec& Collider(ColliderId id) const;

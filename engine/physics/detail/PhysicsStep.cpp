@@ -182,9 +182,19 @@ void PhysicsWorld::Impl::CollectTouching() {
     }
     // A fixed order, whatever order Bullet keeps its manifolds in; a pair seen by several
     // manifolds keeps their order.
-    order.clear();
-    for (size_t g = 0; g < groups.size(); ++g) order.push_back({groups[g].key, uint32_t(g)});
-    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+    // Bullet's manifolds mostly keep their places from step to step: the same keys in the same
+    // order sort the same way as last time.
+    bool sameGroups = groupKeys.size() == groups.size();
+    for (size_t g = 0; sameGroups && g < groups.size(); ++g) sameGroups = groupKeys[g] == groups[g].key;
+    if (!sameGroups) {
+        groupKeys.clear();
+        order.clear();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            groupKeys.push_back(groups[g].key);
+            order.push_back({groups[g].key, uint32_t(g)});
+        }
+        if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+    }
     // One record per pair. Candidates within the margin only count for pairs that were already
     // touching.
     size_t before = 0;
@@ -217,24 +227,32 @@ void PhysicsWorld::Impl::Diff() {
         while (now < touching.size() && touching[now].key < p.key) ++now;
         p.known = now < touching.size() && touching[now].key == p.key;
     }
-    auto add = [&](ContactPhase phase, const Touch& t, bool withPoints) {
+    auto add = [&](ContactPhase phase, const Touch& t) {
         ContactEvent& e = events.emplace_back();
         e.phase = phase;
         e.trigger = t.trigger;
         e.a = FirstOf(t.key);
         e.b = SecondOf(t.key);
-        if (withPoints) e.contacts = std::span<const ContactPoint>(points.data() + t.first, t.count);
+        if (phase != ContactPhase::Exit) e.contacts = std::span<const ContactPoint>(points.data() + t.first, t.count);
         e.relativeVelocity = t.relativeVelocity;
     };
-    for (bool triggers : {true, false}) {
+    // Trigger exits, enters, stays, then collision exits, enters, stays; each in key order.
+    // Sorting the current pairs into the four enter / stay lists takes one walk.
+    size_t counts[4] = {0, 0, 0, 0};
+    auto bucket = [](const Touch& t) { return (t.trigger ? 0 : 2) + (t.known ? 1 : 0); };
+    for (const Touch& t : touching) ++counts[bucket(t)];
+    size_t starts[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
+    sorted.resize(touching.size());
+    for (uint32_t i = 0; i < touching.size(); ++i) sorted[starts[bucket(touching[i])]++] = i;
+    size_t from = 0;
+    for (int kind = 0; kind < 2; ++kind) {
+        const bool triggers = kind == 0;
         for (const Touch& p : previous)
-            if (p.trigger == triggers && !p.known) add(ContactPhase::Exit, p, false);
-        for (ContactPhase phase : {ContactPhase::Enter, ContactPhase::Stay})
-            for (const Touch& t : touching) {
-                if (t.trigger != triggers) continue;
-                if (t.known != (phase == ContactPhase::Stay)) continue;
-                add(phase, t, true);
-            }
+            if (p.trigger == triggers && !p.known) add(ContactPhase::Exit, p);
+        for (int k = 2 * kind; k < 2 * kind + 2; ++k) {
+            const ContactPhase phase = k % 2 ? ContactPhase::Stay : ContactPhase::Enter;
+            for (size_t end = from + counts[k]; from < end; ++from) add(phase, touching[sorted[from]]);
+        }
     }
 }
 
