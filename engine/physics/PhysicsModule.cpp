@@ -63,6 +63,7 @@ void PhysicsModule::FreshWorldIfEmpty() {
     m_freshWorldPending = false;
     m_world = std::make_unique<detail::PhysicsWorld>();
     m_byId.clear();
+    m_entryById.clear();
     m_retiring.clear();
     m_entered.clear();
     ApplyGlobals();
@@ -250,7 +251,10 @@ void PhysicsModule::AddToWorld(Collider& c) {
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
     RememberDescribed(c, rb, center);
     c.m_body = rb;
-    m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
+    Entry& entry = m_byId[c.m_id];
+    entry = {&c, rb, rb ? &rb->sceneObject() : nullptr};
+    if (c.m_id >= m_entryById.size()) m_entryById.resize(size_t(c.m_id) + 1, nullptr);
+    m_entryById[c.m_id] = &entry;
 }
 
 void PhysicsModule::RemoveFromWorld(Collider& c) {
@@ -270,8 +274,8 @@ bool PhysicsModule::InWorld(ColliderId id) const {
 }
 
 Collider* PhysicsModule::Find(ColliderId id) const {
-    auto it = m_byId.find(id);
-    return it == m_byId.end() ? nullptr : it->second.collider.get();
+    const Entry* e = Lookup(id);
+    return e ? e->collider.get() : nullptr;
 }
 
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
@@ -368,7 +372,7 @@ void PhysicsModule::FixedStep(float dt) {
     WriteBack();
     Deliver(events);
     for (ColliderId id : m_retired)
-        if (!InWorld(id)) m_byId.erase(id);
+        if (!InWorld(id) && m_byId.erase(id)) m_entryById[id] = nullptr;
 }
 
 }  // namespace engine

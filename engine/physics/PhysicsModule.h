@@ -74,8 +74,7 @@ private:
     /// Whether a behaviour on the collider's object or its body's object takes the message.
     static bool Listens(const Entry& side, unsigned messageBit);
     const Entry* Lookup(detail::ColliderId id) const {
-        auto it = m_byId.find(id);
-        return it == m_byId.end() ? nullptr : &it->second;
+        return id < m_entryById.size() ? m_entryById[id] : nullptr;
     }
     void Send(Collider& self, Collider& other, const detail::ContactEvent& e, bool flip);
     void AddToWorld(Collider& c);
@@ -99,6 +98,8 @@ private:
     std::vector<Ref<Rigidbody>> m_bodies;    // in joining order
     std::vector<Ref<Collider>> m_colliders;  // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;
+    // The entries of m_byId by id, found in one load (ids are small and only grow in a world).
+    std::vector<Entry*> m_entryById;
     std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
     std::vector<detail::ColliderId> m_retired;   // m_retiring as the step began (kept for its capacity)
     // Pairs whose enter was delivered, sorted; a vector so that a steady world allocates nothing.

@@ -17,26 +17,28 @@ namespace engine::detail {
 struct BodyRec;
 struct ColliderRec;
 
-/// The rotation of `basis` as a quaternion; converts again only when `basis` differs in a bit
-/// from the one `cache` was made from.
+/// The object frame's rotation (see ObjectFrame) as a quaternion, worked out again only when
+/// the body's basis or its centre of mass differ in a bit from last time; most bodies never
+/// turn, or turn only now and then.
 struct RotationCache {
-    btScalar basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    btScalar key[12] = {};
+    bool valid = false;
     btQuaternion rotation = btQuaternion::getIdentity();
 
-    const btQuaternion& Of(const btMatrix3x3& m) {
-        btScalar now[9];
+    const btQuaternion& Of(const btTransform& body, const btVector3& com) {
+        btScalar now[12];
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) now[r * 3 + c] = m[r][c];
-        if (std::memcmp(now, basis, sizeof now) != 0) {
-            std::memcpy(basis, now, sizeof now);
-            m.getRotation(rotation);
+            for (int c = 0; c < 3; ++c) now[r * 3 + c] = body.getBasis()[r][c];
+        for (int i = 0; i < 3; ++i) now[9 + i] = com[i];
+        if (!valid || std::memcmp(now, key, sizeof now) != 0) {
+            std::memcpy(key, now, sizeof now);
+            valid = true;
+            (body * btTransform(btQuaternion::getIdentity(), -com)).getBasis().getRotation(rotation);
         }
         return rotation;
     }
 };
 
-/// The dynamics world. Continuous collision adds "predictive" contacts for one step, kept by the
-/// world (not by a pair) until the next step starts; removing a body does not drop them, so
 /// What every Bullet collision object of ours points to through its user pointer.
 struct ObjectRec {
     BodyRec* owner = nullptr;       ///< the rigidbody it belongs to or moves with; null if static

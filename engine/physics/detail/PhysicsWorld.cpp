@@ -103,8 +103,10 @@ const BodySettings& PhysicsWorld::GetBodySettings(BodyId id) const {
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
     BodyRec& b = m_impl->Body(id);
-    const btTransform frame = ObjectFrame(b);
-    return {FromBt(frame.getOrigin()), FromBt(b.objectRotation.Of(frame.getBasis()))};
+    // ObjectFrame(b) piece by piece: its origin is the body frame applied to -com, as Bullet's
+    // transform product works it out.
+    const btTransform& body = b.rb->getWorldTransform();
+    return {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body, b.com))};
 }
 
 bool PhysicsWorld::MovedInLastStep(BodyId id) const {
