@@ -10,6 +10,7 @@
 
 namespace engine {
 
+using detail::ColliderId;
 using detail::ContactEvent;
 using detail::ContactPhase;
 
@@ -44,9 +45,17 @@ bool PhysicsModule::Listens(const Entry& side, unsigned bit) {
 }
 
 void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
+    // The events come in six runs (exits, enters, stays of triggers, then of collisions), each
+    // in ascending pair order, so the place of a pair in the sorted m_entered is found by
+    // walking on from the last one, and from the start again when a run begins.
+    size_t cursor = 0;
+    std::pair<ColliderId, ColliderId> last{0, 0};
     for (const ContactEvent& e : events) {
         const auto key = std::pair(e.a, e.b);
-        auto at = std::lower_bound(m_entered.begin(), m_entered.end(), key);
+        if (key < last) cursor = 0;
+        last = key;
+        while (cursor < m_entered.size() && m_entered[cursor] < key) ++cursor;
+        const auto at = m_entered.begin() + std::ptrdiff_t(cursor);
         const bool entered = at != m_entered.end() && *at == key;
         if (e.phase != ContactPhase::Enter && !entered) continue;
         const Entry* ea = Lookup(e.a);

@@ -120,6 +120,17 @@ ColliderId SecondOf(uint64_t key) {
     return ColliderId(key & 0xffffffffu);
 }
 
+constexpr ColliderId PER_CHILD = 0xffffffffu;
+
+/// The collider every contact with this object belongs to, or PER_CHILD for a compound body
+/// (where it depends on the child hit). Matches Impl::ColliderOf.
+ColliderId FixedCollider(const ObjectRec& o) {
+    if (o.single) return o.single->id;
+    if (!o.owner) return 0;
+    if (o.owner->rb->getCollisionShape()->isCompound()) return PER_CHILD;
+    return o.owner->solids.empty() ? 0 : o.owner->solids[0];
+}
+
 Vec3 PreStepVelocity(const ObjectRec& o) {
     return o.owner ? FromBt(o.owner->preStepVelocity) : Vec3(0);
 }
@@ -139,14 +150,16 @@ void PhysicsWorld::Impl::CollectTouching() {
         auto* o1 = static_cast<const ObjectRec*>(m->getBody1()->getUserPointer());
         if (!o0 || !o1) continue;
         const int n = std::min(m->getNumContacts(), MANIFOLD_CACHE_SIZE);
+        if (n == 0) continue;
+        const ColliderId fixed0 = FixedCollider(*o0), fixed1 = FixedCollider(*o1);
         const size_t firstOfManifold = groups.size();
         size_t groupOf[MANIFOLD_CACHE_SIZE];
         for (int j = 0; j < n; ++j) {
             groupOf[j] = SIZE_MAX;
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > STAY_DISTANCE) continue;
-            ColliderId c0 = ColliderOf(*o0, p.m_index0);
-            ColliderId c1 = ColliderOf(*o1, p.m_index1);
+            const ColliderId c0 = fixed0 != PER_CHILD ? fixed0 : ColliderOf(*o0, p.m_index0);
+            const ColliderId c1 = fixed1 != PER_CHILD ? fixed1 : ColliderOf(*o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             const bool swapped = c0 > c1;
             const uint64_t key = swapped ? KeyOf(c1, c0) : KeyOf(c0, c1);
