@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -33,9 +34,26 @@ struct RotationCache {
         if (!valid || std::memcmp(now, key, sizeof now) != 0) {
             std::memcpy(key, now, sizeof now);
             valid = true;
-            (body * btTransform(btQuaternion::getIdentity(), -com)).getBasis().getRotation(rotation);
+            FrameBasis(body.getBasis()).getRotation(rotation);
         }
         return rotation;
+    }
+
+    /// The basis of body * btTransform(identity quaternion, x), bit for bit. Each of its entries
+    /// is r * 1 + s * 0 + t * 0 (in some order) with the body's r, s, t: that is r itself
+    /// whenever r, s, t are finite and r is not zero. Only then is the product skipped.
+    static btMatrix3x3 FrameBasis(const btMatrix3x3& b) {
+        static const btMatrix3x3 unit = btTransform(btQuaternion::getIdentity()).getBasis();
+        static const bool exactUnit = [] {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (unit[r][c] != (r == c ? btScalar(1) : btScalar(0))) return false;
+            return true;
+        }();
+        bool plain = exactUnit;
+        for (int r = 0; r < 3 && plain; ++r)
+            for (int c = 0; c < 3 && plain; ++c) plain = b[r][c] != 0 && std::isfinite(b[r][c]);
+        return plain ? b : b * unit;
     }
 };
 
