@@ -118,9 +118,10 @@ const Vec3& LossyScale(const Transform& t) {
 
 }  // namespace
 
-ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const {
+ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, const Vec3& scale,
+                                             Vec3& center) const {
     ColliderSettings s;
-    c.DescribeShape(s.shape, LossyScale(c.transform()), center);
+    c.DescribeShape(s.shape, scale, center);
     s.isTrigger = c.isTrigger;
     s.layer = c.sceneObject().layer;
     s.friction = c.friction;
@@ -167,15 +168,15 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
-bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, const Vec3& center) {
+bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, bool root, const Vec3& scale,
+                                    const Vec3& center) {
     const Transform& t = c.transform();
     const Collider::Described& d = c.m_described;
     const bool onBody = body && &body->transform() == &t;
-    const bool root = !t.parent();
     if (onBody != d.onBody || root != d.root || !SameBits(center, d.center)) return false;
     // Every input of the pose: on the body's own object only the scale and the centre; a root's
     // local values; otherwise its world values, which change together with the pass version.
-    if (onBody) return SameBits(LossyScale(t), d.scale);
+    if (onBody) return SameBits(scale, d.scale);
     if (root)
         return SameBits(t.localPosition, d.position) && SameBits(t.localRotation, d.rotation) &&
                SameBits(t.localScale, d.scale);
@@ -245,7 +246,7 @@ void PhysicsModule::AddToWorld(Collider& c) {
     Transform::BeginWorldPass();  // transforms may have moved since the last pass
     Rigidbody* rb = NearestBody(c);
     Vec3 center;
-    ColliderSettings s = DescribeKind(c, rb, center);
+    ColliderSettings s = DescribeKind(c, rb, LossyScale(c.transform()), center);
     s.pose = DescribePose(c, rb, center);
     c.m_id = m_world->AddCollider(s);
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
@@ -315,8 +316,11 @@ void PhysicsModule::SyncColliders() {
         Collider* c = m_colliders[i].get();
         if (!c || !c->m_id) continue;
         Rigidbody* rb = NearestBody(*c);
+        const Transform& t = c->transform();
+        const bool root = !t.parent();
+        const Vec3& scale = root ? t.localScale : t.passLossyScale();
         Vec3 center;
-        ColliderSettings now = DescribeKind(*c, rb, center);
+        ColliderSettings now = DescribeKind(*c, rb, scale, center);
         const ColliderSettings& applied = *c->m_applied;
         if (!SameKind(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
@@ -326,7 +330,7 @@ void PhysicsModule::SyncColliders() {
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
         // The pose is worked out again only when one of its inputs changed.
-        if (SameAsDescribed(*c, rb, center)) continue;
+        if (SameAsDescribed(*c, rb, root, scale, center)) continue;
         RememberDescribed(*c, rb, center);
         now.pose = DescribePose(*c, rb, center);
         if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
@@ -345,8 +349,8 @@ void PhysicsModule::WriteBack() {
         Rigidbody* rb = m_bodies[i].get();
         if (!rb || !rb->m_body || rb->isKinematic) continue;
         // A body that slept through the step is where its transform already says.
-        if (!m_world->MovedInLastStep(rb->m_body)) continue;
-        Pose pose = m_world->GetPose(rb->m_body);
+        Pose pose;
+        if (!m_world->PoseIfMoved(rb->m_body, pose)) continue;
         Transform& t = rb->transform();
         t.SetPosition(pose.position);
         t.SetRotation(pose.rotation);

@@ -81,12 +81,16 @@ private:
     void RemoveFromWorld(Collider& c);
     bool InWorld(detail::ColliderId id) const;
     Rigidbody* NearestBody(Collider& c) const;
-    /// Everything but the pose; `center` gets the shape's centre in object space.
-    detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const;
+    /// Everything but the pose, for the object's world scale; `center` gets the shape's centre
+    /// in object space.
+    detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, const Vec3& scale,
+                                          Vec3& center) const;
     detail::Pose DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const;
     /// Notes what the collider's pose was worked out from, and whether that still holds.
     static void RememberDescribed(Collider& c, const Rigidbody* body, const Vec3& center);
-    static bool SameAsDescribed(const Collider& c, const Rigidbody* body, const Vec3& center);
+    /// `root`: the collider's object has no parent; `scale`: its world scale.
+    static bool SameAsDescribed(const Collider& c, const Rigidbody* body, bool root, const Vec3& scale,
+                                const Vec3& center);
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);

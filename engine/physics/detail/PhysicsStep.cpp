@@ -87,8 +87,13 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     btScalar threshold = rb.getCcdMotionThreshold();
     if (threshold <= 0 || b.solids.empty() || !rb.isActive()) return;
     // The first collider's centre, in the body frame.
-    btVector3 local = rb.getCollisionShape()->isCompound() ? b.compound->getChildTransform(0).getOrigin()
-                                                           : btVector3(0, 0, 0);
+    const bool compound = rb.getCollisionShape()->isCompound();
+    // Without a compound that centre is the body's origin, and the origins' distance is the
+    // one below to the bit (the products below differ only in the sign of zeros).
+    if (!compound && (rb.getWorldTransform().getOrigin() - b.preStepTransform.getOrigin()).length2() <=
+                         threshold * threshold)
+        return;
+    btVector3 local = compound ? b.compound->getChildTransform(0).getOrigin() : btVector3(0, 0, 0);
     btVector3 from = b.preStepTransform * local, to = rb.getWorldTransform() * local;
     if ((to - from).length2() <= threshold * threshold) return;
     btSphereShape sphere(rb.getCcdSweptSphereRadius());

@@ -109,9 +109,12 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
     return {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body, b.com))};
 }
 
-bool PhysicsWorld::MovedInLastStep(BodyId id) const {
-    const BodyRec& b = m_impl->Body(id);
-    return b.activeBeforeStep || b.rb->isActive();
+bool PhysicsWorld::PoseIfMoved(BodyId id, Pose& pose) const {
+    BodyRec& b = m_impl->Body(id);
+    if (!b.activeBeforeStep && !b.rb->isActive()) return false;
+    const btTransform& body = b.rb->getWorldTransform();
+    pose = {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body, b.com))};
+    return true;
 }
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& pose) {

@@ -106,8 +106,9 @@ public:
     const BodySettings& GetBodySettings(BodyId body) const;
 
     Pose GetPose(BodyId body) const;
-    /// False when the body slept through the last step (its pose is what it was before).
-    bool MovedInLastStep(BodyId body) const;
+    /// GetPose, unless the body slept through the last step (then its pose is what it was
+    /// before, and this returns false).
+    bool PoseIfMoved(BodyId body, Pose& pose) const;
     /// Puts the body there at once, keeping its velocity (no sweep, no kinematic velocity).
     void Teleport(BodyId body, const Pose& pose);
     /// Kinematic bodies: reach this pose during the next step, pushing what is in the way.
