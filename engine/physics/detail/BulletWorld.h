@@ -19,22 +19,24 @@ struct BodyRec;
 struct ColliderRec;
 
 /// The object frame's rotation (see ObjectFrame) as a quaternion, worked out again only when
-/// the body's basis or its centre of mass differ in a bit from last time; most bodies never
-/// turn, or turn only now and then.
+/// the body's basis differs in a bit from last time (the frame's basis does not depend on the
+/// centre of mass); most bodies never turn, or turn only now and then.
 struct RotationCache {
-    btScalar key[12] = {};
+    btScalar key[9] = {};
     bool valid = false;
     btQuaternion rotation = btQuaternion::getIdentity();
 
-    const btQuaternion& Of(const btTransform& body, const btVector3& com) {
-        btScalar now[12];
+    const btQuaternion& Of(const btMatrix3x3& basis) {
+        bool same = valid;
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) now[r * 3 + c] = body.getBasis()[r][c];
-        for (int i = 0; i < 3; ++i) now[9 + i] = com[i];
-        if (!valid || std::memcmp(now, key, sizeof now) != 0) {
-            std::memcpy(key, now, sizeof now);
+            for (int c = 0; c < 3; ++c) {
+                const btScalar v = basis[r][c];
+                same = same && std::memcmp(&v, &key[r * 3 + c], sizeof v) == 0;
+                key[r * 3 + c] = v;
+            }
+        if (!same) {
             valid = true;
-            FrameBasis(body.getBasis()).getRotation(rotation);
+            FrameBasis(basis).getRotation(rotation);
         }
         return rotation;
     }

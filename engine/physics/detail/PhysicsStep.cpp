@@ -151,11 +151,12 @@ void PhysicsWorld::Impl::CollectTouching() {
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        // Many pairs only have overlapping bounds.
+        const int n = std::min(m->getNumContacts(), MANIFOLD_CACHE_SIZE);
+        if (n == 0) continue;
         auto* o0 = static_cast<const ObjectRec*>(m->getBody0()->getUserPointer());
         auto* o1 = static_cast<const ObjectRec*>(m->getBody1()->getUserPointer());
         if (!o0 || !o1) continue;
-        const int n = std::min(m->getNumContacts(), MANIFOLD_CACHE_SIZE);
-        if (n == 0) continue;
         const ColliderId fixed0 = FixedCollider(*o0), fixed1 = FixedCollider(*o1);
         const size_t firstOfManifold = groups.size();
         size_t groupOf[MANIFOLD_CACHE_SIZE];

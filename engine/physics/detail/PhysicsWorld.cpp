@@ -106,14 +106,14 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
     // ObjectFrame(b) piece by piece: its origin is the body frame applied to -com, as Bullet's
     // transform product works it out.
     const btTransform& body = b.rb->getWorldTransform();
-    return {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body, b.com))};
+    return {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body.getBasis()))};
 }
 
 bool PhysicsWorld::PoseIfMoved(BodyId id, Pose& pose) const {
     BodyRec& b = m_impl->Body(id);
     if (!b.activeBeforeStep && !b.rb->isActive()) return false;
     const btTransform& body = b.rb->getWorldTransform();
-    pose = {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body, b.com))};
+    pose = {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body.getBasis()))};
     return true;
 }
 
