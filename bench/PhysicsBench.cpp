@@ -1,7 +1,7 @@
 // The physics components against bare Bullet: the same N dynamic boxes, spheres and capsules
 // dropped on a static ground among static trigger boxes, stepped 200 times. The bare side is a
-// btDiscreteDynamicsWorld built by hand with the engine's settings (margins, contact threshold,
-// sleeping, damping, swept spheres) that reads back what a game needs each step: every body's
+// btDiscreteDynamicsWorld built by hand with the engine's settings (margins, friction, contact
+// threshold, sleeping, damping, swept spheres) that reads back what a game needs each step: every body's
 // pose and the touching contact points. The engine side is a scene of components, one fixed
 // step per frame. The goal is the engine within 10 % of bare Bullet at both sizes.
 #include <benchmark/benchmark.h>
@@ -36,6 +36,10 @@ struct Layout {
 };
 
 // ---- bare Bullet ----
+
+// A collider's default friction (engine/physics/Collider.h); Bullet's own default is 0.5, and
+// with it the bare bodies would slide and settle differently from the engine's.
+constexpr float FRICTION = 0.6f;
 
 // The engine's pool sizes (engine/physics/detail/BulletWorld.h).
 btDefaultCollisionConstructionInfo EnginePools() {
@@ -76,6 +80,7 @@ struct BareWorld {
     void AddStatic(std::unique_ptr<btBoxShape> shape, const btVector3& at, bool trigger) {
         shape->setMargin(0.005f);
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+        info.m_friction = FRICTION;
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
         auto o = std::make_unique<btRigidBody>(info);
         Prepare(*o);
@@ -105,6 +110,7 @@ struct BareWorld {
         btVector3 inertia;
         shape->calculateLocalInertia(1, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape.get(), inertia);
+        info.m_friction = FRICTION;
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), Layout::Position(i, n));
         auto b = std::make_unique<btRigidBody>(info);
         Prepare(*b);
@@ -117,7 +123,8 @@ struct BareWorld {
     }
 
     /// One step and what a game reads after it; returns the touching points (kept observable).
-    int Step() {
+    /// Not inlined, so that callgrind can count the steps alone (--toggle-collect=*BareWorld::Step*).
+    [[gnu::noinline]] int Step() {
         world.stepSimulation(DT, 0, DT);
         float sum = 0;
         for (auto& b : bodies) sum += b->getWorldTransform().getOrigin().y();

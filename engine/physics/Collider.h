@@ -37,6 +37,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     /// In the physics world now.
     bool IsSimulated() const { return m_id != 0; }
+    /// In the physics world now, under this world id.
+    bool IsSimulatedAs(uint32_t id) const { return m_id == id; }
 
     /// The shape in world units for the given world scale, and the centre in object space.
     virtual void DescribeShape(detail::ShapeSettings& shape, const Vec3& lossyScale, Vec3& center) const = 0;
@@ -52,8 +54,15 @@ private:
     // What the world holds for it (valid while m_id is set), and what its pose was worked out
     // from, so that an unmoved collider is not described again.
     const detail::ColliderSettings* m_applied = nullptr;
-    uint64_t m_describedVersion = 0;
-    Vec3 m_describedCenter{0, 0, 0};
+    struct Described {
+        Vec3 center{0, 0, 0};
+        bool onBody = false;  ///< on its rigidbody's own object
+        bool root = false;
+        Vec3 scale{0, 0, 0};
+        Vec3 position{0, 0, 0};  ///< local
+        Quat rotation{1, 0, 0, 0};
+        uint64_t version = 0;  ///< world values' version (0 unless neither of the above)
+    } m_described;
     // The nearest rigidbody in the world as of a hierarchy and body-set state.
     Rigidbody* m_nearest = nullptr;
     uint64_t m_nearestStructure = 0;

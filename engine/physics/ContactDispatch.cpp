@@ -10,33 +10,12 @@
 
 namespace engine {
 
+using detail::ColliderId;
 using detail::ContactEvent;
 using detail::ContactPhase;
 
-void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
-    for (const ContactEvent& e : events) {
-        const auto key = std::pair(e.a, e.b);
-        auto at = std::lower_bound(m_entered.begin(), m_entered.end(), key);
-        const bool entered = at != m_entered.end() && *at == key;
-        if (e.phase == ContactPhase::Exit) {
-            if (!entered) continue;
-            m_entered.erase(at);
-        } else {
-            if (!InWorld(e.a) || !InWorld(e.b)) continue;
-            if (e.phase == ContactPhase::Enter) {
-                if (!entered) m_entered.insert(at, key);
-            } else if (!entered) {
-                continue;
-            }
-        }
-        Ref<Collider> a = Find(e.a), b = Find(e.b);
-        if (!a || !b) continue;
-        Send(*a, *b, e, false);
-        if (a && b) Send(*b, *a, e, true);
-    }
-}
-
 namespace {
+
 unsigned MessageBit(const ContactEvent& e) {
     const unsigned enter = e.trigger ? Behaviour::TriggerEnterMessage : Behaviour::CollisionEnterMessage;
     switch (e.phase) {
@@ -49,11 +28,59 @@ unsigned MessageBit(const ContactEvent& e) {
     }
     return 0;
 }
+
+bool Simulated(const PhysicsModule::Entry* x, detail::ColliderId id) {
+    const Collider* c = x ? x->collider.get() : nullptr;
+    return c && c->IsSimulatedAs(id);
+}
+
 }  // namespace
+
+bool PhysicsModule::Listens(const Entry& side, unsigned bit) {
+    const Collider* c = side.collider.get();
+    if (!c) return false;
+    if (c->sceneObject().contactMessages() & bit) return true;
+    const SceneObject* body = side.bodyObject.get();
+    return body && (body->contactMessages() & bit);
+}
+
+void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
+    // The events come in six runs (exits, enters, stays of triggers, then of collisions), each
+    // in ascending pair order, so the place of a pair in the sorted m_entered is found by
+    // walking on from the last one, and from the start again when a run begins.
+    size_t cursor = 0;
+    std::pair<ColliderId, ColliderId> last{0, 0};
+    for (const ContactEvent& e : events) {
+        const auto key = std::pair(e.a, e.b);
+        if (key < last) cursor = 0;
+        last = key;
+        while (cursor < m_entered.size() && m_entered[cursor] < key) ++cursor;
+        const auto at = m_entered.begin() + std::ptrdiff_t(cursor);
+        const bool entered = at != m_entered.end() && *at == key;
+        if (e.phase != ContactPhase::Enter && !entered) continue;
+        const Entry* ea = Lookup(e.a);
+        const Entry* eb = Lookup(e.b);
+        if (e.phase == ContactPhase::Exit) {
+            m_entered.erase(at);
+        } else {
+            if (!Simulated(ea, e.a) || !Simulated(eb, e.b)) continue;
+            if (!entered) m_entered.insert(at, key);
+        }
+        if (!ea || !eb) continue;
+        // Most contacts reach only objects where nothing listens (ground, walls, props): those
+        // cost these tests and nothing else.
+        const unsigned bit = MessageBit(e);
+        if (!Listens(*ea, bit) && !Listens(*eb, bit)) continue;
+        Ref<Collider> a = ea->collider.get(), b = eb->collider.get();
+        if (!a || !b) continue;
+        Send(*a, *b, e, false);
+        if (a && b) Send(*b, *a, e, true);
+    }
+}
 
 void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactEvent& e, bool flip) {
     const unsigned bit = MessageBit(e);
-    const Entry& mine = m_byId.at(flip ? e.b : e.a);
+    const Entry& mine = *Lookup(flip ? e.b : e.a);
     SceneObject* targets[2] = {&self.sceneObject(), nullptr};
     if (SceneObject* body = mine.bodyObject.get(); body && body != targets[0]) targets[1] = body;
     // Most contacts reach only objects where nothing listens (ground, walls, props): those
@@ -65,7 +92,7 @@ void PhysicsModule::Send(Collider& self, Collider& otherCollider, const ContactE
     Collision& collision = m_collision;
     collision.contacts.clear();
     if (!e.trigger) {
-        const Entry& theirs = m_byId.at(flip ? e.a : e.b);
+        const Entry& theirs = *Lookup(flip ? e.a : e.b);
         collision.collider = other;
         collision.gameObject = &otherCollider.sceneObject();
         collision.rigidbody = theirs.body;

@@ -63,6 +63,7 @@ void PhysicsModule::FreshWorldIfEmpty() {
     m_freshWorldPending = false;
     m_world = std::make_unique<detail::PhysicsWorld>();
     m_byId.clear();
+    m_entryById.clear();
     m_retiring.clear();
     m_entered.clear();
     ApplyGlobals();
@@ -108,9 +109,19 @@ Rigidbody* PhysicsModule::NearestBody(Collider& c) const {
     return c.m_nearest;
 }
 
-ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const {
+namespace {
+
+/// The transform's world scale; a root's is its local one (read without a world pass).
+const Vec3& LossyScale(const Transform& t) {
+    return t.parent() ? t.passLossyScale() : t.localScale;
+}
+
+}  // namespace
+
+ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody* body, const Vec3& scale,
+                                             Vec3& center) const {
     ColliderSettings s;
-    c.DescribeShape(s.shape, c.transform().passLossyScale(), center);
+    c.DescribeShape(s.shape, scale, center);
     s.isTrigger = c.isTrigger;
     s.layer = c.sceneObject().layer;
     s.friction = c.friction;
@@ -121,7 +132,11 @@ ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody*
 
 Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const {
     const Transform& t = c.transform();
-    if (!body) return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
+    if (!body) {
+        // A root's world values are its local ones, bit for bit as the world pass has them.
+        if (!t.parent()) return {Vec3(t.localMatrix() * Vec4(center, 1.0f)), t.localRotation};
+        return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
+    }
     // Relative to the body, from local values only: the same result every step while nothing
     // below the body moves, however the body itself moves.
     Mat4 m(1.0f);
@@ -130,8 +145,42 @@ Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const
         m = x->localMatrix() * m;
         q = x->localRotation * q;
     }
-    Vec3 bodyScale = body->transform().passLossyScale();
+    const Vec3& bodyScale = LossyScale(body->transform());
     return {bodyScale * Vec3(m * Vec4(center, 1.0f)), glm::normalize(q)};
+}
+
+void PhysicsModule::RememberDescribed(Collider& c, const Rigidbody* body, const Vec3& center) {
+    const Transform& t = c.transform();
+    Collider::Described& d = c.m_described;
+    d.center = center;
+    d.onBody = body && &body->transform() == &t;
+    d.root = !t.parent();
+    d.scale = LossyScale(t);
+    d.position = t.localPosition;
+    d.rotation = t.localRotation;
+    d.version = d.onBody || d.root ? 0 : t.passVersion();
+}
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, bool root, const Vec3& scale,
+                                    const Vec3& center) {
+    const Transform& t = c.transform();
+    const Collider::Described& d = c.m_described;
+    const bool onBody = body && &body->transform() == &t;
+    if (onBody != d.onBody || root != d.root || !SameBits(center, d.center)) return false;
+    // Every input of the pose: on the body's own object only the scale and the centre; a root's
+    // local values; otherwise its world values, which change together with the pass version.
+    if (onBody) return SameBits(scale, d.scale);
+    if (root)
+        return SameBits(t.localPosition, d.position) && SameBits(t.localRotation, d.rotation) &&
+               SameBits(t.localScale, d.scale);
+    return t.passVersion() == d.version;
 }
 
 void PhysicsModule::RememberTransform(Rigidbody& rb) {
@@ -197,14 +246,16 @@ void PhysicsModule::AddToWorld(Collider& c) {
     Transform::BeginWorldPass();  // transforms may have moved since the last pass
     Rigidbody* rb = NearestBody(c);
     Vec3 center;
-    ColliderSettings s = DescribeKind(c, rb, center);
+    ColliderSettings s = DescribeKind(c, rb, LossyScale(c.transform()), center);
     s.pose = DescribePose(c, rb, center);
     c.m_id = m_world->AddCollider(s);
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
-    c.m_describedVersion = c.transform().passVersion();
-    c.m_describedCenter = center;
+    RememberDescribed(c, rb, center);
     c.m_body = rb;
-    m_byId[c.m_id] = {&c, rb, rb ? &rb->sceneObject() : nullptr};
+    Entry& entry = m_byId[c.m_id];
+    entry = {&c, rb, rb ? &rb->sceneObject() : nullptr};
+    if (c.m_id >= m_entryById.size()) m_entryById.resize(size_t(c.m_id) + 1, nullptr);
+    m_entryById[c.m_id] = &entry;
 }
 
 void PhysicsModule::RemoveFromWorld(Collider& c) {
@@ -214,7 +265,7 @@ void PhysicsModule::RemoveFromWorld(Collider& c) {
     m_retiring.push_back(c.m_id);
     c.m_id = 0;
     c.m_applied = nullptr;
-    c.m_describedVersion = 0;
+    c.m_described = {};
     c.m_body = nullptr;
 }
 
@@ -224,8 +275,8 @@ bool PhysicsModule::InWorld(ColliderId id) const {
 }
 
 Collider* PhysicsModule::Find(ColliderId id) const {
-    auto it = m_byId.find(id);
-    return it == m_byId.end() ? nullptr : it->second.collider.get();
+    const Entry* e = Lookup(id);
+    return e ? e->collider.get() : nullptr;
 }
 
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
@@ -259,19 +310,17 @@ void PhysicsModule::SyncBodies() {
     }
 }
 
-namespace {
-bool SameBits(const Vec3& a, const Vec3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
 
 void PhysicsModule::SyncColliders() {
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i].get();
         if (!c || !c->m_id) continue;
         Rigidbody* rb = NearestBody(*c);
+        const Transform& t = c->transform();
+        const bool root = !t.parent();
+        const Vec3& scale = root ? t.localScale : t.passLossyScale();
         Vec3 center;
-        ColliderSettings now = DescribeKind(*c, rb, center);
+        ColliderSettings now = DescribeKind(*c, rb, scale, center);
         const ColliderSettings& applied = *c->m_applied;
         if (!SameKind(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
@@ -280,12 +329,9 @@ void PhysicsModule::SyncColliders() {
         }
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
-        // The pose is worked out again only when the transform's world values (which every
-        // pose input is part of) or the shape's centre changed.
-        const uint64_t version = c->transform().passVersion();
-        if (version == c->m_describedVersion && SameBits(center, c->m_describedCenter)) continue;
-        c->m_describedVersion = version;
-        c->m_describedCenter = center;
+        // The pose is worked out again only when one of its inputs changed.
+        if (SameAsDescribed(*c, rb, root, scale, center)) continue;
+        RememberDescribed(*c, rb, center);
         now.pose = DescribePose(*c, rb, center);
         if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
             m_world->SetColliderPose(c->m_id, now.pose);
@@ -302,7 +348,9 @@ void PhysicsModule::WriteBack() {
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* rb = m_bodies[i].get();
         if (!rb || !rb->m_body || rb->isKinematic) continue;
-        Pose pose = m_world->GetPose(rb->m_body);
+        // A body that slept through the step is where its transform already says.
+        Pose pose;
+        if (!m_world->PoseIfMoved(rb->m_body, pose)) continue;
         Transform& t = rb->transform();
         t.SetPosition(pose.position);
         t.SetRotation(pose.rotation);
@@ -328,7 +376,7 @@ void PhysicsModule::FixedStep(float dt) {
     WriteBack();
     Deliver(events);
     for (ColliderId id : m_retired)
-        if (!InWorld(id)) m_byId.erase(id);
+        if (!InWorld(id) && m_byId.erase(id)) m_entryById[id] = nullptr;
 }
 
 }  // namespace engine

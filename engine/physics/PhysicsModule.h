@@ -57,26 +57,40 @@ public:
     static Vec3& Gravity();
     static std::array<uint32_t, 32>& LayerMatrix();
 
-private:
+    /// What the module knows of a collider in (or shortly after leaving) the world.
     struct Entry {
         Ref<Collider> collider;
         Ref<Rigidbody> body;
         Ref<SceneObject> bodyObject;
     };
 
+private:
+
     void ApplyGlobals();
     void SyncBodies();
     void SyncColliders();
     void WriteBack();
     void Deliver(const std::vector<detail::ContactEvent>& events);
+    /// Whether a behaviour on the collider's object or its body's object takes the message.
+    static bool Listens(const Entry& side, unsigned messageBit);
+    const Entry* Lookup(detail::ColliderId id) const {
+        return id < m_entryById.size() ? m_entryById[id] : nullptr;
+    }
     void Send(Collider& self, Collider& other, const detail::ContactEvent& e, bool flip);
     void AddToWorld(Collider& c);
     void RemoveFromWorld(Collider& c);
     bool InWorld(detail::ColliderId id) const;
     Rigidbody* NearestBody(Collider& c) const;
-    /// Everything but the pose; `center` gets the shape's centre in object space.
-    detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, Vec3& center) const;
+    /// Everything but the pose, for the object's world scale; `center` gets the shape's centre
+    /// in object space.
+    detail::ColliderSettings DescribeKind(const Collider& c, const Rigidbody* body, const Vec3& scale,
+                                          Vec3& center) const;
     detail::Pose DescribePose(const Collider& c, const Rigidbody* body, const Vec3& center) const;
+    /// Notes what the collider's pose was worked out from, and whether that still holds.
+    static void RememberDescribed(Collider& c, const Rigidbody* body, const Vec3& center);
+    /// `root`: the collider's object has no parent; `scale`: its world scale.
+    static bool SameAsDescribed(const Collider& c, const Rigidbody* body, bool root, const Vec3& scale,
+                                const Vec3& center);
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);
@@ -88,6 +102,8 @@ private:
     std::vector<Ref<Rigidbody>> m_bodies;    // in joining order
     std::vector<Ref<Collider>> m_colliders;  // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;
+    // The entries of m_byId by id, found in one load (ids are small and only grow in a world).
+    std::vector<Entry*> m_entryById;
     std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
     std::vector<detail::ColliderId> m_retired;   // m_retiring as the step began (kept for its capacity)
     // Pairs whose enter was delivered, sorted; a vector so that a steady world allocates nothing.

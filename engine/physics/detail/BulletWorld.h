@@ -4,17 +4,60 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <map>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/physics/detail/IdTable.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine::detail {
 
 struct BodyRec;
 struct ColliderRec;
+
+/// The object frame's rotation (see ObjectFrame) as a quaternion, worked out again only when
+/// the body's basis differs in a bit from last time (the frame's basis does not depend on the
+/// centre of mass); most bodies never turn, or turn only now and then.
+struct RotationCache {
+    btScalar key[9] = {};
+    bool valid = false;
+    btQuaternion rotation = btQuaternion::getIdentity();
+
+    const btQuaternion& Of(const btMatrix3x3& basis) {
+        bool same = valid;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const btScalar v = basis[r][c];
+                same = same && std::memcmp(&v, &key[r * 3 + c], sizeof v) == 0;
+                key[r * 3 + c] = v;
+            }
+        if (!same) {
+            valid = true;
+            FrameBasis(basis).getRotation(rotation);
+        }
+        return rotation;
+    }
+
+    /// The basis of body * btTransform(identity quaternion, x), bit for bit. Each of its entries
+    /// is r * 1 + s * 0 + t * 0 (in some order) with the body's r, s, t: that is r itself
+    /// whenever r, s, t are finite and r is not zero. Only then is the product skipped.
+    static btMatrix3x3 FrameBasis(const btMatrix3x3& b) {
+        static const btMatrix3x3 unit = btTransform(btQuaternion::getIdentity()).getBasis();
+        static const bool exactUnit = [] {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    if (unit[r][c] != (r == c ? btScalar(1) : btScalar(0))) return false;
+            return true;
+        }();
+        bool plain = exactUnit;
+        for (int r = 0; r < 3 && plain; ++r)
+            for (int c = 0; c < 3 && plain; ++c) plain = b[r][c] != 0 && std::isfinite(b[r][c]);
+        return plain ? b : b * unit;
+    }
+};
 
 /// What every Bullet collision object of ours points to through its user pointer.
 struct ObjectRec {
@@ -38,6 +81,11 @@ struct BodyRec {
     btVector3 com{0, 0, 0};
     btVector3 preStepVelocity{0, 0, 0};
     btTransform preStepTransform = btTransform::getIdentity();
+    bool activeBeforeStep = true;
+    /// The drag values and step the body's Bullet damping was worked out for.
+    float dampedDrag = -1, dampedAngularDrag = -1, dampedStep = -1;
+    /// Most bodies never turn, or turn only now and then.
+    RotationCache objectRotation;
 };
 
 /// The object's frame from Bullet's body frame, and back.
@@ -92,8 +140,6 @@ inline Pose FromBt(const btTransform& t) {
     return {FromBt(t.getOrigin()), FromBt(t.getRotation())};
 }
 
-/// The dynamics world. Continuous collision adds "predictive" contacts for one step, kept by the
-/// world (not by a pair) until the next step starts; removing a body does not drop them, so
 /// once a step's contacts are read they are released before anything can remove a body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -127,28 +173,34 @@ struct PhysicsWorld::Impl {
     std::array<uint32_t, 32> layerMatrix;
     BodyId nextBody = 1;
     ColliderId nextCollider = 1;
-    std::map<BodyId, std::unique_ptr<BodyRec>> bodies;
-    std::map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
+    IdTable<BodyRec> bodies;
+    IdTable<ColliderRec> colliders;
 
+    /// A touching pair. Its points sit in `points` (the current step's pairs only).
     struct Touch {
-        ColliderId a = 0, b = 0;  // a < b
+        uint64_t key = 0;  ///< a << 32 | b, so that pairs sort by (a, b)
         bool trigger = false;
-        std::vector<ContactPoint> points;
+        bool known = false;  ///< current pairs: touching before this step; previous: still touching
+        uint32_t first = 0, count = 0;
         Vec3 relativeVelocity{0, 0, 0};
+        btScalar closest = 0;
     };
-    std::vector<Touch> touching;  ///< pairs touching after the last step, sorted by (a, b)
+    std::vector<Touch> touching;  ///< pairs touching after the last step, sorted by key
+    std::vector<ContactPoint> points;
     std::vector<ContactEvent> events;
-    // Every step rebuilds the lists above from these, so a steady world allocates nothing: the
-    // last step's pairs, cleared records that keep their point buffers, and per-pair scratch.
+    // Every step rebuilds the lists above from these; all keep their capacity, so a steady world
+    // allocates nothing: the last step's pairs, and one record per pair and manifold with the
+    // order it is merged in.
     std::vector<Touch> previous;
-    std::vector<Touch> spareTouches;
-    std::vector<ContactEvent> spareEvents;
-    std::vector<btScalar> closest;
-    std::vector<char> stillTouching;  ///< per previous pair
-    std::vector<char> wasTouching;    ///< per current pair
-
-    Touch& NewTouch();
-    ContactEvent& NewEvent();
+    std::vector<Touch> groups;
+    struct Order {
+        uint64_t key;
+        uint32_t group;
+        bool operator<(const Order& o) const { return key != o.key ? key < o.key : group < o.group; }
+    };
+    std::vector<Order> order;
+    std::vector<uint64_t> groupKeys;  ///< the groups' keys, in the order `order` was made for
+    std::vector<uint32_t> sorted;     ///< current pairs by event kind
 
     BodyRec& Body(BodyId id) const;
     ColliderRec& Collider(ColliderId id) const;

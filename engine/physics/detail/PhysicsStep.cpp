@@ -2,6 +2,7 @@
 // enter / stay / exit records.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/physics/detail/BulletWorld.h"
 
@@ -20,10 +21,18 @@ btScalar DampingFor(float drag, float dt) {
 const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
     Impl& w = *m_impl;
     for (auto& [id, b] : w.bodies) {
-        b->preStepVelocity = b->rb->getLinearVelocity();
-        b->preStepTransform = b->rb->getWorldTransform();
-        if (b->settings.type == BodyType::Dynamic)
-            b->rb->setDamping(DampingFor(b->settings.drag, dt), DampingFor(b->settings.angularDrag, dt));
+        btRigidBody& rb = *b->rb;
+        b->preStepVelocity = rb.getLinearVelocity();
+        b->preStepTransform = rb.getWorldTransform();
+        b->activeBeforeStep = rb.isActive();
+        const BodySettings& s = b->settings;
+        if (s.type == BodyType::Dynamic &&
+            (s.drag != b->dampedDrag || s.angularDrag != b->dampedAngularDrag || dt != b->dampedStep)) {
+            rb.setDamping(DampingFor(s.drag, dt), DampingFor(s.angularDrag, dt));
+            b->dampedDrag = s.drag;
+            b->dampedAngularDrag = s.angularDrag;
+            b->dampedStep = dt;
+        }
         w.SyncTriggers(*b);
     }
     // No sub-steps: exactly one internal step of dt, so a force acts over exactly this step.
@@ -78,8 +87,13 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     btScalar threshold = rb.getCcdMotionThreshold();
     if (threshold <= 0 || b.solids.empty() || !rb.isActive()) return;
     // The first collider's centre, in the body frame.
-    btVector3 local = rb.getCollisionShape()->isCompound() ? b.compound->getChildTransform(0).getOrigin()
-                                                           : btVector3(0, 0, 0);
+    const bool compound = rb.getCollisionShape()->isCompound();
+    // Without a compound that centre is the body's origin, and the origins' distance is the
+    // one below to the bit (the products below differ only in the sign of zeros).
+    if (!compound && (rb.getWorldTransform().getOrigin() - b.preStepTransform.getOrigin()).length2() <=
+                         threshold * threshold)
+        return;
+    btVector3 local = compound ? b.compound->getChildTransform(0).getOrigin() : btVector3(0, 0, 0);
     btVector3 from = b.preStepTransform * local, to = rb.getWorldTransform() * local;
     if ((to - from).length2() <= threshold * threshold) return;
     btSphereShape sphere(rb.getCcdSweptSphereRadius());
@@ -99,154 +113,165 @@ void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
 // gravity is 4 mm at the default step), and without this margin it would flicker exit / enter.
 constexpr btScalar STAY_DISTANCE = 0.01f;
 
-PhysicsWorld::Impl::Touch& PhysicsWorld::Impl::NewTouch() {
-    if (spareTouches.empty()) return touching.emplace_back();
-    touching.push_back(std::move(spareTouches.back()));
-    spareTouches.pop_back();
-    Touch& t = touching.back();
-    t.points.clear();
-    return t;
-}
-
-ContactEvent& PhysicsWorld::Impl::NewEvent() {
-    if (spareEvents.empty()) return events.emplace_back();
-    events.push_back(std::move(spareEvents.back()));
-    spareEvents.pop_back();
-    ContactEvent& e = events.back();
-    e.contacts.clear();
-    return e;
-}
-
 namespace {
 
-using Key = std::pair<ColliderId, ColliderId>;
-Key KeyOf(const PhysicsWorld::Impl::Touch& t) {
-    return {t.a, t.b};
+uint64_t KeyOf(ColliderId a, ColliderId b) {
+    return uint64_t(a) << 32 | b;
+}
+ColliderId FirstOf(uint64_t key) {
+    return ColliderId(key >> 32);
+}
+ColliderId SecondOf(uint64_t key) {
+    return ColliderId(key & 0xffffffffu);
 }
 
-/// Moves the records past `size` to the spare list, so their buffers serve later steps.
-template <class T>
-void ShrinkInto(std::vector<T>& list, size_t size, std::vector<T>& spare) {
-    for (size_t i = size; i < list.size(); ++i) spare.push_back(std::move(list[i]));
-    list.resize(size);
+constexpr ColliderId PER_CHILD = 0xffffffffu;
+
+/// The collider every contact with this object belongs to, or PER_CHILD for a compound body
+/// (where it depends on the child hit). Matches Impl::ColliderOf.
+ColliderId FixedCollider(const ObjectRec& o) {
+    if (o.single) return o.single->id;
+    if (!o.owner) return 0;
+    if (o.owner->rb->getCollisionShape()->isCompound()) return PER_CHILD;
+    return o.owner->solids.empty() ? 0 : o.owner->solids[0];
 }
 
-/// For each element of `x`, whether `y` holds its key; both sorted by key, keys unique.
-template <class X, class Y, class Out>
-void MarkPresent(const std::vector<X>& x, const std::vector<Y>& y, Out& out) {
-    out.assign(x.size(), 0);
-    size_t j = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const Key k = KeyOf(x[i]);
-        while (j < y.size() && KeyOf(y[j]) < k) ++j;
-        out[i] = j < y.size() && KeyOf(y[j]) == k;
-    }
+Vec3 PreStepVelocity(const ObjectRec& o) {
+    return o.owner ? FromBt(o.owner->preStepVelocity) : Vec3(0);
 }
 
 }  // namespace
 
 void PhysicsWorld::Impl::CollectTouching() {
     previous.swap(touching);
-    ShrinkInto(touching, 0, spareTouches);
-    closest.clear();
-    auto velocityOf = [&](ColliderId c) {
-        const ColliderRec& rec = Collider(c);
-        return rec.settings.body ? FromBt(Body(rec.settings.body).preStepVelocity) : Vec3(0);
-    };
-    // One record per pair and manifold, in manifold order; merged per pair below.
-    int count = dispatcher.getNumManifolds();
+    touching.clear();
+    groups.clear();
+    points.clear();
+    // One group per pair and manifold, in manifold order; merged per pair below.
+    const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        // Many pairs only have overlapping bounds.
+        const int n = std::min(m->getNumContacts(), MANIFOLD_CACHE_SIZE);
+        if (n == 0) continue;
         auto* o0 = static_cast<const ObjectRec*>(m->getBody0()->getUserPointer());
         auto* o1 = static_cast<const ObjectRec*>(m->getBody1()->getUserPointer());
         if (!o0 || !o1) continue;
-        const size_t firstOfManifold = touching.size();
-        for (int j = 0; j < m->getNumContacts(); ++j) {
+        const ColliderId fixed0 = FixedCollider(*o0), fixed1 = FixedCollider(*o1);
+        const size_t firstOfManifold = groups.size();
+        size_t groupOf[MANIFOLD_CACHE_SIZE];
+        for (int j = 0; j < n; ++j) {
+            groupOf[j] = SIZE_MAX;
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > STAY_DISTANCE) continue;
-            ColliderId c0 = ColliderOf(*o0, p.m_index0);
-            ColliderId c1 = ColliderOf(*o1, p.m_index1);
+            const ColliderId c0 = fixed0 != PER_CHILD ? fixed0 : ColliderOf(*o0, p.m_index0);
+            const ColliderId c1 = fixed1 != PER_CHILD ? fixed1 : ColliderOf(*o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            // Bullet's normal points from body 1 towards body 0; ours from b towards a.
-            Vec3 normal = FromBt(p.m_normalWorldOnB);
-            bool swapped = c0 > c1;
-            ColliderId a = swapped ? c1 : c0, b = swapped ? c0 : c1;
-            if (swapped) normal = -normal;
+            const bool swapped = c0 > c1;
+            const uint64_t key = swapped ? KeyOf(c1, c0) : KeyOf(c0, c1);
             size_t at = firstOfManifold;
-            while (at < touching.size() && (touching[at].a != a || touching[at].b != b)) ++at;
-            if (at == touching.size()) {
-                Touch& t = NewTouch();
-                t.a = a;
-                t.b = b;
+            while (at < groups.size() && groups[at].key != key) ++at;
+            if (at == groups.size()) {
+                Touch& t = groups.emplace_back();
+                t.key = key;
                 t.trigger = o0->trigger || o1->trigger;
-                t.relativeVelocity = velocityOf(b) - velocityOf(a);
-                closest.push_back(p.getDistance());
+                t.known = swapped;  // for now: whether this manifold sees the pair as (b, a)
+                const Vec3 v0 = PreStepVelocity(*o0), v1 = PreStepVelocity(*o1);
+                t.relativeVelocity = swapped ? v0 - v1 : v1 - v0;
+                t.closest = p.getDistance();
             }
-            closest[at] = std::min(closest[at], p.getDistance());
-            Touch& t = touching[at];
-            if (!t.trigger) {
-                Vec3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
-                t.points.push_back({point, normal, float(p.getDistance())});
-            }
+            groups[at].closest = std::min(groups[at].closest, p.getDistance());
+            groupOf[j] = at;
+        }
+        // Each group's points together, in the manifold's order.
+        for (size_t g = firstOfManifold; g < groups.size(); ++g) {
+            Touch& t = groups[g];
+            t.first = uint32_t(points.size());
+            if (!t.trigger)
+                for (int j = 0; j < n; ++j) {
+                    if (groupOf[j] != g) continue;
+                    const btManifoldPoint& p = m->getContactPoint(j);
+                    // Bullet's normal points from body 1 towards body 0; ours from b towards a.
+                    const Vec3 normal = FromBt(p.m_normalWorldOnB);
+                    const Vec3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
+                    points.push_back({point, t.known ? -normal : normal, float(p.getDistance())});
+                }
+            t.count = uint32_t(points.size()) - t.first;
         }
     }
-    // A fixed order, whatever order Bullet keeps its manifolds in (insertion sort: the order
-    // barely changes from step to step, and the closest distances travel with their pairs).
-    for (size_t i = 1; i < touching.size(); ++i)
-        for (size_t j = i; j > 0 && KeyOf(touching[j]) < KeyOf(touching[j - 1]); --j) {
-            std::swap(touching[j], touching[j - 1]);
-            std::swap(closest[j], closest[j - 1]);
+    // A fixed order, whatever order Bullet keeps its manifolds in; a pair seen by several
+    // manifolds keeps their order.
+    // Bullet's manifolds mostly keep their places from step to step: the same keys in the same
+    // order sort the same way as last time.
+    bool sameGroups = groupKeys.size() == groups.size();
+    for (size_t g = 0; sameGroups && g < groups.size(); ++g) sameGroups = groupKeys[g] == groups[g].key;
+    if (!sameGroups) {
+        groupKeys.clear();
+        order.clear();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            groupKeys.push_back(groups[g].key);
+            order.push_back({groups[g].key, uint32_t(g)});
         }
-    // The same pair from several manifolds: one record, points in manifold order.
-    size_t kept = 0;
-    for (size_t i = 0; i < touching.size(); ++i) {
-        if (kept > 0 && KeyOf(touching[kept - 1]) == KeyOf(touching[i])) {
-            Touch& into = touching[kept - 1];
-            into.points.insert(into.points.end(), touching[i].points.begin(), touching[i].points.end());
-            closest[kept - 1] = std::min(closest[kept - 1], closest[i]);
-            continue;
-        }
-        if (kept != i) {
-            std::swap(touching[kept], touching[i]);
-            closest[kept] = closest[i];
-        }
-        ++kept;
+        if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     }
-    ShrinkInto(touching, kept, spareTouches);
-    // Candidates within the margin only count for pairs that were already touching.
-    MarkPresent(touching, previous, wasTouching);
-    kept = 0;
-    for (size_t i = 0; i < touching.size(); ++i)
-        if (closest[i] <= 0 || wasTouching[i]) {
-            if (kept != i) std::swap(touching[kept], touching[i]);
-            ++kept;
+    // One record per pair. Candidates within the margin only count for pairs that were already
+    // touching.
+    size_t before = 0;
+    for (size_t i = 0; i < order.size();) {
+        Touch t = groups[order[i].group];
+        size_t end = i + 1;
+        while (end < order.size() && order[end].key == t.key) ++end;
+        if (end > i + 1) {
+            // Several manifolds: their points one after another.
+            const uint32_t first = uint32_t(points.size());
+            for (size_t k = i; k < end; ++k) {
+                const Touch& g = groups[order[k].group];
+                t.closest = std::min(t.closest, g.closest);
+                for (uint32_t q = 0; q < g.count; ++q) points.push_back(points[g.first + q]);
+            }
+            t.first = first;
+            t.count = uint32_t(points.size()) - first;
         }
-    ShrinkInto(touching, kept, spareTouches);
+        i = end;
+        while (before < previous.size() && previous[before].key < t.key) ++before;
+        t.known = before < previous.size() && previous[before].key == t.key;
+        if (t.closest <= 0 || t.known) touching.push_back(t);
+    }
 }
 
 void PhysicsWorld::Impl::Diff() {
-    ShrinkInto(events, 0, spareEvents);
-    MarkPresent(previous, touching, stillTouching);
-    MarkPresent(touching, previous, wasTouching);
-    auto add = [&](ContactPhase phase, const Touch& t, bool withPoints) {
-        ContactEvent& e = NewEvent();
+    events.clear();
+    size_t now = 0;
+    for (Touch& p : previous) {
+        while (now < touching.size() && touching[now].key < p.key) ++now;
+        p.known = now < touching.size() && touching[now].key == p.key;
+    }
+    auto add = [&](ContactPhase phase, const Touch& t) {
+        ContactEvent& e = events.emplace_back();
         e.phase = phase;
         e.trigger = t.trigger;
-        e.a = t.a;
-        e.b = t.b;
-        if (withPoints) e.contacts.assign(t.points.begin(), t.points.end());
+        e.a = FirstOf(t.key);
+        e.b = SecondOf(t.key);
+        if (phase != ContactPhase::Exit) e.contacts = std::span<const ContactPoint>(points.data() + t.first, t.count);
         e.relativeVelocity = t.relativeVelocity;
     };
-    for (bool triggers : {true, false}) {
-        for (size_t i = 0; i < previous.size(); ++i)
-            if (previous[i].trigger == triggers && !stillTouching[i]) add(ContactPhase::Exit, previous[i], false);
-        for (ContactPhase phase : {ContactPhase::Enter, ContactPhase::Stay})
-            for (size_t i = 0; i < touching.size(); ++i) {
-                const Touch& t = touching[i];
-                if (t.trigger != triggers) continue;
-                if (bool(wasTouching[i]) != (phase == ContactPhase::Stay)) continue;
-                add(phase, t, true);
-            }
+    // Trigger exits, enters, stays, then collision exits, enters, stays; each in key order.
+    // Sorting the current pairs into the four enter / stay lists takes one walk.
+    size_t counts[4] = {0, 0, 0, 0};
+    auto bucket = [](const Touch& t) { return (t.trigger ? 0 : 2) + (t.known ? 1 : 0); };
+    for (const Touch& t : touching) ++counts[bucket(t)];
+    size_t starts[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
+    sorted.resize(touching.size());
+    for (uint32_t i = 0; i < touching.size(); ++i) sorted[starts[bucket(touching[i])]++] = i;
+    size_t from = 0;
+    for (int kind = 0; kind < 2; ++kind) {
+        const bool triggers = kind == 0;
+        for (const Touch& p : previous)
+            if (p.trigger == triggers && !p.known) add(ContactPhase::Exit, p);
+        for (int k = 2 * kind; k < 2 * kind + 2; ++k) {
+            const ContactPhase phase = k % 2 ? ContactPhase::Stay : ContactPhase::Enter;
+            for (size_t end = from + counts[k]; from < end; ++from) add(phase, touching[sorted[from]]);
+        }
     }
 }
 

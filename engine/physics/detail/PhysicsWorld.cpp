@@ -64,7 +64,7 @@ BodyId PhysicsWorld::CreateBody(const BodySettings& settings, const Pose& pose) 
     b->rb->setUserPointer(&b->obj);
     m_impl->world.addRigidBody(b->rb.get(), 1, -1);
     BodyRec& ref = *b;
-    m_impl->bodies.emplace(ref.id, std::move(b));
+    m_impl->bodies.Add(ref.id, std::move(b));
     m_impl->ApplyBodySettings(ref);
     return ref.id;
 }
@@ -79,9 +79,9 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     for (ColliderId c : attached) {
         ColliderRec& rec = m_impl->Collider(c);
         if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
-        m_impl->colliders.erase(c);
+        m_impl->colliders.Erase(c);
     }
-    m_impl->bodies.erase(id);
+    m_impl->bodies.Erase(id);
 }
 
 void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
@@ -102,7 +102,19 @@ const BodySettings& PhysicsWorld::GetBodySettings(BodyId id) const {
 }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
-    return FromBt(ObjectFrame(m_impl->Body(id)));
+    BodyRec& b = m_impl->Body(id);
+    // ObjectFrame(b) piece by piece: its origin is the body frame applied to -com, as Bullet's
+    // transform product works it out.
+    const btTransform& body = b.rb->getWorldTransform();
+    return {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body.getBasis()))};
+}
+
+bool PhysicsWorld::PoseIfMoved(BodyId id, Pose& pose) const {
+    BodyRec& b = m_impl->Body(id);
+    if (!b.activeBeforeStep && !b.rb->isActive()) return false;
+    const btTransform& body = b.rb->getWorldTransform();
+    pose = {FromBt(body(-b.com)), FromBt(b.objectRotation.Of(body.getBasis()))};
+    return true;
 }
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& pose) {
@@ -213,7 +225,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
     c->shape = MakeShape(settings.shape);
     BodyRec* body = settings.body ? &m_impl->Body(settings.body) : nullptr;
     ColliderRec& ref = *c;
-    m_impl->colliders.emplace(ref.id, std::move(c));
+    m_impl->colliders.Add(ref.id, std::move(c));
     if (body && !settings.isTrigger) {
         body->solids.push_back(ref.id);
         m_impl->RebuildCompound(*body);
@@ -254,13 +266,13 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
         m_impl->WakeContacts(*c.object);
         m_impl->world.removeRigidBody(c.object.get());
         if (body) std::erase(body->triggers, id);
-        m_impl->colliders.erase(id);
+        m_impl->colliders.Erase(id);
         return;
     }
     m_impl->WakeContacts(*body->rb);
     std::erase(body->solids, id);
     m_impl->RebuildCompound(*body);  // drops the old compound before the shape goes
-    m_impl->colliders.erase(id);
+    m_impl->colliders.Erase(id);
 }
 
 void PhysicsWorld::SetColliderShape(ColliderId id, const ShapeSettings& shape) {
@@ -313,7 +325,7 @@ const ColliderSettings& PhysicsWorld::GetColliderSettings(ColliderId id) const {
 }
 
 bool PhysicsWorld::HasCollider(ColliderId id) const {
-    return m_impl->colliders.count(id) != 0;
+    return m_impl->colliders.Contains(id);
 }
 
 Pose PhysicsWorld::GetColliderWorldPose(ColliderId id) const {

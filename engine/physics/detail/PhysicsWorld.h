@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -70,7 +71,7 @@ struct ContactEvent {
     ContactPhase phase = ContactPhase::Enter;
     bool trigger = false;
     ColliderId a = 0, b = 0;
-    std::vector<ContactPoint> contacts;  ///< empty for triggers and exits
+    std::span<const ContactPoint> contacts;  ///< empty for triggers and exits; valid until the next Step
     Vec3 relativeVelocity{0, 0, 0};      ///< velocity of b's body minus a's, before the step
 };
 
@@ -105,6 +106,9 @@ public:
     const BodySettings& GetBodySettings(BodyId body) const;
 
     Pose GetPose(BodyId body) const;
+    /// GetPose, unless the body slept through the last step (then its pose is what it was
+    /// before, and this returns false).
+    bool PoseIfMoved(BodyId body, Pose& pose) const;
     /// Puts the body there at once, keeping its velocity (no sweep, no kinematic velocity).
     void Teleport(BodyId body, const Pose& pose);
     /// Kinematic bodies: reach this pose during the next step, pushing what is in the way.

@@ -88,15 +88,15 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 BodyRec& PhysicsWorld::Impl::Body(BodyId id) const {
-    auto it = bodies.find(id);
-    if (it == bodies.end()) throw std::out_of_range("physics: unknown body");
-    return *it->second;
+    BodyRec* b = bodies.Find(id);
+    if (!b) throw std::out_of_range("physics: unknown body");
+    return *b;
 }
 
 ColliderRec& PhysicsWorld::Impl::Collider(ColliderId id) const {
-    auto it = colliders.find(id);
-    if (it == colliders.end()) throw std::out_of_range("physics: unknown collider");
-    return *it->second;
+    ColliderRec* c = colliders.Find(id);
+    if (!c) throw std::out_of_range("physics: unknown collider");
+    return *c;
 }
 
 bool PhysicsWorld::Impl::ShouldPair(const ObjectRec& a, const ObjectRec& b) const {
@@ -248,6 +248,7 @@ void PhysicsWorld::Impl::WakeContacts(const btCollisionObject& object) {
 }
 
 void PhysicsWorld::Impl::SyncTriggers(BodyRec& b) {
+    if (b.triggers.empty()) return;
     const btTransform base = ObjectFrame(b);
     for (ColliderId id : b.triggers) {
         ColliderRec& c = Collider(id);

@@ -201,6 +201,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SupportCase{"MovedDown", [](SceneObject* p) { p->transform().localPosition.y = -3; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// While a body sleeps its transform stays where the world has it; a write to it still moves it.
+TEST_F(SceneTest, SleepingBodyKeepsItsTransformUntilWritten) {
+    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    SceneObject* prop = Make("Prop", {0.3f, 0.5f, 0});
+    Rigidbody* rb = Body(prop);
+    prop->AddComponent<SphereCollider>();
+    Steps(300);
+    ASSERT_TRUE(rb->IsSleeping());
+    const Vec3 resting = prop->transform().position();
+    for (int i = 0; i < 5; ++i) {
+        Steps(1);
+        EXPECT_EQ(prop->transform().position(), resting);
+        EXPECT_EQ(rb->position(), resting);
+    }
+    prop->transform().localPosition = resting + Vec3(2, 3, 0);
+    Steps(1);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(prop->transform().position().y, resting.y + 3);  // falling from the new place
+    EXPECT_NEAR(prop->transform().position().x, resting.x + 2, 1e-4f);
+    Steps(100);
+    EXPECT_NEAR(prop->transform().position().y, resting.y, 1e-2f);
+}
+
 class FastSphere : public SceneTest, public ::testing::WithParamInterface<CollisionDetectionMode> {};
 
 // A 0.1-radius bullet at 40 units/s moves 0.8 per step, four times the wall's thickness.

@@ -1,5 +1,7 @@
 // Enter / stay / exit records of the world wrapper for trigger and collision pairs.
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "WorldFixture.h"
 
@@ -157,6 +159,76 @@ TEST_F(WorldTest, LayersThatDoNotCollideLetBodiesPass) {
     world.Teleport(body, {{0, 0.45f, 0}, Quat(1, 0, 0, 0)});
     world.SetVelocity(body, Vec3(0));
     EXPECT_EQ(StepLog().size(), 1u);
+}
+
+// A crowd that lands at different steps, loses and gains bodies on the way and partly stands
+// in a trigger zone, with compound bodies among them: Bullet's manifolds appear, vanish and move
+// around, yet every step's events keep their documented order and tell one consistent story.
+TEST_F(WorldTest, EventOrderAndPairHistoryHoldWhilePairsComeAndGo) {
+    Static(Box({40, 1, 40}), {0, -0.5f, 0});
+    Static(Box({6, 3, 40}), {-3, 0.5f, 0}, true);
+    std::vector<BodyId> bodies;
+    auto drop = [&](int i) {
+        BodyId b = Body({float(i % 8) * 1.2f - 4.2f, 0.6f + float(i % 5) * 0.7f, float(i / 8) * 1.2f - 3});
+        if (i % 4 == 3) {  // a compound: two boxes side by side
+            Attach(b, Box({0.4f, 0.4f, 0.4f}), {-0.25f, 0, 0});
+            Attach(b, Box({0.4f, 0.4f, 0.4f}), {0.25f, 0, 0});
+        } else {
+            Attach(b, i % 2 ? Sphere(0.3f) : Box({0.5f, 0.5f, 0.5f}));
+        }
+        bodies.push_back(b);
+    };
+    for (int i = 0; i < 40; ++i) drop(i);
+
+    using Key = std::pair<ColliderId, ColliderId>;
+    std::set<std::pair<bool, Key>> touching;  // (trigger, pair), as the events told it
+    int next = 40;
+    for (int step = 0; step < 150; ++step) {
+        if (step % 17 == 5 && bodies.size() > 4) {
+            // One body goes and another lands at once: as many manifolds, other pairs.
+            world.DestroyBody(bodies[size_t(step) % bodies.size()]);
+            bodies.erase(bodies.begin() + std::ptrdiff_t(size_t(step) % bodies.size()));
+            BodyId b = Body({float(step % 7) - 3.f, 0.25f, 9});
+            Attach(b, Box({0.5f, 0.5f, 0.5f}));
+            bodies.push_back(b);
+        }
+        if (step % 13 == 7) drop(next++);
+        const std::set<std::pair<bool, Key>> before = touching;
+        std::set<std::pair<bool, Key>> heard;  // pairs this step says something about
+        int lastRun = -1;
+        Key lastKey{0, 0};
+        for (const ContactEvent& e : world.Step(0.02f)) {
+            const int run = (e.trigger ? 0 : 3) + int(e.phase);  // Enter 0, Stay 1, Exit 2
+            const int order[6] = {1, 2, 0, 4, 5, 3};           // exits first in each half
+            ASSERT_GE(order[run], lastRun) << "step " << step;
+            const Key key{e.a, e.b};
+            ASSERT_LT(e.a, e.b);
+            if (order[run] == lastRun) {
+                ASSERT_LT(lastKey, key) << "step " << step;
+            }
+            lastRun = order[run];
+            lastKey = key;
+            const std::pair<bool, Key> pair{e.trigger, key};
+            heard.insert(pair);
+            switch (e.phase) {
+                case ContactPhase::Enter:
+                    ASSERT_TRUE(touching.insert(pair).second) << "enter twice, step " << step;
+                    break;
+                case ContactPhase::Stay:
+                    ASSERT_TRUE(touching.count(pair)) << "stay without enter, step " << step;
+                    break;
+                case ContactPhase::Exit:
+                    ASSERT_TRUE(touching.erase(pair)) << "exit without enter, step " << step;
+                    break;
+            }
+            const bool points = !e.trigger && e.phase != ContactPhase::Exit;
+            ASSERT_EQ(!e.contacts.empty(), points) << "step " << step;
+            for (const ContactPoint& p : e.contacts) ASSERT_NEAR(glm::length(p.normal), 1, 1e-3f);
+        }
+        // Every pair that was touching hears a stay or an exit, every step.
+        for (const auto& pair : before) ASSERT_TRUE(heard.count(pair)) << "step " << step;
+    }
+    EXPECT_GT(touching.size(), 20u);
 }
 
 }  // namespace
