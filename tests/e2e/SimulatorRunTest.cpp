@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The step and the ramp assets/levels/README.md promises a racer runs up (measured with the
-// raised levels below: up to 0.28 m and 75 degrees), and a ramp it cannot climb.
+// raised levels below and others: up to 0.27 m and 70 degrees), and a ramp it cannot climb.
 constexpr float STEP_CLIMBED = 0.25f;
 constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
 
@@ -362,7 +362,8 @@ TEST_F(SimulatorRun, HelpListsEveryOption) {
 }
 
 // A race neither racer can move on in is ended as stalled, saying where they stand, while a
-// step or ramp a racer climbs is no obstacle: an idle player loses there as anywhere.
+// step or ramp a racer climbs is no obstacle: an idle player loses there as anywhere. A step too
+// high to climb is refused before the race starts, by the level check.
 TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
     struct Case {
         float height, degrees;
@@ -370,7 +371,7 @@ TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
     };
     const Case cases[] = {
         {STEP_CLIMBED, 90, "lost"},
-        {0.5f, 90, "stalled"},
+        {0.5f, 90, "content-error"},
         {1.0f, RAMP_CLIMBED, "lost"},
         {1.0f, RAMP_TOO_STEEP, "stalled"},
     };
@@ -378,8 +379,15 @@ TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
         SCOPED_TRACE(std::to_string(c.height) + " m at " + std::to_string(c.degrees) + " degrees");
         SimRun run = RunSim(
             dir, "--start --seconds 60 --level-file " + Quoted(RaisedLevel(c.height, c.degrees)) + data);
-        ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.summary["outcome"], c.outcome) << run.errors;
+        if (std::string(c.outcome) == "content-error") {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.errors.find("/children/6/children/10: both lanes rise a step of 0.5 m at z 5 onto \"Plateau\""),
+                      std::string::npos)
+                << run.errors;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
         if (std::string(c.outcome) != "stalled") continue;
         EXPECT_EQ(run.summary["phase"], "racing");
         EXPECT_LT(run.summary["seconds"].get<double>(), 30.0) << "noticed well before the limit";
