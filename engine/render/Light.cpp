@@ -1,3 +1,4 @@
+#include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 
 #include "engine/core/Engine.h"

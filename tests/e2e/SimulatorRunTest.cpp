@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
 #include "engine/ui/Button.h"

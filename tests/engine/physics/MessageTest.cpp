@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SceneFixture.h"
+#include "engine/core/Scene.h"
 
 namespace physics_test {
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "SceneFixture.h"
+#include "engine/core/Scene.h"
 
 namespace physics_test {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BonusFixture.h"
+#include "engine/core/Scene.h"
 
 namespace bonus_test {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RacerFixture.h"
+#include "engine/core/Scene.h"
 #include "game/world/World.h"
 
 namespace racer_test {

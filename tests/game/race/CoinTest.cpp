@@ -1,6 +1,7 @@
 // Coins through the physics triggers: a coin touched by either racer counts for the record,
 // sends one analytics event and disappears; the record reaches storage only at a save.
 #include "RaceFixture.h"
+#include "engine/core/Scene.h"
 
 namespace race_test {
 namespace {

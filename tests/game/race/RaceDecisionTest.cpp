@@ -1,6 +1,7 @@
 // The race spine: progress along either lane direction, the once-per-run decision with its tie
 // rule, the fail and finish sequences and what each saves.
 #include "RaceFixture.h"
+#include "engine/core/Scene.h"
 #include "game/world/World.h"
 
 namespace race_test {
