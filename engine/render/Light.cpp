@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 

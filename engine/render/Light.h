@@ -4,9 +4,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-#include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+struct DirectionalLight;
 
 class Light : public Behaviour {
 public:
