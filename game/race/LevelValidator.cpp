@@ -196,8 +196,8 @@ public:
         if (lanes && !m_ground.empty()) {
             // The player runs on past its end marker to the Finish line; the rival stops at its own.
             const float playerEnd = std::isnan(finishZ) ? markers[1]->position().z : finishZ;
-            WalkLane(PLAYER_LANE, markers[0]->position(), playerEnd);
-            WalkLane(OPPONENT_LANE, markers[2]->position(), markers[3]->position().z);
+            WalkLane(PLAYER_LANE, *markers[0], playerEnd);
+            WalkLane(OPPONENT_LANE, *markers[2], markers[3]->position().z);
             ReportSteps();
         }
         return std::move(m_problems);
@@ -253,17 +253,33 @@ private:
     // Walks a lane from `start` to `endZ` the way a racer's feet go: onto the highest ground piece
     // its body meets, down whatever drops away. A rise where one piece gives way to the next (at
     // the edge of a piece's outline) is a step; a rise between two edges is a ramp's slope.
-    void WalkLane(unsigned lane, Vec3 start, float endZ) {
+    void WalkLane(unsigned lane, const engine::Transform& begin, float endZ) {
         constexpr float WALK = 0.25f;   // m between samples along a ramp
         constexpr float EDGE = 0.002f;  // m either side of a piece's edge
         constexpr float SLACK = 0.002f; // m of rounding in a step's height
+        const Vec3 start = begin.position();
         const float length = std::abs(endZ - start.z), dir = endZ >= start.z ? 1.0f : -1.0f;
+        if (!(length <= LevelValidator::MAX_LANE_LENGTH)) {
+            Add(&begin.sceneObject(), std::string(lane == PLAYER_LANE ? "the player's" : "the opponent's") +
+                                          " lane is too long to follow from \"" + begin.sceneObject().name +
+                                          "\" (" + Number(length) + " m; at most " +
+                                          Number(LevelValidator::MAX_LANE_LENGTH) + " m)");
+            return;
+        }
+        // Only the pieces under the lane's line, with where along it each one lies.
+        struct Piece {
+            const GroundBox* box;
+            float zMin, zMax;
+        };
+        std::vector<Piece> pieces;
         std::vector<float> at;  // distances from the start
-        for (float d = 0; d < length; d += WALK) at.push_back(d);
+        const int samples = static_cast<int>(length / WALK);
+        for (int i = 0; i <= samples; ++i) at.push_back(static_cast<float>(i) * WALK);
         at.push_back(length);
         for (const GroundBox& g : m_ground) {
             float zMin = 0, zMax = 0;
             if (!FootprintAlong(g, start.x, zMin, zMax)) continue;
+            pieces.push_back({&g, zMin, zMax});
             for (float edge : {zMin, zMax}) {
                 const float d = (edge - start.z) * dir;
                 if (d <= 0 || d >= length) continue;
@@ -277,7 +293,7 @@ private:
         float feet = start.y, top = 0, previous = -1;
         for (float d : at) {
             const float z = start.z + d * dir;
-            if (const GroundBox* next = Surface(start.x, z, feet, top)) {
+            if (const GroundBox* next = Surface(pieces, start.x, z, feet, top)) {
                 const float rise = top - feet;
                 if (rise > LevelValidator::MAX_STEP_HEIGHT + SLACK && d - previous <= 2 * EDGE + 1e-4f)
                     AddStep(lane, next->box->sceneObject(), z, rise);
@@ -290,10 +306,13 @@ private:
 
     // The ground a racer with its feet at `feet` stands on at (x, z): the highest piece whose top
     // is within the search height and whose underside its body reaches; `top` is that piece's top.
-    const GroundBox* Surface(float x, float z, float feet, float& top) const {
+    template <class Pieces>
+    static const GroundBox* Surface(const Pieces& pieces, float x, float z, float feet, float& top) {
         const GroundBox* best = nullptr;
         const float range = LevelValidator::GROUND_SEARCH_HEIGHT;
-        for (const GroundBox& g : m_ground) {
+        for (const auto& piece : pieces) {
+            if (z < piece.zMin || z > piece.zMax) continue;
+            const GroundBox& g = *piece.box;
             float pieceTop = 0, bottom = 0;
             if (!VerticalSpan(g, x, z, feet + range, feet - range, pieceTop, bottom)) continue;
             if (bottom >= feet + LevelValidator::RACER_HEADROOM) continue;  // overhead

@@ -200,6 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
             "the opponent's lane rises a step of 0.4 m at z 33 onto \"Kerb\"", "/children/12"},
         // As steep as racers run up here (70 degrees over a 1 m rise, played in the simulator).
         Row{"SteepRamp", [](json& l) { RampOntoRaisedEnd(l, 70, 1); }, "", ""},
+        Row{"EndlessLane",
+            [](json& l) {
+                // Refused at once, not followed step by step for a million kilometres.
+                Child(l, "End Player")["position"] = {-1.5, 0, 1e9};
+                Child(l, "Finish")["position"] = {-1.5, 1, 1.1e9};
+                Child(l, "Ground")["position"] = {0, -0.5, 0};
+                Child(l, "Ground")["components"][0]["size"] = {8, 1, 2.4e9};
+            },
+            "the player's lane is too long to follow from \"Begin Player\"", "/children/0"},
         Row{"GroundOverheadIsNoStep",
             [](json& l) {
                 // A bridge over the course, its underside 2 m up: racers run under it.
