@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "support/CountingNew.h"
 

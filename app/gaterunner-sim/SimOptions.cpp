@@ -116,8 +116,9 @@ const char* SimHelpText() {
             t += left + o.help + "\n";
         }
         t +=
-            "A run ends two seconds after the race is decided (so the end window shows), once every timed\n"
-            "screenshot is taken, at a limit, or when the race is stalled: both racers stood still for\n"
+            "A run ends two seconds after the race is decided (so the end window shows; a race begun again\n"
+            "by RESTART or NEXT LEVEL is waited for in turn), once every timed screenshot is taken and no\n"
+            "recorded input is left, at a limit, or when the race is stalled: both racers stood still for\n"
             "several game seconds with the race undecided and no recorded input left. It prints one JSON\n"
             "line: outcome (won, lost, stalled, or running when a limit ended it), level, seconds, frames,\n"
             "coins picked up, both racers' progress, shots fired and the stored player record. Exit code 0;\n"

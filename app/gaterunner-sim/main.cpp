@@ -342,7 +342,11 @@ int main(int argc, char** argv) {
             }
         }
         if (gm && (gm->inputEnabled() || gm->raceFinished)) started = true;
-        if (decidedAt < 0 && RaceOutcome() != "running") decidedAt = now;
+        // A race begun again (RESTART reloads the scene, NEXT LEVEL loads the next) is waited for anew.
+        if (RaceOutcome() == "running")
+            decidedAt = -1;
+        else if (decidedAt < 0)
+            decidedAt = now;
         const bool racing = gm && gm->player && gm->ai && gm->inputEnabled() && !gm->raceFinished;
         stallWatch.Update(racing && !player->InputPending(),
                           racing ? gm->player->transform().position().z : 0,
@@ -374,7 +378,8 @@ int main(int argc, char** argv) {
             engine::Log::Warning("Game time stands (nearly) still; the run stops after " +
                                  std::to_string(engine::Time::unscaledTime()) + " real seconds");
         const bool limit = timeStands || now >= o.seconds || (o.frames > 0 && frame >= o.frames);
-        const bool done = decidedAt >= 0 && now >= decidedAt + AFTER_DECISION && timed.empty();
+        const bool done =
+            decidedAt >= 0 && now >= decidedAt + AFTER_DECISION && timed.empty() && !player->InputPending();
         if (limit || done) break;
     }
     for (const ScreenshotRequest& s : o.screenshots)

@@ -28,10 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/content/FieldCodec.h"
-#include "engine/core/SceneObject.h"
-
 namespace engine {
+
+class ReadContext;
+class SceneObject;
 
 class AssetDatabase {
 public:

@@ -35,15 +35,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Curve.h"
 #include "engine/core/EventList.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
 
 namespace engine {
 
+class Curve;
+struct LayerMask;
 class ReadContext;
 class CloneContext;
 

@@ -5,6 +5,7 @@
 #include "engine/content/Reflect.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 

@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 #include "engine/content/FieldCodec.h"
-#include "engine/core/Scene.h"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include "engine/content/Instantiate.h"
 #include "engine/content/LoadState.h"
 #include "engine/content/Reflect.h"
+#include "engine/core/Layers.h"
 
 #include <algorithm>
 

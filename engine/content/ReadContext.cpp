@@ -5,6 +5,8 @@
 #include "engine/content/ContentLimits.h"
 
 #include "engine/content/LoadState.h"
+#include "engine/core/Curve.h"
+#include "engine/core/Layers.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/LoadState.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "engine/core/RoutineScheduler.h"
-#include "engine/core/Scene.h"
 
 namespace engine {
+
+class Scene;
 
 /// A subsystem's hooks into the frame. Modules run in the order they were created.
 class EngineModule {

@@ -1,3 +1,4 @@
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
 #include <algorithm>

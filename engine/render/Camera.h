@@ -7,9 +7,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/math/Math.h"
-#include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+struct RenderView;
 
 /// Extra buffers a camera asks for; flags combine with | and are tested with &.
 enum class DepthTextureMode : int { None = 0, Depth = 1, DepthNormals = 2 };

@@ -7,10 +7,12 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+class Mesh;
+struct OverlayItem;
+struct WorldText;
 
 class Graphics {
 public:

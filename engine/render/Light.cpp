@@ -1,8 +1,10 @@
+#include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 
 #include "engine/core/EnabledComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 

@@ -6,9 +6,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-#include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+struct DirectionalLight;
 
 class Light : public Behaviour {
 public:

@@ -6,9 +6,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
+
+class Mesh;
 
 class MeshRenderer : public Behaviour {
 public:

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/math/Math.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/TextStyle.h"
 
 namespace engine {
+
+struct Material;
+class Mesh;
 
 /// One mesh drawn at a world matrix. Items without a mesh or a material are skipped.
 struct DrawItem {

@@ -1,3 +1,4 @@
+#include "engine/render/TextStyle.h"
 #include "engine/ui/TextLabel.h"
 
 #include "engine/content/Reflect.h"

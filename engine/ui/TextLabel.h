@@ -10,9 +10,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-#include "engine/render/TextStyle.h"
 
 namespace engine {
+
+struct TextStyle;
 
 template <class T>
 class TypeInfo;

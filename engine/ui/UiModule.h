@@ -15,9 +15,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
-#include "engine/render/RenderTypes.h"
 
 namespace engine {
+
+struct OverlayItem;
+struct WorldText;
 
 class Button;
 class Canvas;

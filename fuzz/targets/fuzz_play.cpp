@@ -2,6 +2,7 @@
 // 90 frames run. Whatever the level holds, the game goes on or refuses it; it never crashes.
 #include "ContentFile.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
 #include "engine/services/KeyValueStore.h"

@@ -28,10 +28,16 @@ std::string Number(float v) {
     return out.str();
 }
 
+// Lengths in messages, to the centimetre.
+std::string Metres(float v) {
+    return Number(std::round(v * 100.0f) / 100.0f);
+}
+
 // A solid box on the Ground layer, as a racer's feet meet it (rotation and scale included).
 struct GroundBox {
     const engine::BoxCollider* box;
     engine::Mat4 worldToLocal;
+    engine::Mat4 localToWorld;
 };
 
 std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
@@ -39,40 +45,72 @@ std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
     for (auto* box : level.GetComponentsInChildren<engine::BoxCollider>()) {
         const SceneObject& o = box->sceneObject();
         if (o.layer != groundLayer || box->isTrigger || !box->IsEnabled()) continue;
-        out.push_back({box, o.transform().worldToLocalMatrix()});
+        out.push_back({box, o.transform().worldToLocalMatrix(), o.transform().localToWorldMatrix()});
     }
     return out;
 }
 
+// Where the vertical line through (x, z) enters (`top`) and leaves (`bottom`) a ground box between
+// the heights `high` and `low`; false when it misses the box there.
+bool VerticalSpan(const GroundBox& g, float x, float z, float high, float low, float& top, float& bottom) {
+    const Vec3 o = Vec3(g.worldToLocal * engine::Vec4(x, high, z, 1));
+    const Vec3 d = Vec3(g.worldToLocal * engine::Vec4(0, -1, 0, 0));
+    const Vec3 lo = g.box->center - g.box->size * 0.5f, hi = g.box->center + g.box->size * 0.5f;
+    float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(d[axis]) < 1e-9f) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    // The line is in world units (the map is affine), so t is the drop from `high`.
+    const float length = high - low;
+    if (leave < 0 || enter > length) return false;
+    top = high - std::max(enter, 0.0f);
+    bottom = high - std::min(leave, length);
+    return true;
+}
+
 // Where a vertical line through `p` enters the top of a ground box, within `range` above or below
-// p.y; nullopt-like NaN when no box lies under it.
+// p.y; NaN when no box lies under it.
 float GroundTop(const std::vector<GroundBox>& boxes, Vec3 p, float range) {
     float best = std::numeric_limits<float>::quiet_NaN();
-    const Vec3 origin(p.x, p.y + range, p.z);
-    const Vec3 down(0, -1, 0);
     for (const GroundBox& g : boxes) {
-        const Vec3 o = Vec3(g.worldToLocal * engine::Vec4(origin, 1));
-        const Vec3 d = Vec3(g.worldToLocal * engine::Vec4(down, 0));
-        const Vec3 lo = g.box->center - g.box->size * 0.5f, hi = g.box->center + g.box->size * 0.5f;
-        float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
-        bool miss = false;
-        for (int axis = 0; axis < 3 && !miss; ++axis) {
-            if (std::abs(d[axis]) < 1e-9f) {
-                miss = o[axis] < lo[axis] || o[axis] > hi[axis];
-                continue;
-            }
-            float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
-            if (t0 > t1) std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-            miss = enter > leave;
-        }
-        // The line is in world units (the map is affine), so t is the drop from the origin.
-        if (miss || leave < 0 || enter > 2 * range) continue;
-        const float top = origin.y - std::max(enter, 0.0f);
+        float top = 0, bottom = 0;
+        if (!VerticalSpan(g, p.x, p.z, p.y + range, p.y - range, top, bottom)) continue;
         if (std::isnan(best) || top > best) best = top;
     }
     return best;
+}
+
+// The z range over which a box lies under the vertical plane x = `x` (where its outline, seen from
+// above, meets that line); false when it lies beside it. The outline is the convex hull of the
+// eight corners, so the ends are where the line crosses the segments between them.
+bool FootprintAlong(const GroundBox& g, float x, float& zMin, float& zMax) {
+    Vec3 corners[8];
+    const Vec3 half = g.box->size * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local = g.box->center + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                i & 4 ? half.z : -half.z);
+        corners[i] = Vec3(g.localToWorld * engine::Vec4(local, 1));
+    }
+    zMin = std::numeric_limits<float>::infinity();
+    zMax = -std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 8; ++i)
+        for (int j = i; j < 8; ++j) {
+            const Vec3 a = corners[i], b = corners[j];
+            if ((a.x - x) * (b.x - x) > 0) continue;
+            float za = a.z, zb = b.z;
+            if (a.x != b.x) za = zb = a.z + (x - a.x) / (b.x - a.x) * (b.z - a.z);
+            zMin = std::min({zMin, za, zb});
+            zMax = std::max({zMax, za, zb});
+        }
+    return zMin <= zMax;
 }
 
 // The index path from the level root down to `o` (empty for the root, or an object outside it).
@@ -154,7 +192,14 @@ public:
             CheckLane("the player's lane", *markers[0], *markers[1]);
             CheckLane("the opponent's lane", *markers[2], *markers[3]);
         }
-        CheckTriggers(lanes ? markers[0] : nullptr, lanes ? markers[1] : nullptr);
+        const float finishZ = CheckTriggers(lanes ? markers[0] : nullptr, lanes ? markers[1] : nullptr);
+        if (lanes && !m_ground.empty()) {
+            // The player runs on past its end marker to the Finish line; the rival stops at its own.
+            const float playerEnd = std::isnan(finishZ) ? markers[1]->position().z : finishZ;
+            WalkLane(PLAYER_LANE, *markers[0], playerEnd);
+            WalkLane(OPPONENT_LANE, *markers[2], markers[3]->position().z);
+            ReportSteps();
+        }
         return std::move(m_problems);
     }
 
@@ -205,8 +250,105 @@ private:
                                            Number(m->position().x) + ", z " + Number(m->position().z) + ")");
     }
 
-    void CheckTriggers(const engine::Transform* playerBegin, const engine::Transform* playerEnd) {
+    // Walks a lane from `start` to `endZ` the way a racer's feet go: onto the highest ground piece
+    // its body meets, down whatever drops away. A rise where one piece gives way to the next (at
+    // the edge of a piece's outline) is a step; a rise between two edges is a ramp's slope.
+    void WalkLane(unsigned lane, const engine::Transform& begin, float endZ) {
+        constexpr float WALK = 0.25f;   // m between samples along a ramp
+        constexpr float EDGE = 0.002f;  // m either side of a piece's edge
+        constexpr float SLACK = 0.002f; // m of rounding in a step's height
+        const Vec3 start = begin.position();
+        const float length = std::abs(endZ - start.z), dir = endZ >= start.z ? 1.0f : -1.0f;
+        if (!(length <= LevelValidator::MAX_LANE_LENGTH)) {
+            Add(&begin.sceneObject(), std::string(lane == PLAYER_LANE ? "the player's" : "the opponent's") +
+                                          " lane is too long to follow from \"" + begin.sceneObject().name +
+                                          "\" (" + Number(length) + " m; at most " +
+                                          Number(LevelValidator::MAX_LANE_LENGTH) + " m)");
+            return;
+        }
+        // Only the pieces under the lane's line, with where along it each one lies.
+        struct Piece {
+            const GroundBox* box;
+            float zMin, zMax;
+        };
+        std::vector<Piece> pieces;
+        std::vector<float> at;  // distances from the start
+        const int samples = static_cast<int>(length / WALK);
+        for (int i = 0; i <= samples; ++i) at.push_back(static_cast<float>(i) * WALK);
+        at.push_back(length);
+        for (const GroundBox& g : m_ground) {
+            float zMin = 0, zMax = 0;
+            if (!FootprintAlong(g, start.x, zMin, zMax)) continue;
+            pieces.push_back({&g, zMin, zMax});
+            for (float edge : {zMin, zMax}) {
+                const float d = (edge - start.z) * dir;
+                if (d <= 0 || d >= length) continue;
+                at.push_back(std::max(d - EDGE, 0.0f));
+                at.push_back(std::min(d + EDGE, length));
+            }
+        }
+        std::sort(at.begin(), at.end());
+
+        // The racer settles onto the ground under its begin marker, then runs.
+        float feet = start.y, top = 0, previous = -1;
+        for (float d : at) {
+            const float z = start.z + d * dir;
+            if (const GroundBox* next = Surface(pieces, start.x, z, feet, top)) {
+                const float rise = top - feet;
+                if (rise > LevelValidator::MAX_STEP_HEIGHT + SLACK && d - previous <= 2 * EDGE + 1e-4f)
+                    AddStep(lane, next->box->sceneObject(), z, rise);
+                feet = top;
+            }
+            // Over a gap the walk keeps the height it had: a racer that jumps it lands as high.
+            previous = d;
+        }
+    }
+
+    // The ground a racer with its feet at `feet` stands on at (x, z): the highest piece whose top
+    // is within the search height and whose underside its body reaches; `top` is that piece's top.
+    template <class Pieces>
+    static const GroundBox* Surface(const Pieces& pieces, float x, float z, float feet, float& top) {
+        const GroundBox* best = nullptr;
+        const float range = LevelValidator::GROUND_SEARCH_HEIGHT;
+        for (const auto& piece : pieces) {
+            if (z < piece.zMin || z > piece.zMax) continue;
+            const GroundBox& g = *piece.box;
+            float pieceTop = 0, bottom = 0;
+            if (!VerticalSpan(g, x, z, feet + range, feet - range, pieceTop, bottom)) continue;
+            if (bottom >= feet + LevelValidator::RACER_HEADROOM) continue;  // overhead
+            if (!best || pieceTop > top) {
+                best = &g;
+                top = pieceTop;
+            }
+        }
+        return best;
+    }
+
+    void AddStep(unsigned lane, const SceneObject& onto, float z, float rise) {
+        for (Step& s : m_steps)
+            if (s.onto == &onto && std::abs(s.z - z) < 0.05f) {
+                s.lanes |= lane;
+                return;
+            }
+        m_steps.push_back({&onto, z, rise, lane});
+    }
+
+    void ReportSteps() {
+        for (const Step& s : m_steps) {
+            const char* lanes = s.lanes == (PLAYER_LANE | OPPONENT_LANE) ? "both lanes rise"
+                                : s.lanes == PLAYER_LANE              ? "the player's lane rises"
+                                                                       : "the opponent's lane rises";
+            Add(s.onto, std::string(lanes) + " a step of " + Metres(s.rise) + " m at z " + Metres(s.z) +
+                            " onto \"" + s.onto->name + "\": racers climb steps of up to " +
+                            Metres(LevelValidator::MAX_STEP_HEIGHT) +
+                            " m (lower it, or lead up to it with a ramp)");
+        }
+    }
+
+    // The z of the Finish trigger past "End Player" (NaN when there is none).
+    float CheckTriggers(const engine::Transform* playerBegin, const engine::Transform* playerEnd) {
         bool finish = false, finishPast = false;
+        float finishZ = std::numeric_limits<float>::quiet_NaN();
         const SceneObject* finishObject = nullptr;
         for (auto* col : m_level.GetComponentsInChildren<engine::Collider>()) {
             const SceneObject& o = col->sceneObject();
@@ -222,21 +364,34 @@ private:
             if (!playerBegin || !playerEnd) continue;
             const float z = o.transform().position().z, b = playerBegin->position().z,
                         e = playerEnd->position().z;
-            if (e > b ? z > e : z < e) finishPast = true;
+            if ((e > b ? z > e : z < e) && !finishPast) {
+                finishPast = true;
+                finishZ = z;
+            }
         }
         if (!finish) {
             Add(&m_level,
                 "no \"Finish\": a trigger collider tagged Finish past \"End Player\" ends the player's run");
-            return;
+            return finishZ;
         }
         if (playerBegin && playerEnd && !finishPast && finishObject)
             Add(finishObject, "the Finish trigger is not past \"End Player\" (z " +
                                   Number(playerEnd->position().z) +
                                   "): the race is decided at the end marker, the run ends at Finish");
+        return finishZ;
     }
+
+    static constexpr unsigned PLAYER_LANE = 1, OPPONENT_LANE = 2;
+    struct Step {
+        const SceneObject* onto;
+        float z;
+        float rise;
+        unsigned lanes;
+    };
 
     const SceneObject& m_level;
     std::vector<GroundBox> m_ground;
+    std::vector<Step> m_steps;
     std::vector<LevelValidator::Problem> m_problems;
 };
 

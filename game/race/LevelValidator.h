@@ -25,6 +25,17 @@ public:
     /// How far above and below a point a ground box's top may be and still count as under it:
     /// raised ground a racer runs up onto, or ground it drops down to.
     static constexpr float GROUND_SEARCH_HEIGHT = 50.0f;
+    /// The highest step a racer runs up, from one ground piece onto the next under its lane. With
+    /// the shipped racers 0.27 m was climbed wherever the step stood; from 0.275 m on, whether a
+    /// racer gets up depends on where its stride meets the edge. A ramp is no step: its top rises
+    /// without a break (racers run up 1 m ramps of 70 degrees).
+    static constexpr float MAX_STEP_HEIGHT = 0.27f;
+    /// The longest lane the step check follows (from its begin marker to its end, the player's
+    /// to the Finish line); a longer one is refused rather than walked.
+    static constexpr float MAX_LANE_LENGTH = 10000.0f;
+    /// A ground piece whose underside is this far or more above a racer's feet is overhead: the
+    /// racer (1.6 m tall) runs under it.
+    static constexpr float RACER_HEADROOM = 1.6f;
 
     struct Problem {
         const engine::SceneObject* object = nullptr;  // at fault; the level root for what is missing

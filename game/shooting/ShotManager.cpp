@@ -1,3 +1,4 @@
+#include "engine/render/Mesh.h"
 #include "game/shooting/ShotManager.h"
 
 #include "engine/anim/Animator.h"

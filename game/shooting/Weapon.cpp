@@ -1,3 +1,4 @@
+#include "engine/core/Scene.h"
 #include "game/shooting/Weapon.h"
 
 #include "engine/content/Instantiate.h"

@@ -11,6 +11,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/HeadlessRunner.h"
+#include "engine/platform/StartScene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiModule.h"
+#include "engine/ui/UiRect.h"
+#include "game/race/GameManager.h"
+#include "game/ui/tovra/TovraWindow.h"
+#include "support/GameDataFolder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The step and the ramp assets/levels/README.md promises a racer runs up (measured with the
-// raised levels below: up to 0.28 m and 75 degrees), and a ramp it cannot climb.
+// raised levels below and others: up to 0.27 m and 70 degrees), and a ramp it cannot climb.
 constexpr float STEP_CLIMBED = 0.25f;
 constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
 
@@ -69,6 +79,38 @@ std::string StoredRecord(const fs::path& data) {
 
 std::string Quoted(const fs::path& p) {
     return "'" + p.string() + "'";
+}
+
+// Where a player taps the game scene's button `name` at the simulator's default screen size once
+// `window` (of the race manager) is fully open; (-1, -1) when a tap there would miss it.
+engine::Vec2 TapPoint(const std::string& name, Tovra::TovraWindow* (*window)(GameManager&)) {
+    test::GameDataFolder fresh;
+    engine::HeadlessRunner runner;
+    if (!engine::LoadStartScene(runner.engine(), "scenes/game.json")) return {-1, -1};
+    runner.Step(1);
+    GameManager* gm = GameManager::instance.get();
+    Tovra::TovraWindow* w = gm ? window(*gm) : nullptr;
+    if (!w) return {-1, -1};
+    w->Open();
+    runner.StepUntil([&] { return w->state() == Tovra::TovraWindowState::Opened; }, 600);
+    runner.Step(1);
+    for (engine::Button* b : runner.scene().FindObjectsOfType<engine::Button>()) {
+        const auto* rect = dynamic_cast<const engine::UiRect*>(&b->transform());
+        if (b->sceneObject().name != name || !rect) continue;
+        const engine::Vec2 centre = rect->ScreenRect().center();
+        if (runner.engine().GetModule<engine::UiModule>().PointerTargetAt(centre) == b) return centre;
+    }
+    return {-1, -1};
+}
+
+// A tap (press, and release on the next frame) at `frame` in a recording's events.
+void AddTap(nlohmann::json& events, int frame, engine::Vec2 at) {
+    for (const char* type : {"down", "up"})
+        events.push_back({{"frame", type[0] == 'd' ? frame : frame + 1},
+                          {"type", type},
+                          {"x", at.x},
+                          {"y", at.y},
+                          {"button", 0}});
 }
 
 class SimulatorRun : public ::testing::Test {
@@ -362,7 +404,8 @@ TEST_F(SimulatorRun, HelpListsEveryOption) {
 }
 
 // A race neither racer can move on in is ended as stalled, saying where they stand, while a
-// step or ramp a racer climbs is no obstacle: an idle player loses there as anywhere.
+// step or ramp a racer climbs is no obstacle: an idle player loses there as anywhere. A step too
+// high to climb is refused before the race starts, by the level check.
 TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
     struct Case {
         float height, degrees;
@@ -370,7 +413,7 @@ TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
     };
     const Case cases[] = {
         {STEP_CLIMBED, 90, "lost"},
-        {0.5f, 90, "stalled"},
+        {0.5f, 90, "content-error"},
         {1.0f, RAMP_CLIMBED, "lost"},
         {1.0f, RAMP_TOO_STEEP, "stalled"},
     };
@@ -378,8 +421,15 @@ TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
         SCOPED_TRACE(std::to_string(c.height) + " m at " + std::to_string(c.degrees) + " degrees");
         SimRun run = RunSim(
             dir, "--start --seconds 60 --level-file " + Quoted(RaisedLevel(c.height, c.degrees)) + data);
-        ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.summary["outcome"], c.outcome) << run.errors;
+        if (std::string(c.outcome) == "content-error") {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.errors.find("/children/6/children/10: both lanes rise a step of 0.5 m at z 5 onto \"Plateau\""),
+                      std::string::npos)
+                << run.errors;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
         if (std::string(c.outcome) != "stalled") continue;
         EXPECT_EQ(run.summary["phase"], "racing");
         EXPECT_LT(run.summary["seconds"].get<double>(), 30.0) << "noticed well before the limit";
@@ -389,6 +439,70 @@ TEST_F(SimulatorRun, ARaceNobodyCanMoveOnInEndsAsStalled) {
             EXPECT_LT(z, 5.0f) << racer << " stands at the foot of the rise";
         }
         EXPECT_NE(run.errors.find("The race is stalled"), std::string::npos) << run.errors;
+    }
+}
+
+// A lost race, RESTART on the fail window, START on the menu of the reloaded scene: the same
+// level is raced again, from the stored record or from the --level-file given, and RESTART has
+// saved the coins the lost run picked up (the fail itself saves nothing).
+TEST_F(SimulatorRun, RestartRacesTheSameLevelAgainAndSavesTheCoins) {
+    const engine::Vec2 restart = TapPoint("Restart Button", [](GameManager& gm) { return gm.failWindow.get(); });
+    const engine::Vec2 start = TapPoint("Start Button", [](GameManager& gm) { return gm.windowMainMenu.get(); });
+    ASSERT_GE(restart.x, 0) << "no RESTART control to tap on the fail window";
+    ASSERT_GE(start.x, 0) << "no START control to tap on the main menu";
+
+    nlohmann::json level = ReadJson(fs::path(GR_ASSETS_DIR) / "levels/level01.json");
+    level["name"] = "Trial Course";
+    WriteJson(dir / "trials/trial.json", level);
+    const std::string file = (dir / "trials/trial.json").string();
+    struct Case {
+        const char* what;
+        std::string levelFile;
+        const char* loaded;  // the level's log name
+    };
+    for (const Case& c : {Case{"the stored level", "", "Level 01"}, Case{"a level file", file, "Trial Course"}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        const std::string levelFile = c.levelFile.empty() ? "" : " --level-file " + Quoted(c.levelFile);
+        // The lost race alone: where it ends, and what it picks up.
+        SimRun once = RunSim(dir, "--start --player idle --record " + Quoted(dir / "once.json") + levelFile + data);
+        ASSERT_EQ(once.exitCode, 0) << once.errors;
+        ASSERT_EQ(once.summary["outcome"], "lost") << once.errors;
+        EXPECT_EQ(StoredRecord(dir / "data"), "") << "a fail saves nothing";
+        const int coins = once.summary["pickedUpCoins"].get<int>();
+        EXPECT_GT(coins, 0);
+
+        // The same start, then RESTART two seconds after the end (the window is open by then)
+        // and START two seconds after that.
+        nlohmann::json rec = ReadJson(dir / "once.json");
+        const int end = rec["frames"].get<int>();
+        rec["level"] = 0;  // as a player starts it: the stored level, or the file
+        rec["frames"] = 0;
+        AddTap(rec["events"], end, restart);
+        AddTap(rec["events"], end + 120, start);
+        WriteJson(dir / "again.json", rec);
+        fs::remove_all(dir / "data");
+        SimRun again = RunSim(dir, "--player replay:" + Quoted(dir / "again.json") + data);
+        ASSERT_EQ(again.exitCode, 0) << again.errors;
+        EXPECT_NE(again.errors.find("Analytics: progression undefined \"Restart Level 1\""), std::string::npos)
+            << again.errors;
+        auto count = [&](const std::string& text) {
+            size_t n = 0;
+            for (size_t at = again.errors.find(text); at != std::string::npos; at = again.errors.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        const size_t loads = count("Level '" + std::string(c.loaded) + "' loaded!");
+        EXPECT_EQ(count("' loaded!"), loads) << "no other level";
+        EXPECT_EQ(loads, 2u) << "loaded once, and again after RESTART, nothing else:\n" << again.errors;
+        EXPECT_EQ(again.summary["outcome"], "lost") << "the second race was run to its end";
+        EXPECT_EQ(again.summary["level"], 1);
+        EXPECT_GT(again.summary["frames"].get<int>(), end + 240);
+        EXPECT_EQ(again.summary.value("levelFile", ""), c.levelFile);
+        EXPECT_EQ(again.summary["pickedUpCoins"], coins) << "the second race counts from 0";
+        EXPECT_EQ(StoredRecord(dir / "data"),
+                  R"({"coins":)" + std::to_string(coins) + R"(,"currentLevel":1})")
+            << "RESTART saved the lost run's coins; the second fail saved nothing";
     }
 }
 

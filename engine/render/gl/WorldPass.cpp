@@ -1,3 +1,4 @@
+#include "engine/render/Material.h"
 #include "engine/render/gl/WorldPass.h"
 
 #include <algorithm>

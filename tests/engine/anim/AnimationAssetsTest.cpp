@@ -9,6 +9,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "support/TempDir.h"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestComponents.h"
+#include "engine/core/Curve.h"
 #include "engine/core/Engine.h"
 
 using namespace engine;

@@ -4,6 +4,7 @@
 #include "TestComponents.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 
 using namespace engine;
 using namespace content_test;

@@ -4,6 +4,7 @@
 #include "TestComponents.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 
 using namespace engine;
 using namespace content_test;

@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include <nlohmann/json.hpp>
+#include "engine/core/Layers.h"
 
 namespace content_test {
 

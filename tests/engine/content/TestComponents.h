@@ -7,6 +7,8 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Reflect.h"
+#include "engine/core/Curve.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 
 namespace content_test {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EventList.h"
+#include "engine/core/Scene.h"
 
 using namespace engine;
 

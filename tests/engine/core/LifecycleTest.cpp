@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "support/Recorder.h"
 
 using engine::Engine;

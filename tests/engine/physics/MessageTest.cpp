@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SceneFixture.h"
+#include "engine/core/Scene.h"
 
 namespace physics_test {
 namespace {
@@ -14,6 +15,10 @@ struct PassCase {
     const char* name;
     Mover mover;
 };
+// A failure names the row.
+void PrintTo(const PassCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PassThroughTrigger : public SceneTest, public ::testing::WithParamInterface<PassCase> {};
 
@@ -137,6 +142,10 @@ struct RestCase {
     const char* name;
     std::function<void(SceneObject*)> addShape;
 };
+// A failure names the row.
+void PrintTo(const RestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RestingBody : public SceneTest, public ::testing::WithParamInterface<RestCase> {};
 
@@ -209,6 +218,10 @@ struct LeaveCase {
     const char* name;
     std::function<void(SceneObject* ball)> leave;
 };
+// A failure names the row.
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LeavingTheWorld : public SceneTest, public ::testing::WithParamInterface<LeaveCase> {};
 

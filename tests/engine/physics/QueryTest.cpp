@@ -6,9 +6,14 @@ namespace physics_test {
 namespace {
 
 struct GroundCase {
+    const char* name;
     float topBelowOrigin;
     bool grounded;
 };
+// A failure names the row.
+void PrintTo(const GroundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GroundingRay : public SceneTest, public ::testing::WithParamInterface<GroundCase> {};
 
@@ -28,7 +33,9 @@ TEST_P(GroundingRay, HitsGroundUpTo085BelowTheOrigin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, GroundingRay,
-                         ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false}));
+                         ::testing::Values(GroundCase{"TopAt084Below", 0.84f, true},
+                                           GroundCase{"TopAt086Below", 0.86f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class LayeredQueries : public SceneTest {
 protected:

@@ -5,15 +5,21 @@
 #include <functional>
 
 #include "SceneFixture.h"
+#include "engine/core/Scene.h"
 
 namespace physics_test {
 namespace {
 
 struct StepCase {
+    const char* name;
     float step;
     float mass;
     float force;
 };
+// A failure names the row.
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ContinuousForce : public SceneTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -40,8 +46,11 @@ TEST_P(ContinuousForce, ActsOverExactlyOneStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rigidbody, ContinuousForce,
-                         ::testing::Values(StepCase{0.02f, 1.f, 500.f}, StepCase{0.004f, 1.f, 500.f},
-                                           StepCase{0.02f, 0.25f, 30.f}, StepCase{0.004f, 3.f, 1200.f}));
+                         ::testing::Values(StepCase{"Step002", 0.02f, 1.f, 500.f},
+                                           StepCase{"Step0004", 0.004f, 1.f, 500.f},
+                                           StepCase{"LightBody", 0.02f, 0.25f, 30.f},
+                                           StepCase{"HeavyBodyShortStep", 0.004f, 3.f, 1200.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, GravityOffKeepsVelocityAndOnPullsDown) {
     Rigidbody* floating = Body(Make("Floating", {0, 0, 0}), false);
@@ -176,6 +185,10 @@ struct SupportCase {
     const char* name;
     std::function<void(SceneObject* platform)> change;
 };
+// A failure names the row.
+void PrintTo(const SupportCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SleepingOnASupport : public SceneTest, public ::testing::WithParamInterface<SupportCase> {};
 
@@ -246,7 +259,11 @@ TEST_P(FastSphere, NeverPassesAThinWall) {
 
 INSTANTIATE_TEST_SUITE_P(Rigidbody, FastSphere,
                          ::testing::Values(CollisionDetectionMode::Discrete,
-                                           CollisionDetectionMode::Continuous));
+                                           CollisionDetectionMode::Continuous),
+                         [](const auto& info) {
+                             return std::string(info.param == CollisionDetectionMode::Discrete ? "Discrete"
+                                                                                                : "Continuous");
+                         });
 
 TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     for (int i = 0; i < 3; ++i) {

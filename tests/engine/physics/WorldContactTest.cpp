@@ -31,6 +31,10 @@ struct PassCase {
     bool colliderOnOffset;  // the moving collider sits away from its body's origin
     bool movingIsTrigger;   // the body carries the trigger, the gate is solid
 };
+// A failure names the row.
+void PrintTo(const PassCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TriggerPass : public WorldTest, public ::testing::WithParamInterface<PassCase> {};
 

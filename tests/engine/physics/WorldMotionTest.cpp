@@ -9,12 +9,18 @@ namespace physics_test {
 namespace {
 
 struct ForceCase {
+    const char* name;
     ForceMode mode;
     float step;
     float mass;
     Vec3 force;
     Vec3 expectedChange;
 };
+
+// A failure names the row.
+void PrintTo(const ForceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ForceModes : public WorldTest, public ::testing::WithParamInterface<ForceCase> {};
 
@@ -36,12 +42,13 @@ TEST_P(ForceModes, ChangeVelocityOnceAndOnlyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     PhysicsWorld, ForceModes,
-    ::testing::Values(ForceCase{ForceMode::Force, 0.02f, 2.f, {0, 0, 100}, {0, 0, 1.f}},
-                      ForceCase{ForceMode::Force, 0.004f, 2.f, {0, 0, 100}, {0, 0, 0.2f}},
-                      ForceCase{ForceMode::Force, 0.02f, 0.5f, {30, 600, 0}, {1.2f, 24.f, 0}},
-                      ForceCase{ForceMode::Acceleration, 0.02f, 4.f, {0, 50, 0}, {0, 1.f, 0}},
-                      ForceCase{ForceMode::Impulse, 0.02f, 4.f, {8, 0, 0}, {2.f, 0, 0}},
-                      ForceCase{ForceMode::VelocityChange, 0.004f, 4.f, {0, 0, -3}, {0, 0, -3.f}}));
+    ::testing::Values(ForceCase{"Force", ForceMode::Force, 0.02f, 2.f, {0, 0, 100}, {0, 0, 1.f}},
+                      ForceCase{"ForceShortStep", ForceMode::Force, 0.004f, 2.f, {0, 0, 100}, {0, 0, 0.2f}},
+                      ForceCase{"ForceLightBody", ForceMode::Force, 0.02f, 0.5f, {30, 600, 0}, {1.2f, 24.f, 0}},
+                      ForceCase{"Acceleration", ForceMode::Acceleration, 0.02f, 4.f, {0, 50, 0}, {0, 1.f, 0}},
+                      ForceCase{"Impulse", ForceMode::Impulse, 0.02f, 4.f, {8, 0, 0}, {2.f, 0, 0}},
+                      ForceCase{"VelocityChange", ForceMode::VelocityChange, 0.004f, 4.f, {0, 0, -3}, {0, 0, -3.f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldTest, GravityOffKeepsVelocityAndGravityOnAccelerates) {
     BodyId floating = Body({0, 0, 0}, Weightless());

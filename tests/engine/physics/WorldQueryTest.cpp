@@ -7,9 +7,14 @@ namespace {
 constexpr uint32_t ALL = 0xffffffffu;
 
 struct GroundRayCase {
+    const char* name;
     float topBelowOrigin;
     bool hits;
 };
+// A failure names the row.
+void PrintTo(const GroundRayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GroundRay : public WorldTest, public ::testing::WithParamInterface<GroundRayCase> {};
 
@@ -27,7 +32,9 @@ TEST_P(GroundRay, ReachesExactlyItsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PhysicsWorld, GroundRay,
-                         ::testing::Values(GroundRayCase{0.84f, true}, GroundRayCase{0.86f, false}));
+                         ::testing::Values(GroundRayCase{"TopAt084Below", 0.84f, true},
+                                           GroundRayCase{"TopAt086Below", 0.86f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldTest, QueriesSkipTriggersAndLayersOutsideTheMask) {
     ColliderId trigger = Static(Box({2, 2, 0.2f}), {0, 0, 2}, true, 0);

@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "engine/render/RenderTypes.h"
 
 namespace render_test {
 namespace {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/render/HeadlessContext.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace render_test {

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "RenderFixture.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTypes.h"
 
 namespace render_test {
 namespace {

@@ -3,6 +3,9 @@
 
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderTypes.h"
 
 namespace render_test {
 namespace {

@@ -84,6 +84,10 @@ struct ReadCase {
     bool accepted;
     Mixed expected;  // starting from Mixed{}
 };
+// A failure names the row.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 Mixed With(auto change) {
     Mixed m;

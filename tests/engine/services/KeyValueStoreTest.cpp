@@ -87,12 +87,25 @@ TEST_P(FailedSaveTest, LeavesThePreviousStoreIntact) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStage, FailedSaveTest,
                          ::testing::Values(AtomicFile::FailPoint::Open, AtomicFile::FailPoint::Write,
-                                           AtomicFile::FailPoint::Sync, AtomicFile::FailPoint::Rename));
+                                           AtomicFile::FailPoint::Sync, AtomicFile::FailPoint::Rename),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case AtomicFile::FailPoint::Open: return std::string("Open");
+                             case AtomicFile::FailPoint::Write: return std::string("Write");
+                             case AtomicFile::FailPoint::Sync: return std::string("Sync");
+                             case AtomicFile::FailPoint::Rename: return std::string("Rename");
+                             default: return std::string("Other");
+                             }
+                         });
 
 struct CorruptCase {
     const char* name;
     std::string contents;
 };
+// A failure names the row.
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CorruptStoreTest : public KeyValueStoreTest, public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -141,6 +154,10 @@ struct FolderCase {
     const char* home;
     std::string expected;
 };
+// A failure names the row.
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DataFolderTest : public ::testing::TestWithParam<FolderCase> {};
 

@@ -1,6 +1,7 @@
 // The canvas drawn through the real renderer into the offscreen target.
 #include <gtest/gtest.h>
 
+#include "engine/core/Scene.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"

@@ -20,6 +20,10 @@ struct LayoutCase {
     Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
     Vec2 expectedMin, expectedSize;
 };
+// A failure names the row.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UiRectLayout : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
 

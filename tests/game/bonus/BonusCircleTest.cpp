@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BonusFixture.h"
+#include "engine/core/Scene.h"
 
 namespace bonus_test {
 namespace {
@@ -46,7 +47,8 @@ TEST_P(Arrangement, EachOfFourNumbersTwiceAndNoEqualNeighboursAllRound) {
     EXPECT_EQ(counts, (std::map<int, int>{{2, 2}, {3, 2}, {5, 2}, {10, 2}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(BonusCircle, Arrangement, ::testing::Values(1, 7, 42, 1234, 99999));
+INSTANTIATE_TEST_SUITE_P(BonusCircle, Arrangement, ::testing::Values(1, 7, 42, 1234, 99999),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 // Arrangements that cannot avoid equal neighbours (a single segment is its own neighbour) keep
 // the search going until its time is spent; it then keeps what the last pass made. The search
@@ -115,10 +117,15 @@ TEST_F(BonusTest, NoBonusDatasBuildsNoPointsAndSaysSoOnce) {
 }
 
 struct AngleCase {
+    const char* name;
     int partCount;
     float angleOffset;
     float step;  // degrees between segments
 };
+// A failure names the row.
+void PrintTo(const AngleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Angles : public BonusTest, public ::testing::WithParamInterface<AngleCase> {};
 
@@ -138,8 +145,10 @@ TEST_P(Angles, SegmentJIsTurnedByJStepsPlusTheOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BonusCircle, Angles,
-                         ::testing::Values(AngleCase{8, 0, 45}, AngleCase{8, 12.5f, 45},
-                                           AngleCase{6, -30, 60}));
+                         ::testing::Values(AngleCase{"EightSegments", 8, 0, 45},
+                                           AngleCase{"EightSegmentsTurned", 8, 12.5f, 45},
+                                           AngleCase{"SixSegmentsTurnedBack", 6, -30, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BonusTest, SpinsEitherWayAboutEquallyOftenAtRotationSpeed) {
     int clockwise = 0, anticlockwise = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "BonusFixture.h"
+#include "engine/core/Scene.h"
 #include "game/bonus/BonusDisc.h"
 #include "game/bonus/BonusDiscFracturePart.h"
 #include "game/world/HitListener.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/services/KeyValueStore.h"
 #include "game/camera/CameraShake.h"
 #include "game/camera/CameraShakeSettings.h"

@@ -18,6 +18,10 @@ struct DirectionCase {
     Vec2 clampedAim;  // aimInput after the next update
     Vec3 local;       // shotDirection before the racer's rotation
 };
+// A failure names the row.
+void PrintTo(const DirectionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AimDirection : public ShooterTest, public ::testing::WithParamInterface<DirectionCase> {};
 
@@ -113,6 +117,10 @@ struct SettleCase {
     int frames;  // of STEP real seconds
     Vec2 expected;
 };
+// A failure names the row.
+void PrintTo(const SettleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AimSettling : public ShooterTest, public ::testing::WithParamInterface<SettleCase> {};
 
@@ -157,6 +165,10 @@ struct SlowMotionCase {
     float y;
     bool slows;
 };
+// A failure names the row.
+void PrintTo(const SlowMotionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AimSlowMotion : public ShooterTest, public ::testing::WithParamInterface<SlowMotionCase> {};
 

@@ -4,15 +4,21 @@
 #include <string>
 
 #include "RacerFixture.h"
+#include "engine/core/Scene.h"
 #include "game/world/World.h"
 
 namespace racer_test {
 namespace {
 
 struct GroundCase {
+    const char* name;
     float height;
     bool grounded;
 };
+// A failure names the row.
+void PrintTo(const GroundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Grounding : public RacerTest, public ::testing::WithParamInterface<GroundCase> {};
 
@@ -32,8 +38,11 @@ TEST_P(Grounding, FollowsTheRayReach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Character, Grounding,
-                         ::testing::Values(GroundCase{0.84f, true}, GroundCase{0.86f, false},
-                                           GroundCase{0.0f, true}, GroundCase{-1.05f, false}));
+                         ::testing::Values(GroundCase{"GroundAt084Below", 0.84f, true},
+                                           GroundCase{"GroundAt086Below", 0.86f, false},
+                                           GroundCase{"OnTheGround", 0.0f, true},
+                                           GroundCase{"BelowTheFallHeight", -1.05f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RacerTest, GroundingIgnoresLayersOutsideTheMask) {
     Character* c = MakeRacer({0, 0.5f, 0});
@@ -93,6 +102,10 @@ struct BrakeCase {
     bool moving;
     float zAfterTenSteps;
 };
+// A failure names the row.
+void PrintTo(const BrakeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Braking : public RacerTest, public ::testing::WithParamInterface<BrakeCase> {};
 

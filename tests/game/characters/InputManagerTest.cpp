@@ -149,6 +149,10 @@ struct DragCase {
     Vec2 travel;  // inches
     Vec2 expected;
 };
+// A failure names the row.
+void PrintTo(const DragCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Drag : public InputTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -241,9 +245,14 @@ TEST_F(InputTest, WithoutARacerThePointerIsStillTracked) {
 }
 
 struct DpiCase {
+    const char* name;
     float screen;
     float expected;
 };
+// A failure names the row.
+void PrintTo(const DpiCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScreenDpi : public RacerTest, public ::testing::WithParamInterface<DpiCase> {
 protected:
@@ -263,9 +272,11 @@ TEST_P(ScreenDpi, IsTakenOnCreationWhenAboveTen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InputManager, ScreenDpi,
-                         ::testing::Values(DpiCase{0, InputManager::DEFAULT_DPI},
-                                           DpiCase{10, InputManager::DEFAULT_DPI}, DpiCase{10.5f, 10.5f},
-                                           DpiCase{326, 326}));
+                         ::testing::Values(DpiCase{"Unknown", 0, InputManager::DEFAULT_DPI},
+                                           DpiCase{"Ten", 10, InputManager::DEFAULT_DPI},
+                                           DpiCase{"JustAboveTen", 10.5f, 10.5f},
+                                           DpiCase{"Phone", 326, 326}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class Sensitivity : public InputTest {
 protected:

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "game/common/tovra/Limit.h"
 #include "game/common/tovra/utils/LoopHelper.h"
 #include "game/common/tovra/utils/TransformExtensions.h"

@@ -3,6 +3,7 @@
 // ends the run as won, with the same record as a plain win whatever points were hit.
 #include "RaceFixture.h"
 #include "engine/core/Curve.h"
+#include "engine/core/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/bonus/BonusCircle.h"
 #include "game/bonus/BonusPoint.h"

@@ -1,6 +1,7 @@
 // Coins through the physics triggers: a coin touched by either racer counts for the record,
 // sends one analytics event and disappears with a pop; the record reaches storage only at a save.
 #include "RaceFixture.h"
+#include "engine/core/Scene.h"
 #include "game/common/PoolInstanceAutoDestroy.h"
 #include "game/common/PoolManager.h"
 #include "game/world/EffectManager.h"

@@ -1,6 +1,7 @@
 // The social-network start-up: initialise then activate, activate at once when already
 // initialised, and the log line when initialisation fails.
 #include "RaceFixture.h"
+#include "engine/core/Scene.h"
 #include "engine/services/SocialSdk.h"
 #include "game/race/FacebookCalls.h"
 

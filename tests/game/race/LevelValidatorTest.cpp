@@ -3,6 +3,7 @@
 // the JSON position of the entry at fault.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +55,36 @@ void Remove(json& level, const std::string& name) {
             return;
         }
     ADD_FAILURE() << "the example has no " << name;
+}
+
+// Adds a ground piece (a copy of the ground box, its visual included) as the last child of the root.
+json& AddPiece(json& level, const std::string& name, std::vector<float> position, std::vector<float> size) {
+    json piece = Child(level, "Ground");
+    piece["name"] = name;
+    piece["position"] = position;
+    piece["components"][0]["size"] = size;
+    piece["children"][0]["scale"] = size;
+    level["children"].push_back(piece);
+    return level["children"].back();
+}
+
+// Shortens the example's ground to z 0..30 and adds a piece after it.
+json& GroundThenPiece(json& level, const std::string& name, std::vector<float> position, std::vector<float> size) {
+    json& g = Child(level, "Ground");
+    g["position"] = {0, -0.5, 15};
+    g["components"][0]["size"] = {8, 1, 30};
+    return AddPiece(level, name, position, size);
+}
+
+// A ramp of `degrees` from the top of the ground at z 30 up onto a block whose top is `rise`
+// higher: a plank 0.2 m thick, turned about x so its top runs from the ground's edge to the block's.
+void RampOntoRaisedEnd(json& level, float degrees, float rise) {
+    const float pi = 3.14159265f, a = degrees * pi / 180, run = rise / std::tan(a);
+    GroundThenPiece(level, "Raised End", {0, rise - 0.5f, 42 + run}, {8, 1, 24});
+    json& ramp = GroundThenPiece(level, "Ramp", {0, 0, 0}, {8, 0.2f, rise / std::sin(a)});
+    // The top's middle less half the thickness along the plank's up direction (0, cos a, -sin a).
+    ramp["position"] = {0, rise / 2 - 0.1f * std::cos(a), 30 + run / 2 + 0.1f * std::sin(a)};
+    ramp["rotation"] = {-degrees, 0, 0};
 }
 
 struct Row {
@@ -150,17 +181,38 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"NoMarker", [](json& l) { Remove(l, "Begin AI"); }, "no direct child named \"Begin AI\"", "/"},
         Row{"RacerWithoutSpeed", [](json& l) { Child(l, "Opponent")["override"][0]["maxMoveSpeed"] = 0; },
             "maxMoveSpeed must be greater than 0", "/children/5"},
-        Row{"EndingOnRaisedGround",
+        // The course climbs a ramp onto a block 1 m high before the end markers.
+        Row{"EndingOnRaisedGround", [](json& l) { RampOntoRaisedEnd(l, 14, 1); }, "", ""},
+        // Steps from the ground onto the next piece at z 30: the highest a racer climbs, and more.
+        Row{"StepJustClimbable", [](json& l) { GroundThenPiece(l, "Step", {0, -0.23f, 42}, {8, 1, 24}); }, "",
+            ""},
+        Row{"StepTooHigh", [](json& l) { GroundThenPiece(l, "Step", {0, -0.22f, 42}, {8, 1, 24}); },
+            "both lanes rise a step of 0.28 m at z 30 onto \"Step\"", "/children/12"},
+        Row{"StepOntoARotatedBox",
             [](json& l) {
-                // The course climbs onto a block 1 m high before the end markers.
-                json& g = Child(l, "Ground");
-                g["position"] = {0, -0.5, 15};
-                g["components"][0]["size"] = {8, 1, 30};
-                json high = g;
-                high["name"] = "Raised End";
-                high["position"] = {0, 0.5, 42};
-                high["components"][0]["size"] = {8, 1, 24};
-                l["children"].push_back(high);
+                // Turned a quarter round the vertical with its sides swapped: the same outline.
+                json& step = GroundThenPiece(l, "Step", {0, -0.1f, 42}, {24, 1, 8});
+                step["rotation"] = {0, 90, 0};
+            },
+            "both lanes rise a step of 0.4 m at z 30 onto \"Step\"", "/children/12"},
+        Row{"StepOnlyOnTheRivalsSide",
+            [](json& l) { AddPiece(l, "Kerb", {2.5, -0.1f, 35}, {3, 1, 4}); },
+            "the opponent's lane rises a step of 0.4 m at z 33 onto \"Kerb\"", "/children/12"},
+        // As steep as racers run up here (70 degrees over a 1 m rise, played in the simulator).
+        Row{"SteepRamp", [](json& l) { RampOntoRaisedEnd(l, 70, 1); }, "", ""},
+        Row{"EndlessLane",
+            [](json& l) {
+                // Refused at once, not followed step by step for a million kilometres.
+                Child(l, "End Player")["position"] = {-1.5, 0, 1e9};
+                Child(l, "Finish")["position"] = {-1.5, 1, 1.1e9};
+                Child(l, "Ground")["position"] = {0, -0.5, 0};
+                Child(l, "Ground")["components"][0]["size"] = {8, 1, 2.4e9};
+            },
+            "the player's lane is too long to follow from \"Begin Player\"", "/children/0"},
+        Row{"GroundOverheadIsNoStep",
+            [](json& l) {
+                // A bridge over the course, its underside 2 m up: racers run under it.
+                AddPiece(l, "Bridge", {0, 2.15f, 20}, {8, 0.3f, 4});
             },
             "", ""},
         Row{"RotatedGround",

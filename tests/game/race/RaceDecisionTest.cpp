@@ -1,6 +1,7 @@
 // The race spine: progress along either lane direction, the once-per-run decision with its tie
 // rule, the fail and finish sequences and what each saves.
 #include "RaceFixture.h"
+#include "engine/core/Scene.h"
 #include "game/world/World.h"
 
 namespace race_test {
@@ -9,11 +10,12 @@ namespace {
 using engine::ProgressionStatus;
 
 struct ProgressCase {
+    const char* name;
     float begin, end, z, expected;
 };
 // Failures name the row, not the bytes of the struct.
 inline void PrintTo(const ProgressCase& c, std::ostream* out) {
-    *out << "markers " << c.begin << ".." << c.end << ", z " << c.z;
+    *out << c.name << ": markers " << c.begin << ".." << c.end << ", z " << c.z;
 }
 
 class Progress : public RaceTest, public ::testing::WithParamInterface<ProgressCase> {};
@@ -29,13 +31,14 @@ TEST_P(Progress, IsTheClampedInverseInterpolationOfWorldZ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GameManager, Progress,
-                         ::testing::Values(ProgressCase{0, 100, 25, 0.25f},     // along +z
-                                           ProgressCase{100, 0, 25, 0.75f},     // along -z
-                                           ProgressCase{0, 100, -5, 0},         // behind the start
-                                           ProgressCase{0, 100, 140, 1},        // past the end
-                                           ProgressCase{-20, -60, -50, 0.75f},  // -z on negative values
-                                           ProgressCase{30, 30, 30, 0},         // equal markers
-                                           ProgressCase{30, 30, 45, 0}));
+                         ::testing::Values(ProgressCase{"AlongPlusZ", 0, 100, 25, 0.25f},
+                                           ProgressCase{"AlongMinusZ", 100, 0, 25, 0.75f},
+                                           ProgressCase{"BehindTheStart", 0, 100, -5, 0},
+                                           ProgressCase{"PastTheEnd", 0, 100, 140, 1},
+                                           ProgressCase{"MinusZOnNegativeValues", -20, -60, -50, 0.75f},
+                                           ProgressCase{"EqualMarkers", 30, 30, 30, 0},
+                                           ProgressCase{"EqualMarkersPastThem", 30, 30, 45, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RaceTest, MissingRacerHasNoProgress) {
     AddLevel("Level 1");

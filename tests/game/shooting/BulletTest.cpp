@@ -30,6 +30,10 @@ struct TurnCase {
     Vec3 velocity;
     bool turns;
 };
+// A failure names the row.
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BulletTurnTest : public ShootingTest, public ::testing::WithParamInterface<TurnCase> {};
 
@@ -68,6 +72,10 @@ struct ImpactCase {
     Target target;
     int directHits;  // events the struck listener fires
 };
+// A failure names the row.
+void PrintTo(const ImpactCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BulletImpactTest : public ShootingTest, public ::testing::WithParamInterface<ImpactCase> {};
 

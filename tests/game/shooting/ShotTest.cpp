@@ -20,6 +20,10 @@ struct LaunchCase {
     float timeScale;
     Vec3 localDirection;  // the launch force over shotForce, in the racer's axes
 };
+// A failure names the row.
+void PrintTo(const LaunchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ShotLaunchTest : public ShootingTest, public ::testing::WithParamInterface<LaunchCase> {};
 

@@ -37,9 +37,14 @@ void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
 }
 
 struct TimeCase {
+    const char* name;
     float timeScale;
     float fixedStep;
 };
+// A failure names the row.
+void PrintTo(const TimeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TrajectoryTimeTest : public ShootingTest, public ::testing::WithParamInterface<TimeCase> {};
 
@@ -68,7 +73,8 @@ TEST_P(TrajectoryTimeTest, OpenPathIsFiftyClosedFormDotsAtAnyTimeScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TrajectoryTimeTest,
-                         ::testing::Values(TimeCase{1, 0.02f}, TimeCase{0.2f, 0.004f}));
+                         ::testing::Values(TimeCase{"NormalTime", 1, 0.02f}, TimeCase{"SlowMotion", 0.2f, 0.004f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrajectoryTest, GravityTakesOnlyItsVerticalPart) {
     engine::Physics::SetGravity(Vec3(3, -2, 5));
@@ -82,6 +88,10 @@ struct WallCase {
     float faceAfterDot3;  // how far past dot 3 (along z) the wall's face stands
     size_t dotsLeft;
 };
+// A failure names the row.
+void PrintTo(const WallCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TrajectoryWallTest : public TrajectoryTest, public ::testing::WithParamInterface<WallCase> {};
 
@@ -119,6 +129,10 @@ struct IgnoredCase {
     int layer;
     bool trigger;
 };
+// A failure names the row.
+void PrintTo(const IgnoredCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TrajectoryIgnoredTest : public TrajectoryTest, public ::testing::WithParamInterface<IgnoredCase> {};
 

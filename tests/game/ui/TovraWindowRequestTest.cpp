@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "WindowFixture.h"
+#include "engine/core/Scene.h"
 
 namespace uitest {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "engine/core/Scene.h"
 
 namespace uitest {
 namespace {

@@ -2,10 +2,14 @@
 // stay readable on a phone (1080 x 1920 reference).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -173,6 +177,78 @@ TEST(WindowTemplateCounter, CoinCounterCountsAndPulsesInTheShippedLayout) {
     EXPECT_TRUE(counter->scaleAnimator->IsPulsing()) << "the copy's animator, not the template's";
     engine.Step(2, 1.0f / 60);
     EXPECT_EQ(label->text, "3");
+}
+
+// The win and fail windows are compact cards, the same on tall phones and desktops: their pieces
+// (title, message, button) lie inside the card and apart, no gap between them is wider than
+// MAX_GAP, and the card stays on screen and clear of the race HUD still shown above it (the
+// progress bars and the coin counter).
+TEST(EndWindowLayout, ACompactCardBelowTheHudOnPhonesAndDesktops) {
+    constexpr float MAX_GAP = 100;  // canvas units
+    engine::Engine engine;
+    engine::Log::SetEcho(false);
+    auto& db = engine::AssetDatabase::Get();
+    db.SetRoot(GR_ASSETS_DIR);
+    auto rectOf = [](const engine::SceneObject& root, const std::string& path) {
+        const engine::Transform* t = root.transform().FindPath(path);
+        return t ? dynamic_cast<const engine::UiRect&>(*t).CanvasRect() : engine::Rect{};
+    };
+    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
+    };
+    for (const char* file : {"templates/windows/win.json", "templates/windows/fail.json"}) {
+        const engine::SceneObject* tmpl = db.LoadTemplate(file);
+        ASSERT_NE(tmpl, nullptr) << file;
+        for (auto [w, h] : std::array<std::pair<int, int>, 4>{{{1080, 1920}, {720, 1280}, {1920, 1080}, {1080, 2520}}}) {
+            SCOPED_TRACE(std::string(file) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            engine::Screen::SetSize(w, h);
+            auto* screen = engine.scene().CreateObject("Canvas");
+            screen->UseTransform<engine::UiRect>();
+            screen->AddComponent<engine::Canvas>();
+            engine::SceneObject* copy = engine::Instantiate(*tmpl, &screen->transform());
+            engine::SceneObject* progress =
+                engine::Instantiate(*db.LoadTemplate("templates/windows/progress.json"), &screen->transform());
+            engine::SceneObject* gameplay =
+                engine::Instantiate(*db.LoadTemplate("templates/windows/gameplay.json"), &screen->transform());
+            for (engine::SceneObject* o : {copy, progress, gameplay}) o->GetComponent<TovraWindow>()->Open();
+            engine.Step(120, 1.0f / 60);
+
+            const engine::Rect whole = dynamic_cast<engine::UiRect&>(copy->transform()).CanvasRect();
+            const engine::Rect card = rectOf(*copy, "Panel");
+            EXPECT_GE(card.min.x, whole.min.x);
+            EXPECT_GE(card.min.y, whole.min.y);
+            EXPECT_LE(card.max().x, whole.max().x);
+            EXPECT_LE(card.max().y, whole.max().y);
+            EXPECT_TRUE(apart(card, rectOf(*progress, "Progress Panel"))) << "under the progress bars";
+            EXPECT_TRUE(apart(card, rectOf(*gameplay, "Coin Panel"))) << "under the coin counter";
+
+            // The pieces from the top down, then the gaps between them and the card's edges.
+            std::vector<std::pair<std::string, engine::Rect>> pieces;
+            for (int i = 0; i < copy->transform().FindPath("Panel")->childCount(); ++i) {
+                engine::Transform* t = copy->transform().FindPath("Panel")->GetChild(i);
+                pieces.emplace_back(t->sceneObject().name, dynamic_cast<engine::UiRect&>(*t).CanvasRect());
+            }
+            ASSERT_EQ(pieces.size(), 3u);
+            std::sort(pieces.begin(), pieces.end(),
+                      [](const auto& a, const auto& b) { return a.second.max().y > b.second.max().y; });
+            float above = card.max().y;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const auto& [name, r] = pieces[i];
+                EXPECT_GE(r.min.x, card.min.x) << name;
+                EXPECT_LE(r.max().x, card.max().x) << name;
+                EXPECT_GE(r.min.y, card.min.y) << name;
+                EXPECT_LE(r.max().y, card.max().y) << name;
+                for (size_t j = i + 1; j < pieces.size(); ++j)
+                    EXPECT_TRUE(apart(r, pieces[j].second)) << name << " overlaps " << pieces[j].first;
+                EXPECT_LE(above - r.max().y, MAX_GAP) << "empty space above " << name;
+                above = r.min.y;
+            }
+            EXPECT_LE(above - card.min.y, MAX_GAP) << "empty space at the bottom";
+            engine::Destroy(screen);
+            engine.Step(1, 1.0f / 60);
+        }
+    }
+    engine::Screen::SetSize(1080, 1920);
 }
 
 }  // namespace
