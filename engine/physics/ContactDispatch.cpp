@@ -50,6 +50,7 @@ void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
     // walking on from the last one, and from the start again when a run begins.
     size_t cursor = 0;
     std::pair<ColliderId, ColliderId> last{0, 0};
+    bool noted = true;  // m_listenBits still exact
     for (const ContactEvent& e : events) {
         const auto key = std::pair(e.a, e.b);
         if (key < last) cursor = 0;
@@ -58,6 +59,10 @@ void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
         const auto at = m_entered.begin() + std::ptrdiff_t(cursor);
         const bool entered = at != m_entered.end() && *at == key;
         if (e.phase != ContactPhase::Enter && !entered) continue;
+        const unsigned bit = MessageBit(e);
+        // A stay that nobody takes changes nothing.
+        if (e.phase == ContactPhase::Stay && noted && !((NotedListeners(e.a) | NotedListeners(e.b)) & bit))
+            continue;
         const Entry* ea = Lookup(e.a);
         const Entry* eb = Lookup(e.b);
         if (e.phase == ContactPhase::Exit) {
@@ -69,10 +74,10 @@ void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
         if (!ea || !eb) continue;
         // Most contacts reach only objects where nothing listens (ground, walls, props): those
         // cost these tests and nothing else.
-        const unsigned bit = MessageBit(e);
         if (!Listens(*ea, bit) && !Listens(*eb, bit)) continue;
         Ref<Collider> a = ea->collider.get(), b = eb->collider.get();
         if (!a || !b) continue;
+        noted = false;  // handlers may wake behaviours that take more messages
         Send(*a, *b, e, false);
         if (a && b) Send(*b, *a, e, true);
     }

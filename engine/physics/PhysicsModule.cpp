@@ -64,6 +64,7 @@ void PhysicsModule::FreshWorldIfEmpty() {
     m_world = std::make_unique<detail::PhysicsWorld>();
     m_byId.clear();
     m_entryById.clear();
+    m_listenBits.clear();
     m_retiring.clear();
     m_entered.clear();
     ApplyGlobals();
@@ -311,6 +312,13 @@ void PhysicsModule::SyncBodies() {
 }
 
 
+void PhysicsModule::NoteListeners(const Collider& c, const Rigidbody* body) {
+    unsigned bits = c.sceneObject().contactMessages();
+    if (body) bits |= body->sceneObject().contactMessages();
+    if (c.m_id >= m_listenBits.size()) m_listenBits.resize(size_t(c.m_id) + 1, Behaviour::AllContactMessages);
+    m_listenBits[c.m_id] = bits;
+}
+
 void PhysicsModule::SyncColliders() {
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i].get();
@@ -325,8 +333,10 @@ void PhysicsModule::SyncColliders() {
         if (!SameKind(now, applied) || rb != c->m_body.get()) {
             RemoveFromWorld(*c);
             AddToWorld(*c);
+            NoteListeners(*c, c->m_body.get());
             continue;
         }
+        NoteListeners(*c, rb);
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
         // The pose is worked out again only when one of its inputs changed.

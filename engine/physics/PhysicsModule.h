@@ -73,6 +73,11 @@ private:
     void Deliver(const std::vector<detail::ContactEvent>& events);
     /// Whether a behaviour on the collider's object or its body's object takes the message.
     static bool Listens(const Entry& side, unsigned messageBit);
+    /// Notes what Listens would say for every message, as of now (see m_listenBits).
+    void NoteListeners(const Collider& c, const Rigidbody* body);
+    unsigned NotedListeners(detail::ColliderId id) const {
+        return id < m_listenBits.size() ? m_listenBits[id] : Behaviour::AllContactMessages;
+    }
     const Entry* Lookup(detail::ColliderId id) const {
         return id < m_entryById.size() ? m_entryById[id] : nullptr;
     }
@@ -104,6 +109,10 @@ private:
     std::unordered_map<detail::ColliderId, Entry> m_byId;
     // The entries of m_byId by id, found in one load (ids are small and only grow in a world).
     std::vector<Entry*> m_entryById;
+    // Per collider id, the contact messages its objects took at the last sync (all when not
+    // known). Objects only ever take more, and only game code makes them: until the first
+    // handler of a delivery runs, these are exact, and a stay nobody takes costs two loads.
+    std::vector<unsigned> m_listenBits;
     std::vector<detail::ColliderId> m_retiring;  // left the world since the last step began
     std::vector<detail::ColliderId> m_retired;   // m_retiring as the step began (kept for its capacity)
     // Pairs whose enter was delivered, sorted; a vector so that a steady world allocates nothing.

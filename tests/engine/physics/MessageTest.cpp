@@ -303,6 +303,35 @@ TEST_F(SceneTest, DisabledBehavioursStillHearPhysicsMessages) {
     EXPECT_EQ(log, std::vector<std::string>{"Zone: TriggerEnter Ball"});
 }
 
+// A handler that gives another object a listener: that object hears the rest of the same
+// step's messages (here its resting contact's stay, which comes after the trigger's enter).
+class Recruiter : public Behaviour {
+public:
+    SceneObject* recruit = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider&) override { recruit->AddComponent<Recorder>()->log = log; }
+};
+
+TEST_F(SceneTest, ListenerAddedByAHandlerHearsTheRestOfTheStep) {
+    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    SceneObject* ball = Make("Ball", {0, 0.5f, 0});
+    Body(ball);
+    ball->AddComponent<SphereCollider>();
+    SceneObject* zone = Make("Zone", {20, 0, 0});
+    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    Recruiter* recruiter = zone->AddComponent<Recruiter>();
+    recruiter->recruit = ball;
+    recruiter->log = &log;
+    SceneObject* visitor = Make("Visitor", {20, 5, 0});
+    Body(visitor, false);
+    visitor->AddComponent<SphereCollider>()->radius = 0.2f;
+    Steps(20);  // the ball rests on the floor, and nobody listens yet
+    ASSERT_TRUE(log.empty());
+    visitor->transform().localPosition = {20, 0, 0};
+    Steps(1);
+    EXPECT_EQ(log, std::vector<std::string>{"Ball: CollisionStay Floor"});
+}
+
 // A behaviour that says which contact messages it takes hears only those; the others on the
 // same contact (here on the rigidbody's object above the collider) still hear everything.
 class EnterOnlyRecorder : public Recorder {
