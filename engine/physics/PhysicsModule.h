@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/detail/PhysicsWorld.h"
