@@ -53,7 +53,8 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
 
     for (auto& c : src.components()) {
         if (c.get() == &st || !c->IsAlive()) continue;
-        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(*c)));
+        const Component& comp = *c;
+        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(comp)));
         if (!info || !info->create) {
             Log::Warning("Instantiate: a component of '" + src.name + "' is of an unregistered class and is not copied");
             continue;

@@ -73,7 +73,8 @@ Component* ComponentFor(ReadContext& ctx, SceneObject& obj, const ClassInfo& inf
     if (info.type == typeid(Transform)) return &obj.transform();
     if (info.IsTransform()) {
         if (info.is(&obj.transform())) return &obj.transform();  // already replaced (override)
-        if (typeid(obj.transform()) != typeid(Transform)) {
+        const Transform& current = obj.transform();
+        if (typeid(current) != typeid(Transform)) {
             auto s = ctx.Enter("type");
             ctx.Expected(typeValue, "at most one transform component per object");
             return nullptr;

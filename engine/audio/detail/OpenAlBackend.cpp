@@ -86,6 +86,7 @@ public:
         render(m_device, stereo, frames);
         return true;
 #else
+        (void)m_loopback;
         (void)stereo;
         (void)frames;
         return false;
