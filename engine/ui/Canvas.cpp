@@ -20,9 +20,10 @@ bool Canvas::isRootCanvas() const {
     return rootCanvas() == this;
 }
 
-float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
+float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match, float matchWhenWider) {
     if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.0f;
-    const float m = Clamp01(match);
+    const bool wider = screen.x * reference.y > screen.y * reference.x;
+    const float m = Clamp01(wider && matchWhenWider >= 0 ? matchWhenWider : match);
     // Blending the logarithms keeps the result between the two ratios for any aspect.
     const float logW = std::log2(screen.x / reference.x);
     const float logH = std::log2(screen.y / reference.y);
@@ -32,7 +33,7 @@ float Canvas::ScaleFor(Vec2 screen, Vec2 reference, float match) {
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
     return ScaleFor(Vec2(Screen::width(), Screen::height()), root->referenceResolution,
-                    root->matchWidthOrHeight);
+                    root->matchWidthOrHeight, root->matchWhenWider);
 }
 
 Vec2 Canvas::canvasSize() const {
@@ -57,6 +58,7 @@ void Canvas::Reflect(TypeInfo<Canvas>& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("matchWhenWider", &Canvas::matchWhenWider)
         .Field("sortingOrder", &Canvas::sortingOrder);
 }
 

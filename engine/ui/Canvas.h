@@ -3,7 +3,10 @@
 // A canvas lays its tree out at `referenceResolution` (1080 x 1920 portrait by default) and
 // scales it to the screen by one factor, the geometric blend of the width and height ratios:
 //   scale = (screenW / refW)^(1 - matchWidthOrHeight) * (screenH / refH)^matchWidthOrHeight
-// so 0 fits the width, 1 fits the height, 0.5 (the default) sits between. The canvas's own
+// so 0 fits the width, 1 fits the height, 0.5 (the default) sits between. On a screen wider than
+// the reference's aspect, `matchWhenWider` takes the place of matchWidthOrHeight when it is 0 or
+// more (1: a portrait layout keeps its share of the height on a landscape screen); below 0 (the
+// default) it is not used. Both give the same scale at the reference's aspect. The canvas's own
 // rectangle is then the screen measured in canvas units (screen / scale).
 //
 // A canvas inside another canvas (a window on the screen canvas) uses the root canvas's scale
@@ -28,6 +31,7 @@ public:
     unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
+    float matchWhenWider = -1.0f;
     int sortingOrder = 0;
 
     /// The canvas whose scale this one uses (itself when it is a root).
@@ -36,7 +40,8 @@ public:
     /// Screen pixels per canvas unit for the current screen size.
     float scaleFactor() const;
     /// The scale for a given screen size and settings (see above); 1 for an empty screen.
-    static float ScaleFor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight);
+    static float ScaleFor(Vec2 screenSize, Vec2 referenceResolution, float matchWidthOrHeight,
+                          float matchWhenWider = -1.0f);
     /// The root canvas's size in canvas units (screen / scale).
     Vec2 canvasSize() const;
     /// Drawn and hit: this canvas and every canvas above it enabled, object active.

@@ -16,6 +16,7 @@ struct ScaleCase {
     Vec2 screen;
     float match;
     float expected;
+    float matchWhenWider = -1;
 };
 
 TEST(CanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
@@ -29,10 +30,18 @@ TEST(CanvasScale, BlendsWidthAndHeightRatiosGeometrically) {
         {{1080, 960}, 1.0f, 0.5f},  // ... by height
         {{1080, 960}, 0.5f, std::sqrt(0.5f)},
         {{0, 0}, 0.5f, 1.0f},  // unknown screen
+        // A separate match for screens wider than the reference: a landscape screen is fitted
+        // by its height, portrait ones keep the blend, and the reference aspect agrees with both.
+        {{1920, 1080}, 0.5f, 0.5625f, 1.0f},
+        {{960, 540}, 0.5f, 0.28125f, 1.0f},
+        {{1920, 1080}, 0.5f, 1.0f, -1.0f},
+        {{1080, 2520}, 0.5f, std::sqrt(2520.0f / 1920), 1.0f},
+        {{720, 1280}, 0.5f, 720.0f / 1080, 1.0f},
+        {{1080, 1920}, 0.0f, 1.0f, 1.0f},
     };
     for (const ScaleCase& c : cases)
-        EXPECT_NEAR(Canvas::ScaleFor(c.screen, ref, c.match), c.expected, 1e-5f)
-            << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(Canvas::ScaleFor(c.screen, ref, c.match, c.matchWhenWider), c.expected, 1e-5f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match << " when wider " << c.matchWhenWider;
 }
 
 class CanvasOnSmallScreen : public UiFixture {

@@ -179,76 +179,126 @@ TEST(WindowTemplateCounter, CoinCounterCountsAndPulsesInTheShippedLayout) {
     EXPECT_EQ(label->text, "3");
 }
 
-// The win and fail windows are compact cards, the same on tall phones and desktops: their pieces
-// (title, message, button) lie inside the card and apart, no gap between them is wider than
-// MAX_GAP, and the card stays on screen and clear of the race HUD still shown above it (the
-// progress bars and the coin counter).
-TEST(EndWindowLayout, ACompactCardBelowTheHudOnPhonesAndDesktops) {
-    constexpr float MAX_GAP = 100;  // canvas units
+// The screens every layout is checked on: phones from the reference to a tall one, and desktops.
+constexpr std::array<std::pair<int, int>, 5> SCREENS{{{1080, 1920}, {720, 1280}, {1080, 2520}, {1920, 1080}, {960, 540}}};
+
+// Windows as the game scene holds them: each one its own root canvas under a plain object, so
+// each is scaled by its own canvas settings. Rectangles from different windows are compared in
+// screen pixels.
+class ShippedWindows : public ::testing::Test {
+protected:
     engine::Engine engine;
-    engine::Log::SetEcho(false);
-    auto& db = engine::AssetDatabase::Get();
-    db.SetRoot(GR_ASSETS_DIR);
-    auto rectOf = [](const engine::SceneObject& root, const std::string& path) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    engine::SceneObject* holder = nullptr;
+
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        db.SetRoot(GR_ASSETS_DIR);
+    }
+    void TearDown() override { engine::Screen::SetSize(1080, 1920); }
+
+    // Opens the named windows on a screen of w x h pixels and lets their animations finish.
+    std::vector<engine::SceneObject*> Open(int w, int h, std::initializer_list<const char*> files) {
+        if (holder) engine::Destroy(holder);
+        engine.Step(1, 1.0f / 60);
+        engine::Screen::SetSize(w, h);
+        holder = engine.scene().CreateObject("Windows");
+        std::vector<engine::SceneObject*> out;
+        for (const char* file : files) {
+            const engine::SceneObject* tmpl = db.LoadTemplate(file);
+            EXPECT_NE(tmpl, nullptr) << file;
+            if (!tmpl) return {};
+            out.push_back(engine::Instantiate(*tmpl, &holder->transform()));
+            out.back()->GetComponent<TovraWindow>()->Open();
+        }
+        engine.Step(120, 1.0f / 60);
+        return out;
+    }
+    static const engine::UiRect& At(const engine::SceneObject& root, const std::string& path) {
         const engine::Transform* t = root.transform().FindPath(path);
-        return t ? dynamic_cast<const engine::UiRect&>(*t).CanvasRect() : engine::Rect{};
-    };
-    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        EXPECT_NE(t, nullptr) << path;
+        return dynamic_cast<const engine::UiRect&>(t ? *t : root.transform());
+    }
+    static bool Apart(const engine::Rect& a, const engine::Rect& b) {
         return a.max().x <= b.min.x || b.max().x <= a.min.x || a.max().y <= b.min.y || b.max().y <= a.min.y;
-    };
+    }
+};
+
+// The race HUD (progress bars and coin counter) sits at the top edge on every screen and leaves
+// the middle free: a held racer's gate shows its targets about a third of the way down, so the
+// HUD reaching past TOP_SHARE of the height would hide what there is to shoot. Its pieces stay on
+// screen and apart.
+TEST_F(ShippedWindows, RaceHudKeepsToTheTopEdgeOnPhonesAndDesktops) {
+    constexpr float TOP_SHARE = 0.28f;
+    for (auto [w, h] : SCREENS) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto windows = Open(w, h, {"templates/windows/progress.json", "templates/windows/gameplay.json"});
+        ASSERT_EQ(windows.size(), 2u);
+        const engine::Rect bars = At(*windows[0], "Progress Panel").ScreenRect();
+        const engine::Rect coins = At(*windows[1], "Coin Panel").ScreenRect();
+        for (const engine::Rect& r : {bars, coins}) {
+            EXPECT_GE(r.min.x, 0);
+            EXPECT_LE(r.max().x, w);
+            EXPECT_LE(r.max().y, h);
+            EXPECT_GE(r.min.y, h * (1 - TOP_SHARE)) << "reaches " << (h - r.min.y) / h << " of the height down";
+        }
+        EXPECT_TRUE(Apart(bars, coins));
+    }
+}
+
+// The win and fail windows are compact cards, the same on tall phones and desktops: their pieces
+// (title, message, button) lie inside the card with room between them (at least MIN_GAP, so the
+// message never crowds the button) and no gap wider than MAX_GAP, and the card stays on screen
+// and clear of the race HUD still shown above it (the progress bars and the coin counter).
+TEST_F(ShippedWindows, EndCardsAreCompactAndBelowTheHudOnPhonesAndDesktops) {
+    constexpr float MIN_GAP = 30;   // canvas units
+    constexpr float MAX_GAP = 100;  // canvas units
     for (const char* file : {"templates/windows/win.json", "templates/windows/fail.json"}) {
-        const engine::SceneObject* tmpl = db.LoadTemplate(file);
-        ASSERT_NE(tmpl, nullptr) << file;
-        for (auto [w, h] : std::array<std::pair<int, int>, 4>{{{1080, 1920}, {720, 1280}, {1920, 1080}, {1080, 2520}}}) {
+        for (auto [w, h] : SCREENS) {
             SCOPED_TRACE(std::string(file) + " at " + std::to_string(w) + "x" + std::to_string(h));
-            engine::Screen::SetSize(w, h);
-            auto* screen = engine.scene().CreateObject("Canvas");
-            screen->UseTransform<engine::UiRect>();
-            screen->AddComponent<engine::Canvas>();
-            engine::SceneObject* copy = engine::Instantiate(*tmpl, &screen->transform());
-            engine::SceneObject* progress =
-                engine::Instantiate(*db.LoadTemplate("templates/windows/progress.json"), &screen->transform());
-            engine::SceneObject* gameplay =
-                engine::Instantiate(*db.LoadTemplate("templates/windows/gameplay.json"), &screen->transform());
-            for (engine::SceneObject* o : {copy, progress, gameplay}) o->GetComponent<TovraWindow>()->Open();
-            engine.Step(120, 1.0f / 60);
+            auto windows =
+                Open(w, h, {file, "templates/windows/progress.json", "templates/windows/gameplay.json"});
+            ASSERT_EQ(windows.size(), 3u);
+            engine::SceneObject* copy = windows[0];
 
-            const engine::Rect whole = dynamic_cast<engine::UiRect&>(copy->transform()).CanvasRect();
-            const engine::Rect card = rectOf(*copy, "Panel");
-            EXPECT_GE(card.min.x, whole.min.x);
-            EXPECT_GE(card.min.y, whole.min.y);
-            EXPECT_LE(card.max().x, whole.max().x);
-            EXPECT_LE(card.max().y, whole.max().y);
-            EXPECT_TRUE(apart(card, rectOf(*progress, "Progress Panel"))) << "under the progress bars";
-            EXPECT_TRUE(apart(card, rectOf(*gameplay, "Coin Panel"))) << "under the coin counter";
+            const engine::Rect card = At(*copy, "Panel").ScreenRect();
+            EXPECT_GE(card.min.x, 0);
+            EXPECT_GE(card.min.y, 0);
+            EXPECT_LE(card.max().x, w);
+            EXPECT_LE(card.max().y, h);
+            EXPECT_TRUE(Apart(card, At(*windows[1], "Progress Panel").ScreenRect())) << "under the progress bars";
+            EXPECT_TRUE(Apart(card, At(*windows[2], "Coin Panel").ScreenRect())) << "under the coin counter";
 
-            // The pieces from the top down, then the gaps between them and the card's edges.
+            // The pieces from the top down, then the gaps between them and the card's edges, in
+            // the card's own units.
+            const engine::Rect inCard = At(*copy, "Panel").CanvasRect();
             std::vector<std::pair<std::string, engine::Rect>> pieces;
-            for (int i = 0; i < copy->transform().FindPath("Panel")->childCount(); ++i) {
-                engine::Transform* t = copy->transform().FindPath("Panel")->GetChild(i);
+            const engine::Transform* panel = copy->transform().FindPath("Panel");
+            for (int i = 0; i < panel->childCount(); ++i) {
+                engine::Transform* t = panel->GetChild(i);
                 pieces.emplace_back(t->sceneObject().name, dynamic_cast<engine::UiRect&>(*t).CanvasRect());
             }
             ASSERT_EQ(pieces.size(), 3u);
             std::sort(pieces.begin(), pieces.end(),
                       [](const auto& a, const auto& b) { return a.second.max().y > b.second.max().y; });
-            float above = card.max().y;
+            float above = inCard.max().y;
             for (size_t i = 0; i < pieces.size(); ++i) {
                 const auto& [name, r] = pieces[i];
-                EXPECT_GE(r.min.x, card.min.x) << name;
-                EXPECT_LE(r.max().x, card.max().x) << name;
-                EXPECT_GE(r.min.y, card.min.y) << name;
-                EXPECT_LE(r.max().y, card.max().y) << name;
+                EXPECT_GE(r.min.x, inCard.min.x) << name;
+                EXPECT_LE(r.max().x, inCard.max().x) << name;
+                EXPECT_GE(r.min.y, inCard.min.y) << name;
+                EXPECT_LE(r.max().y, inCard.max().y) << name;
                 for (size_t j = i + 1; j < pieces.size(); ++j)
-                    EXPECT_TRUE(apart(r, pieces[j].second)) << name << " overlaps " << pieces[j].first;
+                    EXPECT_TRUE(Apart(r, pieces[j].second)) << name << " overlaps " << pieces[j].first;
                 EXPECT_LE(above - r.max().y, MAX_GAP) << "empty space above " << name;
+                if (i > 0) {
+                    EXPECT_GE(above - r.max().y, MIN_GAP) << name << " crowds " << pieces[i - 1].first;
+                }
                 above = r.min.y;
             }
-            EXPECT_LE(above - card.min.y, MAX_GAP) << "empty space at the bottom";
-            engine::Destroy(screen);
-            engine.Step(1, 1.0f / 60);
+            EXPECT_LE(above - inCard.min.y, MAX_GAP) << "empty space at the bottom";
         }
     }
-    engine::Screen::SetSize(1080, 1920);
 }
 
 }  // namespace
