@@ -77,8 +77,10 @@ bool WorldPass::Init() {
 
     glGenTextures(1, &m_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16-bit depth: a step is 1/65536 of the light's box, far below the smallest bias (0.0006),
+    // and half the memory of 24 bits to clear, fill and read every frame.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     // Filtering a compare texture gives each lookup a 2x2 weighted test for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -143,7 +145,7 @@ void WorldPass::ResizeShadowMap(int size) {
     if (size == m_shadowSize) return;
     m_shadowSize = size;
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -179,7 +181,8 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+    // The units term counts depth steps: 4 steps of a 24-bit buffer, as the bias was tuned for.
+    glPolygonOffset(2.0f, 4.0f / 256.0f);
     glUseProgram(m_shadowProgram);
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     // Casters outside the light's box cannot reach the map.
