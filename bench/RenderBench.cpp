@@ -5,11 +5,15 @@
 // (the same meshes at the same matrices and colours, seen by the same camera, with the engine's
 // culling and level of detail chosen once) with one instanced draw per mesh, no shadows and no
 // overlay, into the same target with the same read-back. The ratio of the two is what the
-// engine's renderer costs over what the driver needs.
+// engine's renderer costs over what the driver needs; BM_EngineOverFloor draws both in turn in
+// every iteration, so a busy machine slows them alike. The rasteriser's thread count is
+// llvmpipe's LP_NUM_THREADS (every core when unset; 2 is a phone-like figure).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -165,6 +169,151 @@ struct FloorBatch {
     std::vector<FloorInstance> instances;
 };
 
+// The floor's GL objects, built from the frame the engine gathered last.
+class FloorProgram {
+public:
+    ~FloorProgram() {
+        for (auto& [mesh, b] : m_batches) {
+            const GLuint buffers[] = {b.vertices, b.indices, b.instanceBuffer};
+            glDeleteBuffers(3, buffers);
+            glDeleteVertexArrays(1, &b.vao);
+        }
+        if (m_program) glDeleteProgram(m_program);
+        if (m_vs) glDeleteShader(m_vs);
+        if (m_fs) glDeleteShader(m_fs);
+    }
+
+    bool Build(const RenderModule::FrameRecord& frame) {
+        m_view = frame.views.at(0);
+        m_light = frame.light;
+        m_width = frame.width;
+        m_height = frame.height;
+        // The triangles the engine's world pass draws: objects in the view, at the detail their
+        // size on screen asks for, nearest first (chosen once: the scene does not move).
+        const float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+        const Mat4 projection = Renderer::Projection(m_view.fovDeg, aspect, m_view.nearZ, m_view.farZ);
+        m_viewProjection = projection * m_view.view;
+        const float pixelScale = projection[1][1] * static_cast<float>(m_height) * 0.5f;
+        const gl::Frustum frustum(m_viewProjection);
+        struct Chosen {
+            float distance;
+            const Mesh* mesh;
+            FloorInstance instance;
+        };
+        std::vector<Chosen> chosen;
+        for (const DrawItem& item : frame.items) {
+            gl::BoundingSphere local;
+            local.center = item.mesh->GetBounds().Center();
+            for (const Vec3& p : item.mesh->positions)
+                local.radius = std::max(local.radius, Distance(p, local.center));
+            const gl::BoundingSphere bounds = gl::TransformSphere(local, item.matrix);
+            if (!frustum.Intersects(bounds.center, bounds.radius)) continue;
+            const float depth = (m_view.view * Vec4(bounds.center, 1.0f)).z;
+            const Mesh* mesh = item.mesh.get();
+            if (depth > bounds.radius)
+                mesh = gl::MeshForScreenSize(item.mesh, bounds.radius * pixelScale / depth).get();
+            const Color c = item.material->color;
+            chosen.push_back({Distance(Vec3(item.matrix[3]), m_view.position),
+                              mesh,
+                              {item.matrix, Vec4(c.r, c.g, c.b, c.a)}});
+        }
+        std::stable_sort(chosen.begin(), chosen.end(),
+                         [](const Chosen& a, const Chosen& b) { return a.distance < b.distance; });
+        for (const Chosen& c : chosen) m_batches[c.mesh].instances.push_back(c.instance);
+
+        m_vs = CompileShader(GL_VERTEX_SHADER, kFloorVertex);
+        m_fs = CompileShader(GL_FRAGMENT_SHADER, kFloorFragment);
+        m_program = glCreateProgram();
+        glAttachShader(m_program, m_vs);
+        glAttachShader(m_program, m_fs);
+        glLinkProgram(m_program);
+        GLint linked = 0;
+        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
+        if (!m_vs || !m_fs || !linked) return false;
+        for (auto& [mesh, b] : m_batches) {
+            std::vector<float> vertexData;
+            for (size_t i = 0; i < mesh->positions.size(); ++i) {
+                const Vec3 p = mesh->positions[i], n = mesh->normals[i];
+                vertexData.insert(vertexData.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+            }
+            glGenVertexArrays(1, &b.vao);
+            glBindVertexArray(b.vao);
+            glGenBuffers(1, &b.vertices);
+            glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexData.size() * sizeof(float)),
+                         vertexData.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
+            glGenBuffers(1, &b.indices);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
+                         GL_STATIC_DRAW);
+            b.indexCount = static_cast<GLsizei>(mesh->indices.size());
+            glGenBuffers(1, &b.instanceBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
+                         nullptr, GL_STREAM_DRAW);
+            for (GLuint col = 0; col < 5; ++col) {
+                glEnableVertexAttribArray(2 + col);
+                glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(FloorInstance),
+                                      reinterpret_cast<const void*>(static_cast<size_t>(col) * sizeof(Vec4)));
+                glVertexAttribDivisor(2 + col, 1);
+            }
+        }
+        glBindVertexArray(0);
+        return true;
+    }
+
+    // One frame into the renderer's target, read back into `pixels`.
+    void Frame(std::vector<uint8_t>& pixels) {
+        const Vec3 lightColor = Vec3(m_light.color.r, m_light.color.g, m_light.color.b) * m_light.intensity;
+        Renderer::Get().BeginFrame(m_width, m_height);  // binds the same offscreen target
+        glClearColor(m_view.clear.r, m_view.clear.g, m_view.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glUseProgram(m_program);
+        glUniformMatrix4fv(glGetUniformLocation(m_program, "uViewProjection"), 1, GL_FALSE,
+                           &m_viewProjection[0][0]);
+        glUniform3f(glGetUniformLocation(m_program, "uLightDirection"), m_light.direction.x,
+                    m_light.direction.y, m_light.direction.z);
+        glUniform3f(glGetUniformLocation(m_program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
+        glUniform3f(glGetUniformLocation(m_program, "uAmbient"), m_light.ambient.r, m_light.ambient.g,
+                    m_light.ambient.b);
+        for (auto& [mesh, b] : m_batches) {
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+            glBufferSubData(GL_ARRAY_BUFFER, 0,
+                            static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
+                            b.instances.data());
+            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+        int w = 0, h = 0;
+        Renderer::Get().ReadPixels(pixels, w, h);
+    }
+
+    size_t drawCalls() const { return m_batches.size(); }
+
+private:
+    RenderView m_view;
+    DirectionalLight m_light;
+    int m_width = 0, m_height = 0;
+    Mat4 m_viewProjection{1.0f};
+    std::map<const Mesh*, FloorBatch> m_batches;
+    GLuint m_vs = 0, m_fs = 0, m_program = 0;
+};
+
 // state.range(0): samples per pixel of the offscreen target, as for the engine's frame.
 void BM_FloorFrame540x960(benchmark::State& state) {
     HeadlessRunner::Options o;
@@ -177,140 +326,89 @@ void BM_FloorFrame540x960(benchmark::State& state) {
     Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
     BuildScene(runner.scene());
     runner.Step(3);
-    // The same triangles: what the engine gathered for its frame.
-    const RenderModule::FrameRecord& frame = RenderModule::Current()->LastFrame();
-    const RenderView view = frame.views.at(0);
-    const DirectionalLight light = frame.light;
-    const int width = frame.width, height = frame.height;
-    // The triangles the engine's world pass draws: objects in the view, at the detail their size
-    // on screen asks for, nearest first (chosen once: the scene does not move).
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Mat4 projection = Renderer::Projection(view.fovDeg, aspect, view.nearZ, view.farZ);
-    const Mat4 viewProjection = projection * view.view;
-    const float pixelScale = projection[1][1] * static_cast<float>(height) * 0.5f;
-    const gl::Frustum frustum(viewProjection);
-    struct Chosen {
-        float distance;
-        const Mesh* mesh;
-        FloorInstance instance;
-    };
-    std::vector<Chosen> chosen;
-    for (const DrawItem& item : frame.items) {
-        gl::BoundingSphere local;
-        local.center = item.mesh->GetBounds().Center();
-        for (const Vec3& p : item.mesh->positions)
-            local.radius = std::max(local.radius, Distance(p, local.center));
-        const gl::BoundingSphere bounds = gl::TransformSphere(local, item.matrix);
-        if (!frustum.Intersects(bounds.center, bounds.radius)) continue;
-        const float depth = (view.view * Vec4(bounds.center, 1.0f)).z;
-        const Mesh* mesh = item.mesh.get();
-        if (depth > bounds.radius)
-            mesh = gl::MeshForScreenSize(item.mesh, bounds.radius * pixelScale / depth).get();
-        const Color c = item.material->color;
-        chosen.push_back(
-            {Distance(Vec3(item.matrix[3]), view.position), mesh, {item.matrix, Vec4(c.r, c.g, c.b, c.a)}});
-    }
-    std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const Chosen& a, const Chosen& b) { return a.distance < b.distance; });
-    std::map<const Mesh*, FloorBatch> batches;
-    for (const Chosen& c : chosen) batches[c.mesh].instances.push_back(c.instance);
-
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kFloorVertex);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFloorFragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!vs || !fs || !linked) {
-        state.SkipWithError("the floor program's shaders do not build");
-        return;
-    }
-    for (auto& [mesh, b] : batches) {
-        std::vector<float> vertexData;
-        for (size_t i = 0; i < mesh->positions.size(); ++i) {
-            const Vec3 p = mesh->positions[i], n = mesh->normals[i];
-            vertexData.insert(vertexData.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-        }
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexData.size() * sizeof(float)),
-                     vertexData.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        glGenBuffers(1, &b.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
-                     GL_STATIC_DRAW);
-        b.indexCount = static_cast<GLsizei>(mesh->indices.size());
-        glGenBuffers(1, &b.instanceBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
-                     nullptr, GL_STREAM_DRAW);
-        for (GLuint col = 0; col < 5; ++col) {
-            glEnableVertexAttribArray(2 + col);
-            glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(FloorInstance),
-                                  reinterpret_cast<const void*>(static_cast<size_t>(col) * sizeof(Vec4)));
-            glVertexAttribDivisor(2 + col, 1);
-        }
-    }
-    glBindVertexArray(0);
-    const Vec3 lightColor = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
-
     std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
-    for (auto _ : state) {
-        Renderer::Get().BeginFrame(width, height);  // binds the same offscreen target
-        glClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        glUseProgram(program);
-        glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
-                           &viewProjection[0][0]);
-        glUniform3f(glGetUniformLocation(program, "uLightDirection"), light.direction.x, light.direction.y,
-                    light.direction.z);
-        glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
-        glUniform3f(glGetUniformLocation(program, "uAmbient"), light.ambient.r, light.ambient.g,
-                    light.ambient.b);
-        for (auto& [mesh, b] : batches) {
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-            glBufferSubData(GL_ARRAY_BUFFER, 0,
-                            static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
-                            b.instances.data());
-            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(b.instances.size()));
+    {
+        FloorProgram floor;
+        if (!floor.Build(RenderModule::Current()->LastFrame())) {
+            state.SkipWithError("the floor program's shaders do not build");
+            return;
         }
-        glBindVertexArray(0);
-        glUseProgram(0);
-        Renderer::Get().ReadPixels(pixels, w, h);
+        for (auto _ : state) floor.Frame(pixels);
+        state.counters["drawCalls"] = static_cast<double>(floor.drawCalls());
     }
-    for (auto& [mesh, b] : batches) {
-        const GLuint buffers[] = {b.vertices, b.indices, b.instanceBuffer};
-        glDeleteBuffers(3, buffers);
-        glDeleteVertexArrays(1, &b.vao);
-    }
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    state.counters["drawCalls"] = static_cast<double>(batches.size());
     state.counters["samples"] = Renderer::Get().OffscreenSamples();
     Renderer::Get().SetOffscreenSamples(0);
 }
 BENCHMARK(BM_FloorFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
+
+// The engine's frame and the floor's, one after the other in every iteration, so both see the
+// same load on a shared machine. Reported per frame (ms) and as the median of the per-iteration
+// ratios, which a burst of load on the machine shifts far less than either time.
+void BM_EngineOverFloor540x960(benchmark::State& state) {
+    HeadlessRunner::Options o;
+    o.render = true;
+    HeadlessRunner runner(o);
+    if (!runner.rendering()) {
+        state.SkipWithError("no GLES 3 context on this machine");
+        return;
+    }
+    Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
+    BuildScene(runner.scene());
+    runner.Step(3);
+    std::vector<uint8_t> pixels;
+    {
+        FloorProgram floor;
+        if (!floor.Build(RenderModule::Current()->LastFrame())) {
+            state.SkipWithError("the floor program's shaders do not build");
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        // All threads' processor time besides the wall clock: the work a frame takes, which
+        // other programs on the machine change less than how long it waits for a core.
+        auto cpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+        };
+        std::vector<double> ratios, cpuRatios;
+        double engineTotal = 0, floorTotal = 0, engineCpu = 0, floorCpu = 0;
+        int w = 0, h = 0;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            const double c0 = cpuMs();
+            runner.Step(1);
+            Renderer::Get().ReadPixels(pixels, w, h);
+            const auto t1 = Clock::now();
+            const double c1 = cpuMs();
+            floor.Frame(pixels);
+            const auto t2 = Clock::now();
+            const double c2 = cpuMs();
+            const double engineMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            const double floorMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+            engineTotal += engineMs;
+            floorTotal += floorMs;
+            engineCpu += c1 - c0;
+            floorCpu += c2 - c1;
+            ratios.push_back(engineMs / floorMs);
+            cpuRatios.push_back((c1 - c0) / std::max(1e-6, c2 - c1));
+        }
+        auto median = [](std::vector<double>& v) {
+            if (v.empty()) return 0.0;
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        const double n = static_cast<double>(std::max<size_t>(1, ratios.size()));
+        state.counters["engineMs"] = engineTotal / n;
+        state.counters["floorMs"] = floorTotal / n;
+        state.counters["ratio"] = median(ratios);
+        state.counters["engineCpuMs"] = engineCpu / n;
+        state.counters["floorCpuMs"] = floorCpu / n;
+        state.counters["cpuRatio"] = median(cpuRatios);
+    }
+    Renderer::Get().SetOffscreenSamples(0);
+}
+BENCHMARK(BM_EngineOverFloor540x960)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

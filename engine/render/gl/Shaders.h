@@ -29,19 +29,24 @@ void main() {
 }
 )";
 
-inline constexpr const char* WORLD_FS = R"(#version 300 es
+// The world's fragment shader is built in variants, each with only the work its draws need:
+// a software rasteriser runs both sides of every branch (even on a uniform), so a path left
+// in the source costs every fragment. WORLD_FS_HEADER comes first with LIT (lit by the sun,
+// else colour plus emission), SHADOWS (lit surfaces read the shadow map) and FOG (distance fog)
+// defined to 0 or 1, then WORLD_FS.
+inline constexpr const char* WORLD_FS_HEADER = "#version 300 es\n";
+
+inline constexpr const char* WORLD_FS = R"(
 precision highp float;
 precision highp sampler2DShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uLit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-// Fog: the camera's position, (start, 1 / (end - start)) and its colour; a scale of 0 is no fog.
+// Fog: the camera's position, (start, 1 / (end - start)) and its colour.
 uniform vec3 uCameraPosition;
 uniform vec2 uFog;
 uniform vec3 uFogColor;
@@ -52,10 +57,15 @@ out vec4 oColor;
 
 // The distance is taken per fragment: long faces (a course's ground) span the whole fog range.
 vec3 Fogged(vec3 c) {
+#if FOG
     float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) * uFog.y, 0.0, 1.0);
     return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+#else
+    return c;
+#endif
 }
 
+#if LIT && SHADOWS
 float Lit(float nDotL) {
     vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
@@ -69,18 +79,21 @@ float Lit(float nDotL) {
     sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
     return sum * 0.25;
 }
+#endif
 
 void main() {
-    if (uLit == 0) {
-        oColor = vec4(Fogged(uColor.rgb + uEmission), uColor.a);
-        return;
-    }
+#if LIT
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float nDotL = max(dot(n, uToLight), 0.0);
     float light = nDotL;
-    if (uShadows != 0 && nDotL > 0.0) light *= Lit(nDotL);
+#if SHADOWS
+    if (nDotL > 0.0) light *= Lit(nDotL);
+#endif
     oColor = vec4(Fogged(uColor.rgb * (uAmbient + uLightColor * light) + uEmission), uColor.a);
+#else
+    oColor = vec4(Fogged(uColor.rgb + uEmission), uColor.a);
+#endif
 }
 )";
 

@@ -34,27 +34,36 @@ bool Visible(const RenderView& view, int layer) {
 }  // namespace
 
 bool WorldPass::Init() {
-    m_worldProgram = BuildProgram(shaders::WORLD_VS, shaders::WORLD_FS, "world");
+    for (bool lit : {false, true}) {
+        for (bool shadows : {false, true}) {
+            if (shadows && !lit) continue;
+            for (bool fog : {false, true}) {
+                WorldProgram& p = m_worldPrograms[VariantIndex(lit, shadows, fog)];
+                const std::string fragment = std::string(shaders::WORLD_FS_HEADER) + "#define LIT " +
+                                             (lit ? "1" : "0") + "\n#define SHADOWS " + (shadows ? "1" : "0") +
+                                             "\n#define FOG " + (fog ? "1" : "0") + "\n" + shaders::WORLD_FS;
+                p.id = BuildProgram(shaders::WORLD_VS, fragment, "world");
+                if (!p.id) return false;
+                p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+                p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+                p.color = glGetUniformLocation(p.id, "uColor");
+                p.emission = glGetUniformLocation(p.id, "uEmission");
+                p.toLight = glGetUniformLocation(p.id, "uToLight");
+                p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+                p.ambient = glGetUniformLocation(p.id, "uAmbient");
+                p.shadowMap = glGetUniformLocation(p.id, "uShadowMap");
+                p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+                p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
+                p.fog = glGetUniformLocation(p.id, "uFog");
+                p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+            }
+        }
+    }
     m_shadowProgram = BuildProgram(shaders::SHADOW_VS, shaders::SHADOW_FS, "shadow");
     m_textProgram = BuildProgram(shaders::WORLD_TEXT_VS, shaders::WORLD_TEXT_FS, "world text");
     m_skyProgram = BuildProgram(shaders::SKY_VS, shaders::SKY_FS, "sky");
-    if (!m_worldProgram || !m_shadowProgram || !m_textProgram || !m_skyProgram) return false;
+    if (!m_shadowProgram || !m_textProgram || !m_skyProgram) return false;
 
-    const GLuint w = m_worldProgram;
-    m_world.viewProjection = glGetUniformLocation(w, "uViewProjection");
-    m_world.lightViewProjection = glGetUniformLocation(w, "uLightViewProjection");
-    m_world.color = glGetUniformLocation(w, "uColor");
-    m_world.emission = glGetUniformLocation(w, "uEmission");
-    m_world.lit = glGetUniformLocation(w, "uLit");
-    m_world.toLight = glGetUniformLocation(w, "uToLight");
-    m_world.lightColor = glGetUniformLocation(w, "uLightColor");
-    m_world.ambient = glGetUniformLocation(w, "uAmbient");
-    m_world.shadows = glGetUniformLocation(w, "uShadows");
-    m_world.shadowMap = glGetUniformLocation(w, "uShadowMap");
-    m_world.shadowTexel = glGetUniformLocation(w, "uShadowTexel");
-    m_world.cameraPosition = glGetUniformLocation(w, "uCameraPosition");
-    m_world.fog = glGetUniformLocation(w, "uFog");
-    m_world.fogColor = glGetUniformLocation(w, "uFogColor");
     m_sky.forward = glGetUniformLocation(m_skyProgram, "uForward");
     m_sky.right = glGetUniformLocation(m_skyProgram, "uRight");
     m_sky.up = glGetUniformLocation(m_skyProgram, "uUp");
@@ -69,8 +78,10 @@ bool WorldPass::Init() {
 
     glGenTextures(1, &m_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16-bit depth: a step is 1/65536 of the light's box, far below the smallest bias (0.0006),
+    // and half the memory of 24 bits to clear, fill and read every frame.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     // Filtering a compare texture gives each lookup a 2x2 weighted test for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -104,7 +115,12 @@ bool WorldPass::Init() {
 }
 
 void WorldPass::Shutdown() {
-    for (GLuint* p : {&m_worldProgram, &m_shadowProgram, &m_textProgram, &m_skyProgram}) {
+    for (WorldProgram& p : m_worldPrograms) {
+        if (p.id) glDeleteProgram(p.id);
+        p = {};
+    }
+    m_current = nullptr;
+    for (GLuint* p : {&m_shadowProgram, &m_textProgram, &m_skyProgram}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
@@ -130,7 +146,7 @@ void WorldPass::ResizeShadowMap(int size) {
     if (size == m_shadowSize) return;
     m_shadowSize = size;
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -166,7 +182,8 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+    // The units term counts depth steps: 4 steps of a 24-bit buffer, as the bias was tuned for.
+    glPolygonOffset(2.0f, 4.0f / 256.0f);
     glUseProgram(m_shadowProgram);
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
     // Casters outside the light's box cannot reach the map.
@@ -203,10 +220,38 @@ bool WorldPass::DrawInstances(const Batch& b, const Frustum& frustum, MeshCache&
     return true;
 }
 
+const WorldPass::WorldProgram& WorldPass::UseWorldProgram(bool lit) {
+    const int index = VariantIndex(lit, m_frame.shadows, m_frame.fogOn);
+    const WorldProgram& p = m_worldPrograms[index];
+    if (m_current != &p) {
+        glUseProgram(p.id);
+        m_current = &p;
+    }
+    if (!(m_framePrograms & (1u << index))) {
+        SetFrameUniforms(p);
+        m_framePrograms |= 1u << index;
+    }
+    return p;
+}
+
+void WorldPass::SetFrameUniforms(const WorldProgram& p) {
+    const FrameUniforms& f = m_frame;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
+    glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
+    glUniform3f(p.lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
+    glUniform3f(p.ambient, f.ambient.x, f.ambient.y, f.ambient.z);
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(m_shadowSize));
+    glUniform1i(p.shadowMap, 1);
+    glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+    glUniform2f(p.fog, f.fog.x, f.fog.y);
+    glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+}
+
 void WorldPass::SetMaterial(const Material& m) {
-    glUniform4f(m_world.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform3f(m_world.emission, m.emission.r, m.emission.g, m.emission.b);
-    glUniform1i(m_world.lit, m.unlit ? 0 : 1);
+    const WorldProgram& p = UseWorldProgram(!m.unlit);
+    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform3f(p.emission, m.emission.r, m.emission.g, m.emission.b);
 }
 
 void WorldPass::DrawBatch(const Batch& b, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats) {
@@ -235,6 +280,7 @@ void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font
         put(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y);
     }
     glUseProgram(m_textProgram);
+    m_current = nullptr;
     glUniformMatrix4fv(m_textViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     const Color& c = text.style.color;
     glUniform4f(m_textColor, c.r, c.g, c.b, c.a);
@@ -257,6 +303,7 @@ void WorldPass::DrawSky(const RenderView& view, float aspect, Renderer::Stats& s
     const Vec3 right = Vec3(cameraToWorld * Vec4(1, 0, 0, 0)) * (tanHalf * aspect);
     const Vec3 up = Vec3(cameraToWorld * Vec4(0, 1, 0, 0)) * tanHalf;
     glUseProgram(m_skyProgram);
+    m_current = nullptr;
     glUniform3f(m_sky.forward, forward.x, forward.y, forward.z);
     glUniform3f(m_sky.right, right.x, right.y, right.z);
     glUniform3f(m_sky.up, up.x, up.y, up.z);
@@ -380,23 +427,20 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     glClearColor(view.clear.r, view.clear.g, view.clear.b, view.clear.a);
     glClear(view.clearColor ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
 
-    glUseProgram(m_worldProgram);
-    glUniformMatrix4fv(m_world.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(m_world.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    const Vec3 toLight = -Normalize(light.direction);
-    glUniform3f(m_world.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3f(m_world.lightColor, light.color.r * light.intensity, light.color.g * light.intensity,
-                light.color.b * light.intensity);
-    glUniform3f(m_world.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-    glUniform1i(m_world.shadows, shadows ? 1 : 0);
-    glUniform1f(m_world.shadowTexel, 1.0f / static_cast<float>(m_shadowSize));
+    m_frame.viewProjection = viewProjection;
+    m_frame.lightViewProjection = lightViewProjection;
+    m_frame.toLight = -Normalize(light.direction);
+    m_frame.lightColor = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+    m_frame.ambient = Vec3(light.ambient.r, light.ambient.g, light.ambient.b);
+    m_frame.cameraPosition = view.position;
+    m_frame.fogOn = view.fogEnd > view.fogStart;
+    m_frame.fog = Vec2(view.fogStart, m_frame.fogOn ? 1.0f / (view.fogEnd - view.fogStart) : 0.0f);
+    m_frame.fogColor = Vec3(view.clear.r, view.clear.g, view.clear.b);
+    m_frame.shadows = shadows;
+    m_framePrograms = 0;
+    m_current = nullptr;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glUniform1i(m_world.shadowMap, 1);
-    glUniform3f(m_world.cameraPosition, view.position.x, view.position.y, view.position.z);
-    const bool fog = view.fogEnd > view.fogStart;
-    glUniform2f(m_world.fog, view.fogStart, fog ? 1.0f / (view.fogEnd - view.fogStart) : 0.0f);
-    glUniform3f(m_world.fogColor, view.clear.r, view.clear.g, view.clear.b);
 
     int pending = 0;
     for (const Batch& b : opaque) {
@@ -422,7 +466,6 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
                 ++stats.drawCalls;
                 continue;
             }
-            glUseProgram(m_worldProgram);
             const GpuMesh* gpu = meshes.Get(t.item->mesh);
             Batch single{gpu,
                          t.item->material.get(),

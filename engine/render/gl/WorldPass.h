@@ -60,21 +60,41 @@ private:
     /// Draws the batch's instances that touch `frustum`; false when none does (no draw call).
     bool DrawInstances(const Batch& batch, const Frustum& frustum, MeshCache& meshes);
     void DrawBatch(const Batch& batch, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats);
+    /// The world program for these draws, made current with the frame's uniforms set on first use.
+    struct WorldProgram;
+    const WorldProgram& UseWorldProgram(bool lit);
+    void SetFrameUniforms(const WorldProgram& program);
     void SetMaterial(const Material& material);
     void DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas);
     /// The background where no opaque mesh was drawn (view.skyGradient on a clearing view).
     void DrawSky(const RenderView& view, float aspect, Renderer::Stats& stats);
 
-    GLuint m_worldProgram = 0, m_shadowProgram = 0, m_textProgram = 0, m_skyProgram = 0;
+    /// A variant of the world shader and where its uniforms are (-1 for those it does without).
+    struct WorldProgram {
+        GLuint id = 0;
+        GLint viewProjection, lightViewProjection, color, emission, toLight, lightColor, ambient, shadowMap,
+            shadowTexel, cameraPosition, fog, fogColor;
+    };
+    /// Indexed by VariantIndex(lit, shadows, fog); unlit variants ignore shadows.
+    static int VariantIndex(bool lit, bool shadows, bool fog) {
+        return (lit ? 4 : 0) | (lit && shadows ? 2 : 0) | (fog ? 1 : 0);
+    }
+    WorldProgram m_worldPrograms[8]{};
+    // The frame being drawn: what picks the variants and the uniforms each gets once.
+    struct FrameUniforms {
+        Mat4 viewProjection{1.0f}, lightViewProjection{1.0f};
+        Vec3 toLight{0.0f}, lightColor{0.0f}, ambient{0.0f}, cameraPosition{0.0f}, fogColor{0.0f};
+        Vec2 fog{0.0f};
+        bool shadows = false, fogOn = false;
+    } m_frame;
+    unsigned m_framePrograms = 0;  // bit per variant: frame uniforms set
+    const WorldProgram* m_current = nullptr;
+    GLuint m_shadowProgram = 0, m_textProgram = 0, m_skyProgram = 0;
     GLuint m_skyVao = 0;  // no attributes: the sky's vertices come from gl_VertexID
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
     int m_shadowSize = 2048;
     int m_flushTriangles = 0, m_shadowFlushTriangles = 0;
-    struct {
-        GLint viewProjection, lightViewProjection, color, emission, lit, toLight, lightColor, ambient,
-            shadows, shadowMap, shadowTexel, cameraPosition, fog, fogColor;
-    } m_world{};
     struct {
         GLint forward, right, up, horizon, top, topSine;
     } m_sky{};

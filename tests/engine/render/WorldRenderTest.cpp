@@ -228,6 +228,77 @@ TEST_F(WorldRenderTest, ShadowMapSkipsCastersWhoseShadowCannotReachTheView) {
     EXPECT_EQ(Renderer::Get().LastStats().shadowCasters, 0);
 }
 
+// Lit and unlit materials, with and without shadows and fog, use different programs: drawn
+// together (nearest first, so the program changes between draws, and again after the sky),
+// each object looks as it does drawn alone, whatever the frame or view before set up.
+TEST_F(WorldRenderTest, MixedMaterialsInOneFrameLookAsEachDrawnAlone) {
+    auto lit = std::make_shared<Material>();
+    lit->color = Color(0.8f, 0.6f, 0.4f);
+    lit->emission = Color(0.05f, 0, 0);
+    auto glass = std::make_shared<Material>(*lit);
+    glass->color.a = 0.5f;
+    glass->transparent = true;
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(1, 1, 1);
+    DirectionalLight sun;
+    sun.direction = Normalize(Vec3(0.3f, -1, 0.6f));
+    sun.ambient = Color(0.2f, 0.2f, 0.2f);
+    DirectionalLight noShadowSun = sun;
+    noShadowSun.shadows = false;
+    RenderView fogged = View({0, 2, 0}, Normalize(Vec3(0, -0.2f, 1)));
+    fogged.clear = Color(0, 0, 0.6f, 1);
+    fogged.skyGradient = true;
+    fogged.skyColor = Color(0, 0.3f, 0.9f, 1);
+    fogged.fogStart = 4;
+    fogged.fogEnd = 14;
+    RenderView clearSky = fogged;
+    clearSky.fogStart = clearSky.fogEnd = 0;
+    // Nearest first: lit, unlit, lit, unlit, then the ground (shadowed by the boxes) and a
+    // lit transparent box after the sky.
+    const std::vector<DrawItem> items = {
+        Item("cube", lit, {-1.5f, 1, 4}, {0.8f, 0.8f, 0.8f}),
+        Item("cube", Unlit({0.9f, 0.1f, 0.1f}), {0, 1, 6}),
+        Item("cube", lit, {1.5f, 1, 8}, {0.8f, 0.8f, 0.8f}),
+        Item("sphere", Unlit({0.1f, 0.9f, 0.1f}), {-1.2f, 1.5f, 10}),
+        Item("cube", glass, {1.5f, 1.6f, 5}, {0.6f, 0.6f, 0.6f}),
+        Item("plane", ground, {0, 0, 8}, {3, 1, 3})};
+    // Drawn after a frame with the same programs but another camera, light and fog.
+    auto draw = [&](const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& list,
+                    bool sameFrame) {
+        RenderView before = View({1, 3, -2}, Normalize(Vec3(0.1f, -0.3f, 1)));
+        before.fogStart = view.fogStart > 0 ? 1.0f : 0.0f;
+        before.fogEnd = view.fogEnd > 0 ? 30.0f : 0.0f;
+        DirectionalLight otherLight = light;
+        otherLight.direction = Normalize(Vec3(-0.5f, -1, -0.2f));
+        otherLight.intensity = 0.5f;
+        otherLight.ambient = Color(0.4f, 0.1f, 0.1f);
+        Renderer::Get().BeginFrame(W, H);
+        Renderer::Get().DrawWorld(before, otherLight, items);
+        if (!sameFrame) Renderer::Get().BeginFrame(W, H);
+        Renderer::Get().DrawWorld(view, light, list);
+        Capture();
+    };
+    const std::pair<const RenderView*, const DirectionalLight*> frames[] = {
+        {&fogged, &sun}, {&clearSky, &sun}, {&fogged, &noShadowSun}, {&clearSky, &noShadowSun}};
+    for (const auto& [view, light] : frames) {
+        const bool fog = view->fogEnd > view->fogStart;
+        draw(*view, *light, items, false);
+        const std::vector<uint8_t> together = m_pixels;
+        draw(*view, *light, items, true);
+        EXPECT_EQ(m_pixels, together) << "fog " << fog << ", shadows " << light->shadows << ": a second view";
+        const Mat4 vp = Renderer::Projection(60, float(W) / H, view->nearZ, view->farZ) * view->view;
+        for (size_t i = 0; i + 1 < items.size(); ++i) {
+            draw(*view, *light, {items[i], items.back()}, false);
+            const Vec4 c = vp * items[i].matrix[3];
+            const int x = int((c.x / c.w * 0.5f + 0.5f) * W), y = int((c.y / c.w * 0.5f + 0.5f) * H);
+            const size_t at = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_EQ(m_pixels[at + k], together[at + k])
+                    << "object " << i << " channel " << k << ", fog " << fog << ", shadows " << light->shadows;
+        }
+    }
+}
+
 TEST_F(WorldRenderTest, TransparentDrawsBlendAfterOpaqueBackToFront) {
     // Listed first, the transparent quad still blends over the opaque cube behind it.
     const std::vector<DrawItem> overOpaque = {Item("quad", Unlit({1, 0, 0, 0.5f}, true), {0, 0, 4}),
