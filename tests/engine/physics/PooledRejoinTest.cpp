@@ -2,6 +2,7 @@
 // it takes back from its last life must not show: each flight from the same start runs bit for
 // bit like its first, and every object on it gets the same messages in the same order.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "SceneFixture.h"
@@ -129,6 +130,36 @@ TEST_F(PooledRejoinTest, ParkedShotKeepsItsMotionAndTakesItsNewPose) {
     const Vec3 at = body->position();
     Steps(2);
     EXPECT_EQ(body->position(), at);
+}
+
+// What one collider or body leaves behind is taken by the next to join, whatever it is: a
+// solid floor after a trigger, a body of two boxes after one of two far-apart spheres.
+TEST_F(SceneTest, PartsLeftBehindCarryNothingOver) {
+    SceneObject* zone = Make("Zone", {0, 0, 0});
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 1, 4))->isTrigger = true;
+    SceneObject* wide = Make("Wide", {10, 5, 0});
+    Body(wide, false, true);  // kinematic
+    wide->AddComponent<SphereCollider>(Vec3(-3, 0, 0), 0.5f);
+    wide->AddComponent<SphereCollider>(Vec3(3, 0, 0), 0.5f);
+    Steps(1);
+    zone->SetActive(false);
+    wide->SetActive(false);
+    Steps(1);
+
+    SceneObject* floor = Make("Floor", {0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 1, 4));
+    Record(floor);
+    SceneObject* pair = Make("Pair", {0, 2, 0});
+    Rigidbody* body = Body(pair);
+    pair->AddComponent<BoxCollider>(Vec3(-0.25f, 0, 0), Vec3(0.5f));
+    pair->AddComponent<BoxCollider>(Vec3(0.25f, 0, 0), Vec3(0.5f));
+    Steps(100);
+    // Resting on the floor, flat, its boxes' bottoms on the top face.
+    EXPECT_NEAR(body->position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(body->position().x, 0, 1e-3f);
+    EXPECT_NEAR(std::abs(body->rotation().w), 1, 1e-3f);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Floor: CollisionEnter Pair"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Floor: TriggerEnter Pair"), log.end());
 }
 
 }  // namespace
