@@ -269,6 +269,9 @@ void PhysicsModule::AddToWorld(Collider& c) {
     if (found == m_byId.end()) {
         if (m_spareEntries.empty()) {
             found = m_byId.emplace(c.m_id, Entry{}).first;
+            // Room to keep every node once its collider retires.
+            const size_t nodes = m_byId.size() + m_spareEntries.size();
+            if (m_spareEntries.capacity() < nodes) m_spareEntries.reserve(std::max(nodes, 2 * m_spareEntries.capacity()));
         } else {
             auto node = std::move(m_spareEntries.back());
             m_spareEntries.pop_back();

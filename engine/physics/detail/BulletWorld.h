@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,31 @@ inline size_t ShapeKind(const ShapeSettings& s) {
     }
     return 0;
 }
+
+/// Things of one kind left over for reuse. It keeps room for every one ever made, so that
+/// putting one back never allocates.
+template <class T>
+class SpareList {
+public:
+    /// One to reuse, or null (then the caller makes one and calls Made).
+    std::unique_ptr<T> Take() {
+        if (m_list.empty()) return nullptr;
+        std::unique_ptr<T> t = std::move(m_list.back());
+        m_list.pop_back();
+        return t;
+    }
+    void Made() {
+        ++m_made;
+        if (m_list.capacity() < m_made) m_list.reserve(std::max(m_made, 2 * m_list.capacity()));
+    }
+    void Put(std::unique_ptr<T> t) {
+        if (t) m_list.push_back(std::move(t));
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> m_list;
+    size_t m_made = 0;
+};
 
 /// The object frame's rotation (see ObjectFrame) as a quaternion, worked out again only when
 /// the body's basis differs in a bit from last time (the frame's basis does not depend on the
@@ -195,11 +221,11 @@ struct PhysicsWorld::Impl {
     // pooled object that leaves and joins again (a shot) then costs no allocation of ours. Each
     // is reset to the state of a new one when it is taken; the lists only hold what the world
     // held at its fullest.
-    std::vector<std::unique_ptr<BodyRec>> spareBodies;
-    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
-    std::vector<std::unique_ptr<btRigidBody>> spareObjects;
-    std::vector<std::unique_ptr<btCompoundShape>> spareCompounds;  ///< without children
-    std::array<std::vector<std::unique_ptr<btCollisionShape>>, SHAPE_KINDS> spareShapes;
+    SpareList<BodyRec> spareBodies;
+    SpareList<ColliderRec> spareColliders;
+    SpareList<btRigidBody> spareObjects;
+    SpareList<btCompoundShape> spareCompounds;  ///< without children
+    std::array<SpareList<btCollisionShape>, SHAPE_KINDS> spareShapes;
 
     /// A touching pair. Its points sit in `points` (the current step's pairs only).
     struct Touch {

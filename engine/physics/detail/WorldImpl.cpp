@@ -101,24 +101,31 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& [id, b] : bodies) world.removeRigidBody(b->rb.get());
 }
 
+namespace {
+
+template <class T, class Make>
+std::unique_ptr<T> TakeOrMake(SpareList<T>& spare, Make make) {
+    if (std::unique_ptr<T> t = spare.Take()) return t;
+    spare.Made();
+    return make();
+}
+
+}  // namespace
+
 std::unique_ptr<BodyRec> PhysicsWorld::Impl::NewBody() {
-    if (spareBodies.empty()) return std::make_unique<BodyRec>();
-    std::unique_ptr<BodyRec> b = std::move(spareBodies.back());
-    spareBodies.pop_back();
-    return b;
+    return TakeOrMake(spareBodies, [] { return std::make_unique<BodyRec>(); });
 }
 
 std::unique_ptr<ColliderRec> PhysicsWorld::Impl::NewCollider() {
-    if (spareColliders.empty()) return std::make_unique<ColliderRec>();
-    std::unique_ptr<ColliderRec> c = std::move(spareColliders.back());
-    spareColliders.pop_back();
-    return c;
+    return TakeOrMake(spareColliders, [] { return std::make_unique<ColliderRec>(); });
 }
 
 std::unique_ptr<btRigidBody> PhysicsWorld::Impl::NewObject(const btRigidBody::btRigidBodyConstructionInfo& info) {
-    if (spareObjects.empty()) return std::make_unique<btRigidBody>(info);
-    std::unique_ptr<btRigidBody> o = std::move(spareObjects.back());
-    spareObjects.pop_back();
+    std::unique_ptr<btRigidBody> o = spareObjects.Take();
+    if (!o) {
+        spareObjects.Made();
+        return std::make_unique<btRigidBody>(info);
+    }
     // Built anew in place: nothing of the object's last life (flags, velocities, contact
     // thresholds, CCD sizes, activation, island tags) carries over.
     o->~btRigidBody();
@@ -127,19 +134,13 @@ std::unique_ptr<btRigidBody> PhysicsWorld::Impl::NewObject(const btRigidBody::bt
 }
 
 std::unique_ptr<btCompoundShape> PhysicsWorld::Impl::NewCompound() {
-    if (spareCompounds.empty()) return std::make_unique<btCompoundShape>();
-    std::unique_ptr<btCompoundShape> c = std::move(spareCompounds.back());
-    spareCompounds.pop_back();
-    return c;
+    return TakeOrMake(spareCompounds, [] { return std::make_unique<btCompoundShape>(); });
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::NewShape(const ShapeSettings& shape) {
-    std::vector<std::unique_ptr<btCollisionShape>>& spare = spareShapes[ShapeKind(shape)];
-    std::unique_ptr<btCollisionShape> reuse;
-    if (!spare.empty()) {
-        reuse = std::move(spare.back());
-        spare.pop_back();
-    }
+    SpareList<btCollisionShape>& spare = spareShapes[ShapeKind(shape)];
+    std::unique_ptr<btCollisionShape> reuse = spare.Take();
+    if (!reuse) spare.Made();
     return MakeShape(shape, std::move(reuse));
 }
 
@@ -148,16 +149,16 @@ void PhysicsWorld::Impl::Recycle(std::unique_ptr<btCompoundShape> compound) {
     // Emptied from the last child down (nothing moves), back to the bounds of a new compound.
     while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
     compound->recalculateLocalAabb();
-    spareCompounds.push_back(std::move(compound));
+    spareCompounds.Put(std::move(compound));
 }
 
 void PhysicsWorld::Impl::Recycle(std::unique_ptr<btCollisionShape> shape, const ShapeSettings& settings) {
-    if (shape) spareShapes[ShapeKind(settings)].push_back(std::move(shape));
+    spareShapes[ShapeKind(settings)].Put(std::move(shape));
 }
 
 void PhysicsWorld::Impl::Recycle(std::unique_ptr<BodyRec> b) {
     if (!b) return;
-    if (b->rb) spareObjects.push_back(std::move(b->rb));
+    spareObjects.Put(std::move(b->rb));
     Recycle(std::move(b->compound));
     // A new record, keeping only the lists' capacity.
     std::vector<ColliderId> solids = std::move(b->solids), triggers = std::move(b->triggers);
@@ -166,15 +167,15 @@ void PhysicsWorld::Impl::Recycle(std::unique_ptr<BodyRec> b) {
     triggers.clear();
     b->solids = std::move(solids);
     b->triggers = std::move(triggers);
-    spareBodies.push_back(std::move(b));
+    spareBodies.Put(std::move(b));
 }
 
 void PhysicsWorld::Impl::Recycle(std::unique_ptr<ColliderRec> c) {
     if (!c) return;
-    if (c->object) spareObjects.push_back(std::move(c->object));
+    spareObjects.Put(std::move(c->object));
     Recycle(std::move(c->shape), c->settings.shape);
     *c = ColliderRec{};
-    spareColliders.push_back(std::move(c));
+    spareColliders.Put(std::move(c));
 }
 
 BodyRec& PhysicsWorld::Impl::Body(BodyId id) const {
