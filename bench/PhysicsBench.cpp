@@ -4,12 +4,20 @@
 // threshold, sleeping, damping, swept spheres) that reads back what a game needs each step: every body's
 // pose and the touching contact points. The engine side is a scene of components, one fixed
 // step per frame. The goal is the engine within 10 % of bare Bullet at both sizes.
+//
+// BM_PooledBodyRejoin: a pooled shot (a rigidbody and a sphere, as the game's bullets) leaves the
+// world and joins it again at a new pose, a frame each, beside a ground and a resting ball. The
+// goal is no heap allocation per cycle once warm: `allocs_per_cycle` counts the global operator
+// new, `mallocs_per_cycle` malloc itself, which also sees the physics library's own allocator.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -19,6 +27,34 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CountingNew.h"
+
+namespace {
+std::atomic<long> g_mallocs{0};
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t n) {
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, n);
+}
+void* realloc(void* p, std::size_t n) {
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
 
 namespace {
 
@@ -205,6 +241,46 @@ void BM_EngineScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EngineScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// ---- a pooled body leaving and re-joining the world ----
+
+void BM_PooledBodyRejoin(benchmark::State& state) {
+    using namespace engine;
+    auto e = std::make_unique<Engine>();
+    Time::SetFixedDeltaTime(DT);
+    Scene& s = e->scene();
+    SceneObject* ground = s.CreateObject("Ground");
+    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->AddComponent<BoxCollider>(Vec3(0), Vec3(40, 1, 40));
+    SceneObject* ball = s.CreateObject("Ball");
+    ball->transform().localPosition = {3, 0.5f, 0};
+    ball->AddComponent<Rigidbody>();
+    ball->AddComponent<SphereCollider>(Vec3(0), 0.5f);
+    SceneObject* shot = s.CreateObject("Shot");
+    auto* body = shot->AddComponent<Rigidbody>();
+    body->mass = 0.05f;
+    body->collisionDetection = CollisionDetectionMode::Continuous;
+    shot->AddComponent<SphereCollider>(Vec3(0), 0.15f);
+
+    int n = 0;
+    auto cycle = [&] {
+        shot->SetActive(false);
+        e->Frame(DT);
+        shot->transform().localPosition = {-2.0f + 0.01f * static_cast<float>(n % 100), 1.0f, 0};
+        shot->SetActive(true);
+        body->SetVelocity({0, 0, 5});
+        e->Frame(DT);
+        ++n;
+    };
+    // Warm-up: every pool and list grows to its working size.
+    for (int i = 0; i < 50; ++i) cycle();
+    const long news = bench_support::allocations.load(), mallocs = g_mallocs.load();
+    for (auto _ : state) cycle();
+    const double cycles = static_cast<double>(state.iterations());
+    state.counters["allocs_per_cycle"] = static_cast<double>(bench_support::allocations.load() - news) / cycles;
+    state.counters["mallocs_per_cycle"] = static_cast<double>(g_mallocs.load() - mallocs) / cycles;
+}
+BENCHMARK(BM_PooledBodyRejoin)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

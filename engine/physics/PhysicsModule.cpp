@@ -205,18 +205,28 @@ void PhysicsModule::Join(Rigidbody& rb) {
     m_world->SetAngularVelocity(rb.m_body, rb.m_angularVelocity * DEG2RAD);
     m_bodies.emplace_back(&rb);
     // Colliders already in the world below it now move with it.
-    for (Collider* c : rb.GetComponentsInChildren<Collider>())
-        if (c->m_id && NearestBody(*c) == &rb) {
+    Adopt(rb, rb.sceneObject());
+}
+
+void PhysicsModule::Adopt(Rigidbody& rb, const SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (const std::unique_ptr<Component>& component : o.components()) {
+        auto* c = dynamic_cast<Collider*>(component.get());
+        if (c && !c->IsDestroying() && c->m_id && NearestBody(*c) == &rb) {
             RemoveFromWorld(*c);
             AddToWorld(*c);
         }
+    }
+    for (const std::unique_ptr<SceneObject>& child : o.children())
+        if (!child->IsDestroying()) Adopt(rb, *child);
 }
 
 void PhysicsModule::Leave(Rigidbody& rb) {
     if (!rb.m_body) return;
     rb.m_velocity = m_world->GetVelocity(rb.m_body);
     rb.m_angularVelocity = m_world->GetAngularVelocity(rb.m_body) * RAD2DEG;
-    std::vector<Ref<Collider>> attached;
+    std::vector<Ref<Collider>> attached = std::move(m_carried);
+    attached.clear();
     for (const Ref<Collider>& c : m_colliders)
         if (c && c->m_id && c->m_body.get() == &rb) attached.push_back(c);
     for (const Ref<Collider>& c : attached) RemoveFromWorld(*c);
@@ -229,6 +239,8 @@ void PhysicsModule::Leave(Rigidbody& rb) {
     // leaving too (their object going inactive or being destroyed).
     for (const Ref<Collider>& c : attached)
         if (c && c->isActiveAndEnabled() && !c->sceneObject().IsDestroying()) AddToWorld(*c);
+    attached.clear();
+    m_carried = std::move(attached);
 }
 
 void PhysicsModule::Join(Collider& c) {
@@ -253,7 +265,21 @@ void PhysicsModule::AddToWorld(Collider& c) {
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
     RememberDescribed(c, rb, center);
     c.m_body = rb;
-    Entry& entry = m_byId[c.m_id];
+    auto found = m_byId.find(c.m_id);
+    if (found == m_byId.end()) {
+        if (m_spareEntries.empty()) {
+            found = m_byId.emplace(c.m_id, Entry{}).first;
+            // Room to keep every node once its collider retires.
+            const size_t nodes = m_byId.size() + m_spareEntries.size();
+            if (m_spareEntries.capacity() < nodes) m_spareEntries.reserve(std::max(nodes, 2 * m_spareEntries.capacity()));
+        } else {
+            auto node = std::move(m_spareEntries.back());
+            m_spareEntries.pop_back();
+            node.key() = c.m_id;
+            found = m_byId.insert(std::move(node)).position;
+        }
+    }
+    Entry& entry = found->second;
     entry = {&c, rb, rb ? &rb->sceneObject() : nullptr};
     if (c.m_id >= m_entryById.size()) m_entryById.resize(size_t(c.m_id) + 1, nullptr);
     m_entryById[c.m_id] = &entry;
@@ -385,8 +411,14 @@ void PhysicsModule::FixedStep(float dt) {
     const std::vector<detail::ContactEvent>& events = m_world->Step(dt);
     WriteBack();
     Deliver(events);
-    for (ColliderId id : m_retired)
-        if (!InWorld(id) && m_byId.erase(id)) m_entryById[id] = nullptr;
+    for (ColliderId id : m_retired) {
+        if (InWorld(id)) continue;
+        auto node = m_byId.extract(id);
+        if (node.empty()) continue;
+        m_entryById[id] = nullptr;
+        node.mapped() = {};
+        m_spareEntries.push_back(std::move(node));
+    }
 }
 
 }  // namespace engine

@@ -100,6 +100,9 @@ private:
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);
+    /// Moves the colliders already in the world below the body's object onto the body, in the
+    /// order a depth-first walk of that subtree finds them.
+    void Adopt(Rigidbody& body, const SceneObject& object);
 
     void FreshWorldIfEmpty();
 
@@ -108,6 +111,10 @@ private:
     std::vector<Ref<Rigidbody>> m_bodies;    // in joining order
     std::vector<Ref<Collider>> m_colliders;  // in joining order
     std::unordered_map<detail::ColliderId, Entry> m_byId;
+    // Nodes of m_byId whose colliders were retired, reused for the next ones to join.
+    std::vector<std::unordered_map<detail::ColliderId, Entry>::node_type> m_spareEntries;
+    // Leave(Rigidbody)'s list of the colliders it carried, kept for its capacity.
+    std::vector<Ref<Collider>> m_carried;
     // The entries of m_byId by id, found in one load (ids are small and only grow in a world).
     std::vector<Entry*> m_entryById;
     // Per collider id, the contact messages its objects took at the last sync (all when not

@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,45 @@ namespace engine::detail {
 
 struct BodyRec;
 struct ColliderRec;
+
+/// Which Bullet shape class MakeShape builds for the settings: box, sphere, capsule along x, y, z.
+constexpr size_t SHAPE_KINDS = 5;
+inline size_t ShapeKind(const ShapeSettings& s) {
+    switch (s.type) {
+        case ShapeType::Box:
+            return 0;
+        case ShapeType::Sphere:
+            return 1;
+        case ShapeType::Capsule:
+            return s.axis == 0 ? 2 : s.axis == 2 ? 4 : 3;
+    }
+    return 0;
+}
+
+/// Things of one kind left over for reuse. It keeps room for every one ever made, so that
+/// putting one back never allocates.
+template <class T>
+class SpareList {
+public:
+    /// One to reuse, or null (then the caller makes one and calls Made).
+    std::unique_ptr<T> Take() {
+        if (m_list.empty()) return nullptr;
+        std::unique_ptr<T> t = std::move(m_list.back());
+        m_list.pop_back();
+        return t;
+    }
+    void Made() {
+        ++m_made;
+        if (m_list.capacity() < m_made) m_list.reserve(std::max(m_made, 2 * m_list.capacity()));
+    }
+    void Put(std::unique_ptr<T> t) {
+        if (t) m_list.push_back(std::move(t));
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> m_list;
+    size_t m_made = 0;
+};
 
 /// The object frame's rotation (see ObjectFrame) as a quaternion, worked out again only when
 /// the body's basis differs in a bit from last time (the frame's basis does not depend on the
@@ -176,6 +217,16 @@ struct PhysicsWorld::Impl {
     IdTable<BodyRec> bodies;
     IdTable<ColliderRec> colliders;
 
+    // What bodies and colliders that left the world leave behind, for the next ones to join: a
+    // pooled object that leaves and joins again (a shot) then costs no allocation of ours. Each
+    // is reset to the state of a new one when it is taken; the lists only hold what the world
+    // held at its fullest.
+    SpareList<BodyRec> spareBodies;
+    SpareList<ColliderRec> spareColliders;
+    SpareList<btRigidBody> spareObjects;
+    SpareList<btCompoundShape> spareCompounds;  ///< without children
+    std::array<SpareList<btCollisionShape>, SHAPE_KINDS> spareShapes;
+
     /// A touching pair. Its points sit in `points` (the current step's pairs only).
     struct Touch {
         uint64_t key = 0;  ///< a << 32 | b, so that pairs sort by (a, b)
@@ -202,6 +253,18 @@ struct PhysicsWorld::Impl {
     std::vector<uint64_t> groupKeys;  ///< the groups' keys, in the order `order` was made for
     std::vector<uint32_t> sorted;     ///< current pairs by event kind
 
+    std::unique_ptr<BodyRec> NewBody();
+    std::unique_ptr<ColliderRec> NewCollider();
+    /// A collision object as new as a freshly made one.
+    std::unique_ptr<btRigidBody> NewObject(const btRigidBody::btRigidBodyConstructionInfo& info);
+    std::unique_ptr<btCompoundShape> NewCompound();
+    std::unique_ptr<btCollisionShape> NewShape(const ShapeSettings& shape);
+    /// Only for what no longer takes part in the world (out of it, or no object's shape).
+    void Recycle(std::unique_ptr<btCompoundShape> compound);
+    void Recycle(std::unique_ptr<btCollisionShape> shape, const ShapeSettings& settings);
+    void Recycle(std::unique_ptr<BodyRec> body);
+    void Recycle(std::unique_ptr<ColliderRec> collider);
+
     BodyRec& Body(BodyId id) const;
     ColliderRec& Collider(ColliderId id) const;
     bool ShouldPair(const ObjectRec& a, const ObjectRec& b) const;
@@ -220,7 +283,9 @@ struct PhysicsWorld::Impl {
     void Diff();
 };
 
-/// A Bullet shape for the settings; margins kept small so boxes keep their corners sharp.
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSettings& shape);
+/// A Bullet shape for the settings; margins kept small so boxes keep their corners sharp. Built
+/// in `reuse` when given (it must be a shape of the same ShapeKind).
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSettings& shape,
+                                            std::unique_ptr<btCollisionShape> reuse = nullptr);
 
 }  // namespace engine::detail

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine::detail {
@@ -26,12 +27,16 @@ public:
         m_byId[id] = rec.get();
         return *m_entries.emplace_back(Entry{id, std::move(rec)}).rec;
     }
-    void Erase(uint32_t id) {
-        if (!Find(id)) return;
+    void Erase(uint32_t id) { Take(id); }
+    /// Removes the record from the table and hands it over (null if there is none).
+    std::unique_ptr<Rec> Take(uint32_t id) {
+        if (!Find(id)) return nullptr;
         m_byId[id] = nullptr;
         auto it = std::lower_bound(m_entries.begin(), m_entries.end(), id,
                                    [](const Entry& e, uint32_t v) { return e.id < v; });
+        std::unique_ptr<Rec> rec = std::move(it->rec);
         m_entries.erase(it);
+        return rec;
     }
     bool Contains(uint32_t id) const { return Find(id) != nullptr; }
 

@@ -51,12 +51,12 @@ bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
 }
 
 BodyId PhysicsWorld::CreateBody(const BodySettings& settings, const Pose& pose) {
-    auto b = std::make_unique<BodyRec>();
+    std::unique_ptr<BodyRec> b = m_impl->NewBody();
     b->id = m_impl->nextBody++;
     b->settings = settings;
-    b->compound = std::make_unique<btCompoundShape>();
+    b->compound = m_impl->NewCompound();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->compound.get());
-    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb = m_impl->NewObject(info);
     b->rb->setWorldTransform(ToBt(pose));
     b->rb->setInterpolationWorldTransform(ToBt(pose));
     PrepareObject(*b->rb);
@@ -74,14 +74,13 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     // Out of the world first: the body may use a collider's shape as its own.
     m_impl->WakeContacts(*b.rb);
     m_impl->world.removeRigidBody(b.rb.get());
-    std::vector<ColliderId> attached = b.solids;
-    attached.insert(attached.end(), b.triggers.begin(), b.triggers.end());
-    for (ColliderId c : attached) {
-        ColliderRec& rec = m_impl->Collider(c);
-        if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
-        m_impl->colliders.Erase(c);
-    }
-    m_impl->bodies.Erase(id);
+    for (const std::vector<ColliderId>* attached : {&b.solids, &b.triggers})
+        for (ColliderId c : *attached) {
+            ColliderRec& rec = m_impl->Collider(c);
+            if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
+            m_impl->Recycle(m_impl->colliders.Take(c));
+        }
+    m_impl->Recycle(m_impl->bodies.Take(id));
 }
 
 void PhysicsWorld::SetBodySettings(BodyId id, const BodySettings& settings) {
@@ -219,10 +218,10 @@ void PhysicsWorld::WakeUp(BodyId id) {
 }
 
 ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
-    auto c = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> c = m_impl->NewCollider();
     c->id = m_impl->nextCollider++;
     c->settings = settings;
-    c->shape = MakeShape(settings.shape);
+    c->shape = m_impl->NewShape(settings.shape);
     BodyRec* body = settings.body ? &m_impl->Body(settings.body) : nullptr;
     ColliderRec& ref = *c;
     m_impl->colliders.Add(ref.id, std::move(c));
@@ -235,7 +234,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, ref.shape.get());
     info.m_friction = settings.friction;
     info.m_restitution = settings.bounciness;
-    ref.object = std::make_unique<btRigidBody>(info);
+    ref.object = m_impl->NewObject(info);
     ref.obj.owner = body;
     ref.obj.single = &ref;
     ref.obj.trigger = settings.isTrigger;
@@ -266,22 +265,24 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
         m_impl->WakeContacts(*c.object);
         m_impl->world.removeRigidBody(c.object.get());
         if (body) std::erase(body->triggers, id);
-        m_impl->colliders.Erase(id);
+        m_impl->Recycle(m_impl->colliders.Take(id));
         return;
     }
     m_impl->WakeContacts(*body->rb);
     std::erase(body->solids, id);
     m_impl->RebuildCompound(*body);  // drops the old compound before the shape goes
-    m_impl->colliders.Erase(id);
+    m_impl->Recycle(m_impl->colliders.Take(id));
 }
 
 void PhysicsWorld::SetColliderShape(ColliderId id, const ShapeSettings& shape) {
     ColliderRec& c = m_impl->Collider(id);
-    std::unique_ptr<btCollisionShape> old = std::move(c.shape);  // freed once nothing uses it
-    c.shape = MakeShape(shape);
+    std::unique_ptr<btCollisionShape> old = std::move(c.shape);  // kept until nothing uses it
+    const ShapeSettings oldSettings = c.settings.shape;
+    c.shape = m_impl->NewShape(shape);
     c.settings.shape = shape;
     if (!c.object) {
         m_impl->RebuildCompound(m_impl->Body(c.settings.body));
+        m_impl->Recycle(std::move(old), oldSettings);
         return;
     }
     m_impl->WakeContacts(*c.object);
@@ -290,6 +291,7 @@ void PhysicsWorld::SetColliderShape(ColliderId id, const ShapeSettings& shape) {
     // The pairs stay; their algorithms and manifolds, made for the old shape, are rebuilt.
     m_impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(),
                                                                       &m_impl->dispatcher);
+    m_impl->Recycle(std::move(old), oldSettings);
 }
 
 void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "engine/physics/detail/BulletWorld.h"
@@ -51,24 +52,37 @@ float SmallestExtent(const ShapeSettings& s) {
 
 }  // namespace
 
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSettings& s) {
+namespace {
+
+/// An S made with `args`, in the memory of `reuse` (a shape of the same class) when there is one.
+template <class S, class... Args>
+std::unique_ptr<btCollisionShape> Build(std::unique_ptr<btCollisionShape> reuse, const Args&... args) {
+    if (!reuse) return std::make_unique<S>(args...);
+    btCollisionShape* memory = reuse.release();
+    memory->~btCollisionShape();
+    return std::unique_ptr<btCollisionShape>(new (memory) S(args...));
+}
+
+}  // namespace
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSettings& s, std::unique_ptr<btCollisionShape> reuse) {
     switch (s.type) {
         case ShapeType::Box: {
             btVector3 half = ToBt(glm::max(glm::abs(s.halfExtents), Vec3(1e-4f)));
-            auto box = std::make_unique<btBoxShape>(half);
+            std::unique_ptr<btCollisionShape> box = Build<btBoxShape>(std::move(reuse), half);
             // A small margin keeps the rounded edges tiny: adjacent ground boxes then meet
             // without a dip at the seam, and thin boxes keep their size.
             box->setMargin(std::min(btScalar(0.005), half.minAxis() * btScalar(0.5)));
             return box;
         }
         case ShapeType::Sphere:
-            return std::make_unique<btSphereShape>(std::max(std::abs(s.radius), 1e-4f));
+            return Build<btSphereShape>(std::move(reuse), std::max(std::abs(s.radius), 1e-4f));
         case ShapeType::Capsule: {
             float r = std::max(std::abs(s.radius), 1e-4f);
             float straight = std::max(std::abs(s.height) - 2 * r, 0.f);
-            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
-            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
-            return std::make_unique<btCapsuleShape>(r, straight);
+            if (s.axis == 0) return Build<btCapsuleShapeX>(std::move(reuse), r, straight);
+            if (s.axis == 2) return Build<btCapsuleShapeZ>(std::move(reuse), r, straight);
+            return Build<btCapsuleShape>(std::move(reuse), r, straight);
         }
     }
     return nullptr;
@@ -85,6 +99,83 @@ PhysicsWorld::Impl::~Impl() {
     for (auto& [id, c] : colliders)
         if (c->object) world.removeRigidBody(c->object.get());
     for (auto& [id, b] : bodies) world.removeRigidBody(b->rb.get());
+}
+
+namespace {
+
+template <class T, class Make>
+std::unique_ptr<T> TakeOrMake(SpareList<T>& spare, Make make) {
+    if (std::unique_ptr<T> t = spare.Take()) return t;
+    spare.Made();
+    return make();
+}
+
+}  // namespace
+
+std::unique_ptr<BodyRec> PhysicsWorld::Impl::NewBody() {
+    return TakeOrMake(spareBodies, [] { return std::make_unique<BodyRec>(); });
+}
+
+std::unique_ptr<ColliderRec> PhysicsWorld::Impl::NewCollider() {
+    return TakeOrMake(spareColliders, [] { return std::make_unique<ColliderRec>(); });
+}
+
+std::unique_ptr<btRigidBody> PhysicsWorld::Impl::NewObject(const btRigidBody::btRigidBodyConstructionInfo& info) {
+    std::unique_ptr<btRigidBody> o = spareObjects.Take();
+    if (!o) {
+        spareObjects.Made();
+        return std::make_unique<btRigidBody>(info);
+    }
+    // Built anew in place: nothing of the object's last life (flags, velocities, contact
+    // thresholds, CCD sizes, activation, island tags) carries over.
+    o->~btRigidBody();
+    new (o.get()) btRigidBody(info);
+    return o;
+}
+
+std::unique_ptr<btCompoundShape> PhysicsWorld::Impl::NewCompound() {
+    return TakeOrMake(spareCompounds, [] { return std::make_unique<btCompoundShape>(); });
+}
+
+std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::NewShape(const ShapeSettings& shape) {
+    SpareList<btCollisionShape>& spare = spareShapes[ShapeKind(shape)];
+    std::unique_ptr<btCollisionShape> reuse = spare.Take();
+    if (!reuse) spare.Made();
+    return MakeShape(shape, std::move(reuse));
+}
+
+void PhysicsWorld::Impl::Recycle(std::unique_ptr<btCompoundShape> compound) {
+    if (!compound) return;
+    // Emptied from the last child down (nothing moves), back to the bounds of a new compound.
+    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    compound->recalculateLocalAabb();
+    spareCompounds.Put(std::move(compound));
+}
+
+void PhysicsWorld::Impl::Recycle(std::unique_ptr<btCollisionShape> shape, const ShapeSettings& settings) {
+    spareShapes[ShapeKind(settings)].Put(std::move(shape));
+}
+
+void PhysicsWorld::Impl::Recycle(std::unique_ptr<BodyRec> b) {
+    if (!b) return;
+    spareObjects.Put(std::move(b->rb));
+    Recycle(std::move(b->compound));
+    // A new record, keeping only the lists' capacity.
+    std::vector<ColliderId> solids = std::move(b->solids), triggers = std::move(b->triggers);
+    *b = BodyRec{};
+    solids.clear();
+    triggers.clear();
+    b->solids = std::move(solids);
+    b->triggers = std::move(triggers);
+    spareBodies.Put(std::move(b));
+}
+
+void PhysicsWorld::Impl::Recycle(std::unique_ptr<ColliderRec> c) {
+    if (!c) return;
+    spareObjects.Put(std::move(c->object));
+    Recycle(std::move(c->shape), c->settings.shape);
+    *c = ColliderRec{};
+    spareColliders.Put(std::move(c));
 }
 
 BodyRec& PhysicsWorld::Impl::Body(BodyId id) const {
@@ -216,7 +307,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
     b.rb->setWorldTransform(BodyFrame(b, objectFrame));
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
 
-    auto compound = std::make_unique<btCompoundShape>();
+    std::unique_ptr<btCompoundShape> compound = NewCompound();
     b.obj.layerBits = 0;
     for (ColliderId id : b.solids) {
         ColliderRec& c = Collider(id);
@@ -232,7 +323,8 @@ void PhysicsWorld::Impl::RebuildCompound(BodyRec& b) {
         b.rb->setRestitution(first.bounciness);
     }
     b.rb->setCollisionShape(direct ? Collider(b.solids[0]).shape.get() : compound.get());
-    b.compound = std::move(compound);
+    std::swap(b.compound, compound);
+    Recycle(std::move(compound));  // the old one, now nobody's shape
     ApplyBodySettings(b);  // new inertia, CCD sizes, and pairs filtered anew
 }
 
