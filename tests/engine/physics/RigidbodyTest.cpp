@@ -7,6 +7,13 @@
 #include "SceneFixture.h"
 #include "engine/core/Scene.h"
 
+namespace engine {
+// Test listings and failures name the mode, not its bytes.
+inline void PrintTo(CollisionDetectionMode m, std::ostream* os) {
+    *os << (m == CollisionDetectionMode::Discrete ? "Discrete" : "Continuous");
+}
+}  // namespace engine
+
 namespace physics_test {
 namespace {
 

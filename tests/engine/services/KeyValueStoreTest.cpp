@@ -6,6 +6,15 @@ using engine::AtomicFile;
 using engine::KeyValueStore;
 using engine::LogLevel;
 
+namespace engine {
+// Test listings and failures name the stage, not its bytes.
+inline void PrintTo(AtomicFile::FailPoint p, std::ostream* os) {
+    static const char* const names[] = {"None", "Open", "Write", "Sync", "Rename"};
+    const auto i = static_cast<unsigned>(p);
+    *os << (i < 5 ? names[i] : "Other");
+}
+}  // namespace engine
+
 namespace {
 
 class KeyValueStoreTest : public TempDataFolder {};
