@@ -48,9 +48,9 @@ public:
     struct ShapeInputs {
         float values[7] = {};
     };
-    /// Whether `kept` already holds this collider's shape fields, bit for bit; it holds them
-    /// afterwards either way.
-    virtual bool KeepShapeInputs(ShapeInputs& kept) const = 0;
+    virtual void ReadShapeInputs(ShapeInputs& out) const = 0;
+    /// Whether the fields DescribeShape reads are `kept`, bit for bit (as ReadShapeInputs gave them).
+    virtual bool SameShapeInputs(const ShapeInputs& kept) const = 0;
 
 protected:
     void OnEnable() override;

@@ -319,7 +319,7 @@ void PhysicsModule::NoteListeners(const Collider& c, const Rigidbody* body) {
     m_listenBits[c.m_id] = bits;
 }
 
-bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
+inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     const Collider::Described& d = c.m_described;
     if (!d.synced) return false;
     const SceneObject& o = c.sceneObject();
@@ -333,11 +333,11 @@ bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     if (c.isTrigger != d.isTrigger || o.layer != d.layer || !SameBits(c.friction, d.friction) ||
         !SameBits(c.bounciness, d.bounciness))
         return false;
+    // Noted at that sync, under the same id.
     unsigned listeners = o.contactMessages();
     if (c.m_nearest) listeners |= c.m_nearest->sceneObject().contactMessages();
-    if (listeners != NotedListeners(c.m_id)) return false;
-    Collider::ShapeInputs shape = d.shape;
-    return c.KeepShapeInputs(shape);
+    if (c.m_id >= m_listenBits.size() || listeners != m_listenBits[c.m_id]) return false;
+    return c.SameShapeInputs(d.shape);
 }
 
 void PhysicsModule::RememberSynced(Collider& c) {
@@ -354,7 +354,7 @@ void PhysicsModule::RememberSynced(Collider& c) {
     d.layer = o.layer;
     d.friction = c.friction;
     d.bounciness = c.bounciness;
-    c.KeepShapeInputs(d.shape);
+    c.ReadShapeInputs(d.shape);
 }
 
 void PhysicsModule::SyncColliders() {

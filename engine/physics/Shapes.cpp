@@ -12,13 +12,16 @@ namespace engine {
 
 namespace {
 
-/// Whether the first N kept values are `now`, bit for bit; they are afterwards.
-template <size_t N>
-bool Keep(Collider::ShapeInputs& kept, const float (&now)[N]) {
-    static_assert(N <= sizeof kept.values / sizeof kept.values[0]);
-    if (std::memcmp(kept.values, now, sizeof now) == 0) return true;
-    std::memcpy(kept.values, now, sizeof now);
-    return false;
+/// The value's bits as the kept values starting at `at`.
+template <class T>
+void Put(Collider::ShapeInputs& out, size_t at, const T& v) {
+    static_assert(sizeof v % sizeof(float) == 0);
+    std::memcpy(&out.values[at], &v, sizeof v);
+}
+
+template <class T>
+bool Same(const Collider::ShapeInputs& kept, size_t at, const T& v) {
+    return std::memcmp(&kept.values[at], &v, sizeof v) == 0;
 }
 
 }  // namespace
@@ -50,21 +53,30 @@ void CapsuleCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s,
 
 namespace engine {
 
-bool BoxCollider::KeepShapeInputs(ShapeInputs& kept) const {
-    const float now[6] = {center.x, center.y, center.z, size.x, size.y, size.z};
-    return Keep(kept, now);
+void BoxCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, size);
+}
+bool BoxCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, size);
 }
 
-bool SphereCollider::KeepShapeInputs(ShapeInputs& kept) const {
-    const float now[4] = {center.x, center.y, center.z, radius};
-    return Keep(kept, now);
+void SphereCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, radius);
+}
+bool SphereCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, radius);
 }
 
-bool CapsuleCollider::KeepShapeInputs(ShapeInputs& kept) const {
-    float axisBits;
-    std::memcpy(&axisBits, &axis, sizeof axisBits);
-    const float now[6] = {center.x, center.y, center.z, radius, height, axisBits};
-    return Keep(kept, now);
+void CapsuleCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, radius);
+    Put(out, 4, height);
+    Put(out, 5, axis);
+}
+bool CapsuleCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, radius) && Same(kept, 4, height) && Same(kept, 5, axis);
 }
 
 }  // namespace engine
