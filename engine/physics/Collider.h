@@ -78,6 +78,7 @@ private:
         int layer = 0;
         float friction = 0;
         float bounciness = 0;
+        unsigned listeners = 0;  ///< the contact messages its objects took, as noted
         const SceneObject* parent = nullptr;
         uint64_t parentVersion = 0;  ///< the parent's world values' version (0 for a root)
         Vec3 localPosition{0, 0, 0};

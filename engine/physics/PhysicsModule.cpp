@@ -333,14 +333,13 @@ inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     if (c.isTrigger != d.isTrigger || o.layer != d.layer || !SameBits(c.friction, d.friction) ||
         !SameBits(c.bounciness, d.bounciness))
         return false;
-    // Noted at that sync, under the same id.
     unsigned listeners = o.contactMessages();
     if (c.m_nearest) listeners |= c.m_nearest->sceneObject().contactMessages();
-    if (c.m_id >= m_listenBits.size() || listeners != m_listenBits[c.m_id]) return false;
+    if (listeners != d.listeners) return false;
     return c.SameShapeInputs(d.shape);
 }
 
-void PhysicsModule::RememberSynced(Collider& c) {
+void PhysicsModule::RememberSynced(Collider& c) const {
     Collider::Described& d = c.m_described;
     const SceneObject& o = c.sceneObject();
     const Transform& t = o.transform();
@@ -354,6 +353,7 @@ void PhysicsModule::RememberSynced(Collider& c) {
     d.layer = o.layer;
     d.friction = c.friction;
     d.bounciness = c.bounciness;
+    d.listeners = NotedListeners(c.m_id);
     c.ReadShapeInputs(d.shape);
 }
 

@@ -100,8 +100,8 @@ private:
     /// Whether nothing the collider's world entry comes from changed since its last sync, the
     /// hierarchy and the set of bodies aside (the caller checks those for all colliders at once).
     bool SyncedInputsSame(const Collider& c) const;
-    /// Notes every input of the collider's world entry as of this sync.
-    static void RememberSynced(Collider& c);
+    /// Notes every input of the collider's world entry as of this sync (after NoteListeners).
+    void RememberSynced(Collider& c) const;
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);
