@@ -17,6 +17,8 @@ public:
     CapsuleCollider(const Vec3& center_, float radius_, float height_, int axis_ = 1)
         : center(center_), radius(radius_), height(height_), axis(axis_) {}
     void DescribeShape(detail::ShapeSettings& shape, const Vec3& lossyScale, Vec3& centerOut) const override;
+    void ReadShapeInputs(ShapeInputs& out) const override;
+    bool SameShapeInputs(const ShapeInputs& kept) const override;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 
 class PhysicsModule;
 class Rigidbody;
+class SceneObject;
 namespace detail {
 struct ShapeSettings;
 struct ColliderSettings;
@@ -43,6 +44,14 @@ public:
     /// The shape in world units for the given world scale, and the centre in object space.
     virtual void DescribeShape(detail::ShapeSettings& shape, const Vec3& lossyScale, Vec3& center) const = 0;
 
+    /// The raw values of the fields DescribeShape reads (unused ones stay 0).
+    struct ShapeInputs {
+        float values[7] = {};
+    };
+    virtual void ReadShapeInputs(ShapeInputs& out) const = 0;
+    /// Whether the fields DescribeShape reads are `kept`, bit for bit (as ReadShapeInputs gave them).
+    virtual bool SameShapeInputs(const ShapeInputs& kept) const = 0;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -62,6 +71,20 @@ private:
         Vec3 position{0, 0, 0};  ///< local
         Quat rotation{1, 0, 0, 0};
         uint64_t version = 0;  ///< world values' version (0 unless neither of the above)
+        // Every input of the last sync, so that a collider nothing touched since is passed over
+        // in a few compares. Only a sync sets `synced`; leaving the world clears it.
+        bool synced = false;
+        bool isTrigger = false;
+        int layer = 0;
+        float friction = 0;
+        float bounciness = 0;
+        unsigned listeners = 0;  ///< the contact messages its objects took, as noted
+        const SceneObject* parent = nullptr;
+        uint64_t parentVersion = 0;  ///< the parent's world values' version (0 for a root)
+        Vec3 localPosition{0, 0, 0};
+        Quat localRotation{1, 0, 0, 0};
+        Vec3 localScale{1, 1, 1};
+        ShapeInputs shape;
     } m_described;
     // The nearest rigidbody in the world as of a hierarchy and body-set state.
     Rigidbody* m_nearest = nullptr;

@@ -345,10 +345,55 @@ void PhysicsModule::NoteListeners(const Collider& c, const Rigidbody* body) {
     m_listenBits[c.m_id] = bits;
 }
 
+inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
+    const Collider::Described& d = c.m_described;
+    if (!d.synced) return false;
+    const SceneObject& o = c.sceneObject();
+    const Transform& t = o.transform();
+    // The transform's world values come from its local ones and its parent's world values.
+    const SceneObject* p = o.parentObject();
+    if (p != d.parent || (p && p->transform().passVersion() != d.parentVersion)) return false;
+    if (!SameBits(t.localPosition, d.localPosition) || !SameBits(t.localRotation, d.localRotation) ||
+        !SameBits(t.localScale, d.localScale))
+        return false;
+    if (c.isTrigger != d.isTrigger || o.layer != d.layer || !SameBits(c.friction, d.friction) ||
+        !SameBits(c.bounciness, d.bounciness))
+        return false;
+    unsigned listeners = o.contactMessages();
+    if (c.m_nearest) listeners |= c.m_nearest->sceneObject().contactMessages();
+    if (listeners != d.listeners) return false;
+    return c.SameShapeInputs(d.shape);
+}
+
+void PhysicsModule::RememberSynced(Collider& c) const {
+    Collider::Described& d = c.m_described;
+    const SceneObject& o = c.sceneObject();
+    const Transform& t = o.transform();
+    d.synced = true;
+    d.parent = o.parentObject();
+    d.parentVersion = d.parent ? d.parent->transform().passVersion() : 0;
+    d.localPosition = t.localPosition;
+    d.localRotation = t.localRotation;
+    d.localScale = t.localScale;
+    d.isTrigger = c.isTrigger;
+    d.layer = o.layer;
+    d.friction = c.friction;
+    d.bounciness = c.bounciness;
+    d.listeners = NotedListeners(c.m_id);
+    c.ReadShapeInputs(d.shape);
+}
+
 void PhysicsModule::SyncColliders() {
+    // A collider whose inputs all stayed as they were is passed over; the nearest-body walk
+    // only matters after the hierarchy or the body set changed.
+    const uint64_t structure = Transform::structureVersion();
+    const bool sameBodies = structure == m_syncedStructure && m_bodySet == m_syncedBodySet;
+    m_syncedStructure = structure;
+    m_syncedBodySet = m_bodySet;
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i].get();
         if (!c || !c->m_id) continue;
+        if (sameBodies && SyncedInputsSame(*c)) continue;
         Rigidbody* rb = NearestBody(*c);
         const Transform& t = c->transform();
         const bool root = !t.parent();
@@ -360,9 +405,11 @@ void PhysicsModule::SyncColliders() {
             RemoveFromWorld(*c);
             AddToWorld(*c);
             NoteListeners(*c, c->m_body.get());
+            RememberSynced(*c);
             continue;
         }
         NoteListeners(*c, rb);
+        RememberSynced(*c);
         // A growing or shrinking collider (a scale animation) keeps its pairs.
         if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
         // The pose is worked out again only when one of its inputs changed.

@@ -97,6 +97,11 @@ private:
     /// `root`: the collider's object has no parent; `scale`: its world scale.
     static bool SameAsDescribed(const Collider& c, const Rigidbody* body, bool root, const Vec3& scale,
                                 const Vec3& center);
+    /// Whether nothing the collider's world entry comes from changed since its last sync, the
+    /// hierarchy and the set of bodies aside (the caller checks those for all colliders at once).
+    bool SyncedInputsSame(const Collider& c) const;
+    /// Notes every input of the collider's world entry as of this sync (after NoteListeners).
+    void RememberSynced(Collider& c) const;
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
     void RememberTransform(Rigidbody& body);
@@ -130,6 +135,10 @@ private:
     std::vector<Ref<Behaviour>> m_receivers;
     uint64_t m_steps = 0;
     uint64_t m_bodySet = 0;                       // changes whenever a rigidbody joins or leaves the world
+    // The hierarchy and body set as of the last collider sync: while both stay, every collider's
+    // nearest rigidbody is what that sync found.
+    uint64_t m_syncedStructure = ~uint64_t(0);
+    uint64_t m_syncedBodySet = ~uint64_t(0);
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
 };
 

@@ -1,6 +1,7 @@
 // The three collider shapes in world units.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -8,6 +9,22 @@
 #include "engine/physics/detail/PhysicsWorld.h"
 
 namespace engine {
+
+namespace {
+
+/// The value's bits as the kept values starting at `at`.
+template <class T>
+void Put(Collider::ShapeInputs& out, size_t at, const T& v) {
+    static_assert(sizeof v % sizeof(float) == 0);
+    std::memcpy(&out.values[at], &v, sizeof v);
+}
+
+template <class T>
+bool Same(const Collider::ShapeInputs& kept, size_t at, const T& v) {
+    return std::memcmp(&kept.values[at], &v, sizeof v) == 0;
+}
+
+}  // namespace
 
 void BoxCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s, Vec3& centerOut) const {
     shape.type = detail::ShapeType::Box;
@@ -30,6 +47,36 @@ void CapsuleCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s,
     shape.radius = std::abs(radius) * across;
     shape.height = std::abs(height) * as[a];
     centerOut = center;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void BoxCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, size);
+}
+bool BoxCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, size);
+}
+
+void SphereCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, radius);
+}
+bool SphereCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, radius);
+}
+
+void CapsuleCollider::ReadShapeInputs(ShapeInputs& out) const {
+    Put(out, 0, center);
+    Put(out, 3, radius);
+    Put(out, 4, height);
+    Put(out, 5, axis);
+}
+bool CapsuleCollider::SameShapeInputs(const ShapeInputs& kept) const {
+    return Same(kept, 0, center) && Same(kept, 3, radius) && Same(kept, 4, height) && Same(kept, 5, axis);
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@ public:
     SphereCollider() = default;
     SphereCollider(const Vec3& center_, float radius_) : center(center_), radius(radius_) {}
     void DescribeShape(detail::ShapeSettings& shape, const Vec3& lossyScale, Vec3& centerOut) const override;
+    void ReadShapeInputs(ShapeInputs& out) const override;
+    bool SameShapeInputs(const ShapeInputs& kept) const override;
 };
 
 }  // namespace engine

@@ -93,6 +93,10 @@ PhysicsWorld::Impl::Impl() {
     filter = std::make_unique<PairFilter>(*this);
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setGravity(gravity);
+    // Each step refreshes the bounds of active objects only; static and sleeping ones keep
+    // theirs, and stay in the broadphase's set of unmoving objects. Whatever moves one of them
+    // (a teleport, a new pose or shape) refreshes its bounds there and then.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -1,0 +1,190 @@
+// A collider nothing touched for a while is passed over by the physics sync; whatever then
+// changes one of its inputs (its transform, its parent's, a field) must still reach the world:
+// for a query in the same step and for the next step's contacts.
+#include <algorithm>
+
+#include "SceneFixture.h"
+
+namespace physics_test {
+namespace {
+
+constexpr int WALL_LAYER = 6;
+constexpr int BALL_LAYER = 3;
+
+bool Logged(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+/// A static box "Wall" (1 x 1 x 1 at the origin, under a parent "Course" like the levels'
+/// props), a resting ball on another layer, and a probe whose FixedUpdate casts a ray straight
+/// down at `probeX` every step, so that both the query-time sync and the step's sync run.
+class IdleCollider : public SceneTest {
+protected:
+    SceneObject* course = nullptr;
+    SceneObject* wall = nullptr;
+    BoxCollider* box = nullptr;
+    SceneObject* ball = nullptr;
+    float probeX = 0;
+    int step = 0;
+    int changeStep = -1;
+    std::function<void()> change;
+    std::vector<bool> probeHits;  // per step
+
+    void Build(Vec3 ballAt, bool wallIsTrigger = false) {
+        course = Make("Course", {0, 0, 0});
+        wall = Make("Wall", {0, 0, 0}, course);
+        wall->layer = WALL_LAYER;
+        box = wall->AddComponent<BoxCollider>();
+        box->isTrigger = wallIsTrigger;
+        ball = Make("Ball", ballAt);
+        ball->layer = BALL_LAYER;
+        ball->AddComponent<SphereCollider>();
+        Body(ball, /*gravity=*/false);
+        Record(ball);
+        Recorder* probe = Record(Make("Probe", {0, 50, 0}));
+        probe->onFixedUpdate = [this] {
+            if (step == changeStep && change) change();
+            RaycastHit hit;
+            probeHits.push_back(Physics::Raycast({probeX, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER),
+                                                 QueryTriggerInteraction::Ignore) &&
+                                hit.collider.get() == box);
+            ++step;
+        };
+    }
+
+    /// Idle steps, then `what` at the start of the next step's FixedUpdate (before its query).
+    void ChangeAfterIdleSteps(int idle, std::function<void()> what) {
+        Steps(idle);
+        log.clear();
+        changeStep = step;
+        change = std::move(what);
+        Steps(1);
+    }
+};
+
+struct MoveCase {
+    const char* name;
+    void (*move)(SceneObject& course, SceneObject& wall);
+    bool leavesTheOldPlace = true;
+};
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IdleColliderMoved : public IdleCollider, public ::testing::WithParamInterface<MoveCase> {};
+
+// The ball sits 10 to the right; the wall is teleported onto it by writing a transform.
+TEST_P(IdleColliderMoved, IsFoundAndCollidesAtItsNewPlaceInTheNextStep) {
+    Build({10, 0, 0});
+    probeX = 10;
+    ChangeAfterIdleSteps(5, [this] { GetParam().move(*course, *wall); });
+    ASSERT_EQ(probeHits.size(), 6u);
+    EXPECT_FALSE(probeHits[4]) << "nothing at the new place before the move";
+    EXPECT_TRUE(probeHits[5]) << "a query right after the move finds the wall there";
+    EXPECT_TRUE(Logged(log, "Ball: CollisionEnter Wall"));
+    RaycastHit hit;
+    if (GetParam().leavesTheOldPlace) {
+        EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, IdleColliderMoved,
+    ::testing::Values(
+        MoveCase{"OwnLocalPosition", [](SceneObject&, SceneObject& w) { w.transform().localPosition = {10, 0, 0}; }},
+        MoveCase{"ParentPosition", [](SceneObject& c, SceneObject&) { c.transform().localPosition = {10, 0, 0}; }},
+        MoveCase{"ParentRotation",
+                 [](SceneObject& c, SceneObject& w) {
+                     // The wall sits 10 along the course's z axis; a quarter turn puts it at x = 10.
+                     w.transform().localPosition = {0, 0, 10};
+                     c.transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+                 }},
+        // Grown to reach the ball (and still over the old place).
+        MoveCase{"OwnScale", [](SceneObject&, SceneObject& w) { w.transform().localScale = {21, 1, 1}; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ParentRotation writes the wall's own position in the same step as the turn, so it tests the
+// pair; this one turns only the parent of an already placed wall.
+TEST_F(IdleCollider, TurningOnlyTheParentMovesAnIdleChild) {
+    Build({10, 0, 0});
+    wall->transform().localPosition = {0, 0, 10};
+    probeX = 10;
+    ChangeAfterIdleSteps(5, [this] {
+        course->transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+    });
+    EXPECT_FALSE(probeHits[4]);
+    EXPECT_TRUE(probeHits[5]);
+    EXPECT_TRUE(Logged(log, "Ball: CollisionEnter Wall"));
+}
+
+struct FieldCase {
+    const char* name;
+    Vec3 ballAt;
+    bool wallIsTrigger;
+    float probeX;
+    void (*change)(SceneObject& wall, BoxCollider& box);
+    bool hitAfter;             // the probe's query in the step of the change
+    const char* nextStepLine;  // logged by that step's contacts, or nullptr: none with the wall
+};
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IdleColliderField : public IdleCollider, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(IdleColliderField, TakesEffectForAQueryInTheSameStepAndInTheNextStep) {
+    const FieldCase& p = GetParam();
+    Build(p.ballAt, p.wallIsTrigger);
+    probeX = p.probeX;
+    ChangeAfterIdleSteps(5, [this, &p] { p.change(*wall, *box); });
+    ASSERT_EQ(probeHits.size(), 6u);
+    EXPECT_NE(probeHits[4], p.hitAfter) << "the change must make a difference to the query";
+    EXPECT_EQ(probeHits[5], p.hitAfter);
+    if (p.nextStepLine) {
+        EXPECT_TRUE(Logged(log, p.nextStepLine)) << ::testing::PrintToString(log);
+    } else {
+        for (const std::string& line : log) EXPECT_EQ(line.find("Wall"), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, IdleColliderField,
+    ::testing::Values(
+        // The ball rests 2.5 to the right (its left side at x = 2); the probe looks down at 2.2.
+        FieldCase{"Size", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.size = {6, 1, 1}; },
+                  true, "Ball: CollisionEnter Wall"},
+        FieldCase{"Center", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.center = {2, 0, 0}; },
+                  true, "Ball: CollisionEnter Wall"},
+        // A trigger around the ball turns solid: queries that skip triggers now see it.
+        FieldCase{"TriggerToSolid", {0, 0, 0}, true, 0, [](SceneObject&, BoxCollider& b) { b.isTrigger = false; },
+                  true, "Ball: CollisionEnter Wall"},
+        FieldCase{"SolidToTrigger", {2.5f, 0, 0}, false, 0,
+                  [](SceneObject&, BoxCollider& b) {
+                      b.isTrigger = true;
+                      b.size = {6, 1, 1};  // now around the ball
+                  },
+                  false, "Ball: TriggerEnter Wall"},
+        FieldCase{"Disabled", {2.5f, 0, 0}, false, 0, [](SceneObject&, BoxCollider& b) { b.SetEnabled(false); },
+                  false, nullptr},
+        FieldCase{"Layer", {2.5f, 0, 0}, false, 0, [](SceneObject& w, BoxCollider&) { w.layer = WALL_LAYER + 1; },
+                  false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A body that fell asleep keeps its bounds in the broadphase until something moves it; a
+// teleport by writing its transform must refresh them for the query that follows.
+TEST_F(SceneTest, ASleepingBodyTeleportedIsFoundAtItsNewPlaceAtOnce) {
+    Make("Ground", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    SceneObject* crate = Make("Crate", {0, 0.5f, 0});
+    crate->AddComponent<BoxCollider>();
+    Rigidbody* rb = Body(crate);
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping());
+    crate->transform().localPosition = {20, 0.5f, 0};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.collider.get(), crate->GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physics_test
