@@ -4,8 +4,10 @@
 # libraries from the system's include folder, GL and GLFW from emscripten itself.
 
 set(GR_WEB_OPT "-Oz" CACHE STRING "Optimisation level of the browser build (-Oz or -O3)")
-# js: exceptions through JavaScript (works everywhere); wasm: native wasm exceptions.
-set(GR_WEB_EXCEPTIONS "js" CACHE STRING "Exception handling of the browser build (js or wasm)")
+# wasm: native wasm exceptions (every current browser and node 20); js: exceptions through
+# JavaScript, for older browsers. Measured on the page: wasm exceptions make the module 0.54 ->
+# 0.49 MB gzip (1.73 -> 1.55 MB raw), since no call needs a JavaScript trampoline to be caught.
+set(GR_WEB_EXCEPTIONS "wasm" CACHE STRING "Exception handling of the browser build (js or wasm)")
 set(GR_BULLET_SOURCE_DIR "" CACHE PATH "Unpacked Debian source package of Bullet")
 
 set(CMAKE_C_FLAGS_RELEASE "${GR_WEB_OPT} -DNDEBUG" CACHE STRING "" FORCE)
