@@ -27,34 +27,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CountingMalloc.h"
 #include "support/CountingNew.h"
-
-namespace {
-std::atomic<long> g_mallocs{0};
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t count, std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void free(void* p) {
-    __libc_free(p);
-}
-}
 
 namespace {
 
@@ -274,11 +248,11 @@ void BM_PooledBodyRejoin(benchmark::State& state) {
     };
     // Warm-up: every pool and list grows to its working size.
     for (int i = 0; i < 50; ++i) cycle();
-    const long news = bench_support::allocations.load(), mallocs = g_mallocs.load();
+    const long news = bench_support::allocations.load(), mallocs = bench_support::mallocs.load();
     for (auto _ : state) cycle();
     const double cycles = static_cast<double>(state.iterations());
     state.counters["allocs_per_cycle"] = static_cast<double>(bench_support::allocations.load() - news) / cycles;
-    state.counters["mallocs_per_cycle"] = static_cast<double>(g_mallocs.load() - mallocs) / cycles;
+    state.counters["mallocs_per_cycle"] = static_cast<double>(bench_support::mallocs.load() - mallocs) / cycles;
 }
 BENCHMARK(BM_PooledBodyRejoin)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

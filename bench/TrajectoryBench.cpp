@@ -17,34 +17,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/shooting/ShotManager.h"
+#include "support/CountingMalloc.h"
 #include "support/CountingNew.h"
-
-namespace {
-std::atomic<long> g_mallocs{0};
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t count, std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void free(void* p) {
-    __libc_free(p);
-}
-}
 
 namespace {
 
@@ -88,7 +62,7 @@ void Run(benchmark::State& state, ShotManager& shots, engine::Engine& e) {
     for (int i = 0; i < 3; ++i)
         shots.UpdateTrajectory(FORCE, 1, 0.1f, MUZZLE, ShotManager::TRAJECTORY_STEP_TIME,
                                ShotManager::TRAJECTORY_MAX_TIME);
-    const long news = bench_support::allocations.load(), mallocs = g_mallocs.load();
+    const long news = bench_support::allocations.load(), mallocs = bench_support::mallocs.load();
     for (auto _ : state) {
         shots.UpdateTrajectory(FORCE, 1, 0.1f, MUZZLE, ShotManager::TRAJECTORY_STEP_TIME,
                                ShotManager::TRAJECTORY_MAX_TIME);
@@ -96,7 +70,7 @@ void Run(benchmark::State& state, ShotManager& shots, engine::Engine& e) {
     }
     const double calls = static_cast<double>(state.iterations());
     state.counters["allocs_per_call"] = static_cast<double>(bench_support::allocations.load() - news) / calls;
-    state.counters["mallocs_per_call"] = static_cast<double>(g_mallocs.load() - mallocs) / calls;
+    state.counters["mallocs_per_call"] = static_cast<double>(bench_support::mallocs.load() - mallocs) / calls;
     state.counters["dots"] = static_cast<double>(shots.trajectoryPoints().size());
     state.counters["marker"] = shots.drawLastPoint() ? 1 : 0;
 }
