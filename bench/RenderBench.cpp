@@ -315,24 +315,36 @@ private:
 };
 
 // state.range(0): samples per pixel of the offscreen target, as for the engine's frame.
-void BM_FloorFrame540x960(benchmark::State& state) {
-    HeadlessRunner::Options o;
-    o.render = true;
-    HeadlessRunner runner(o);
+// The race scene at state.range(0) samples per pixel, run for a few frames, and the floor
+// program built from its last frame; false (the benchmark marked as skipped) when either
+// cannot be had.
+bool StartFloorRun(benchmark::State& state, HeadlessRunner& runner, FloorProgram& floor) {
     if (!runner.rendering()) {
         state.SkipWithError("no GLES 3 context on this machine");
-        return;
+        return false;
     }
     Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
     BuildScene(runner.scene());
     runner.Step(3);
+    if (!floor.Build(RenderModule::Current()->LastFrame())) {
+        state.SkipWithError("the floor program's shaders do not build");
+        return false;
+    }
+    return true;
+}
+
+HeadlessRunner::Options Drawn() {
+    HeadlessRunner::Options o;
+    o.render = true;
+    return o;
+}
+
+void BM_FloorFrame540x960(benchmark::State& state) {
+    HeadlessRunner runner(Drawn());
     std::vector<uint8_t> pixels;
     {
         FloorProgram floor;
-        if (!floor.Build(RenderModule::Current()->LastFrame())) {
-            state.SkipWithError("the floor program's shaders do not build");
-            return;
-        }
+        if (!StartFloorRun(state, runner, floor)) return;
         for (auto _ : state) floor.Frame(pixels);
         state.counters["drawCalls"] = static_cast<double>(floor.drawCalls());
     }
@@ -347,23 +359,11 @@ BENCHMARK(BM_FloorFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->
 // same load on a shared machine. Reported per frame (ms) and as the median of the per-iteration
 // ratios, which a burst of load on the machine shifts far less than either time.
 void BM_EngineOverFloor540x960(benchmark::State& state) {
-    HeadlessRunner::Options o;
-    o.render = true;
-    HeadlessRunner runner(o);
-    if (!runner.rendering()) {
-        state.SkipWithError("no GLES 3 context on this machine");
-        return;
-    }
-    Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
-    BuildScene(runner.scene());
-    runner.Step(3);
+    HeadlessRunner runner(Drawn());
     std::vector<uint8_t> pixels;
     {
         FloorProgram floor;
-        if (!floor.Build(RenderModule::Current()->LastFrame())) {
-            state.SkipWithError("the floor program's shaders do not build");
-            return;
-        }
+        if (!StartFloorRun(state, runner, floor)) return;
         using Clock = std::chrono::steady_clock;
         // All threads' processor time besides the wall clock: the work a frame takes, which
         // other programs on the machine change less than how long it waits for a core.

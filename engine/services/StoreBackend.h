@@ -24,6 +24,8 @@ bool Write(std::string_view text, std::string& error);
 std::string Describe();
 /// Resolve the location again on the next call.
 void Forget();
+/// The current UTC time as YYYYMMDD-HHMMSS, which names a set-aside copy in either place.
+std::string UtcStamp();
 
 // The two places, each with the same five operations; the ones above pick between them.
 namespace file {

@@ -29,15 +29,6 @@ const std::string& StorePath() {
     return path;
 }
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
-
 }  // namespace
 
 Loaded Read() {
@@ -101,3 +92,16 @@ void Forget() {
 }
 
 }  // namespace engine::store_backend::file
+
+namespace engine::store_backend {
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+}  // namespace engine::store_backend

@@ -39,14 +39,6 @@ namespace engine::store_backend::page {
 namespace {
 constexpr const char* ITEM = "gaterunner.prefs";
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
 }  // namespace
 
 Loaded Read() {
