@@ -16,7 +16,9 @@ namespace {
 struct Spinner : engine::Behaviour {
     float angle = 0;
     void Update() override { angle += engine::Time::deltaTime() * 90.0f; }
-    void FixedUpdate() override { transform().localPosition.z += engine::Time::deltaTime(); }
+    void FixedUpdate() override {
+        transform().SetLocalPosition(transform().localPosition() + engine::Vec3(0, 0, engine::Time::deltaTime()));
+    }
 };
 
 struct Ticker : engine::Behaviour {

@@ -21,7 +21,7 @@ std::unique_ptr<SceneObject> MakeTemplate(int objects) {
     for (int i = 1; i < objects; ++i) {
         if (i % 20 == 1) group = root->CreateChild("Group");  // some depth, as authored levels have
         SceneObject* o = group->CreateChild("Prop");
-        o->transform().localPosition = {0, 0, static_cast<float>(i)};
+        o->transform().SetLocalPosition({0, 0, static_cast<float>(i)});
         auto* r = o->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Get("cube");
         r->material = material;

@@ -171,7 +171,7 @@ void BuildScene(engine::Scene& s, int n) {
     using namespace engine;
     const float half = Layout::GroundHalf(n);
     SceneObject* ground = s.CreateObject("Ground");
-    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->transform().SetLocalPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>(Vec3(0), Vec3(2 * half, 1, 2 * half));
     auto at = [n](int i) {
         const btVector3 p = Layout::Position(i, n);
@@ -179,12 +179,12 @@ void BuildScene(engine::Scene& s, int n) {
     };
     for (int i = 0; i < n; i += 10) {
         SceneObject* t = s.CreateObject("Trigger");
-        t->transform().localPosition = at(i) + Vec3(0.75f, -0.2f, 0.75f);
+        t->transform().SetLocalPosition(at(i) + Vec3(0.75f, -0.2f, 0.75f));
         t->AddComponent<BoxCollider>(Vec3(0), Vec3(0.8f, 1.6f, 0.8f))->isTrigger = true;
     }
     for (int i = 0; i < n; ++i) {
         SceneObject* o = s.CreateObject("Body");
-        o->transform().localPosition = at(i);
+        o->transform().SetLocalPosition(at(i));
         o->AddComponent<Rigidbody>();
         switch (i % 3) {
             case 0:
@@ -224,10 +224,10 @@ void BM_PooledBodyRejoin(benchmark::State& state) {
     Time::SetFixedDeltaTime(DT);
     Scene& s = e->scene();
     SceneObject* ground = s.CreateObject("Ground");
-    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->transform().SetLocalPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>(Vec3(0), Vec3(40, 1, 40));
     SceneObject* ball = s.CreateObject("Ball");
-    ball->transform().localPosition = {3, 0.5f, 0};
+    ball->transform().SetLocalPosition({3, 0.5f, 0});
     ball->AddComponent<Rigidbody>();
     ball->AddComponent<SphereCollider>(Vec3(0), 0.5f);
     SceneObject* shot = s.CreateObject("Shot");
@@ -240,7 +240,7 @@ void BM_PooledBodyRejoin(benchmark::State& state) {
     auto cycle = [&] {
         shot->SetActive(false);
         e->Frame(DT);
-        shot->transform().localPosition = {-2.0f + 0.01f * static_cast<float>(n % 100), 1.0f, 0};
+        shot->transform().SetLocalPosition({-2.0f + 0.01f * static_cast<float>(n % 100), 1.0f, 0});
         shot->SetActive(true);
         body->SetVelocity({0, 0, 5});
         e->Frame(DT);

@@ -55,11 +55,11 @@ struct Dots : Behaviour {
 
 void BuildScene(Scene& s) {
     SceneObject* cam = s.CreateObject("Camera");
-    cam->transform().localPosition = {0, 5, -8};
-    cam->transform().localRotation = Euler(20, 0, 0);
+    cam->transform().SetLocalPosition({0, 5, -8});
+    cam->transform().SetLocalRotation(Euler(20, 0, 0));
     cam->AddComponent<Camera>();
     SceneObject* sun = s.CreateObject("Sun");
-    sun->transform().localRotation = Euler(50, -30, 0);
+    sun->transform().SetLocalRotation(Euler(50, -30, 0));
     sun->AddComponent<Light>();
 
     std::vector<MaterialPtr> materials;
@@ -71,8 +71,7 @@ void BuildScene(Scene& s) {
     const char* meshes[] = {"cube", "sphere", "cylinder"};
     for (int i = 0; i < 300; ++i) {
         SceneObject* o = s.CreateObject("Prop");
-        o->transform().localPosition = {static_cast<float>(i % 6) * 1.5f - 4.0f, 0.5f,
-                                        static_cast<float>(i / 6) * 1.2f};
+        o->transform().SetLocalPosition({static_cast<float>(i % 6) * 1.5f - 4.0f, 0.5f, static_cast<float>(i / 6) * 1.2f});
         auto* r = o->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Get(meshes[i % 3]);
         r->material = materials[static_cast<size_t>(i) % materials.size()];

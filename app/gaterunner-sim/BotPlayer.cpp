@@ -163,7 +163,7 @@ private:
     static std::optional<Vec3> BonusTarget(const engine::Scene& scene) {
         const BonusPoint* best = nullptr;
         for (const BonusPoint* p : scene.FindObjectsOfType<BonusPoint>()) {
-            if (p->wasHit() || p->transform().localScale.x < SHOWN_SCALE) continue;
+            if (p->wasHit() || p->transform().localScale().x < SHOWN_SCALE) continue;
             if (!best || p->value > best->value) best = p;
         }
         if (!best) return std::nullopt;

@@ -36,9 +36,9 @@ uint64_t SceneHash(const engine::Scene& scene) {
             const bool active = o.activeSelf();
             add(&active, sizeof active);
             const engine::Transform& t = o.transform();
-            add(&t.localPosition, sizeof t.localPosition);
-            add(&t.localRotation, sizeof t.localRotation);
-            add(&t.localScale, sizeof t.localScale);
+            add(&t.localPosition(), sizeof t.localPosition());
+            add(&t.localRotation(), sizeof t.localRotation());
+            add(&t.localScale(), sizeof t.localScale());
             for (auto& child : o.children()) Run(*child, add);
         }
     };

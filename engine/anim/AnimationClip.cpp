@@ -77,9 +77,9 @@ void AnimationClip::Sample(Transform& root, float time) const {
     for (const ClipTrack& track : tracks) {
         Transform* target = track.path.empty() ? &root : root.FindPath(track.path);
         if (!target) continue;
-        if (!track.position.empty()) target->localPosition = track.SampleVec(ClipProperty::Position, time);
-        if (!track.rotation.empty()) target->localRotation = track.SampleRotation(time);
-        if (!track.scale.empty()) target->localScale = track.SampleVec(ClipProperty::Scale, time);
+        if (!track.position.empty()) target->SetLocalPosition(track.SampleVec(ClipProperty::Position, time));
+        if (!track.rotation.empty()) target->SetLocalRotation(track.SampleRotation(time));
+        if (!track.scale.empty()) target->SetLocalScale(track.SampleVec(ClipProperty::Scale, time));
     }
 }
 

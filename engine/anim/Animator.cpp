@@ -158,8 +158,8 @@ void Animator::Enter(int state, float fade) {
             if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger) v.number = 0;
     for (Channel& ch : m_channels)
         if (Transform* t = ch.target.get()) {
-            ch.fromVec = ch.property == ClipProperty::Scale ? t->localScale : t->localPosition;
-            ch.fromRot = t->localRotation;
+            ch.fromVec = ch.property == ClipProperty::Scale ? t->localScale() : t->localPosition();
+            ch.fromRot = t->localRotation();
         }
     m_state = state;
     m_stateTime = 0;
@@ -201,8 +201,8 @@ size_t Animator::ChannelFor(const std::string& path, ClipProperty p) {
     Transform* t = path.empty() ? &transform() : transform().FindPath(path);
     ch.target = Ref<Transform>(t);
     if (t) {
-        ch.restVec = p == ClipProperty::Scale ? t->localScale : t->localPosition;
-        ch.restRot = t->localRotation;
+        ch.restVec = p == ClipProperty::Scale ? t->localScale() : t->localPosition();
+        ch.restRot = t->localRotation();
     }
     ch.fromVec = ch.restVec;
     ch.fromRot = ch.restRot;
@@ -272,13 +272,13 @@ void Animator::Pose() {
         if (!target) continue;
         switch (ch.property) {
             case ClipProperty::Position:
-                target->localPosition = LerpUnclamped(ch.fromVec, vec[i], w);
+                target->SetLocalPosition(LerpUnclamped(ch.fromVec, vec[i], w));
                 break;
             case ClipProperty::Scale:
-                target->localScale = LerpUnclamped(ch.fromVec, vec[i], w);
+                target->SetLocalScale(LerpUnclamped(ch.fromVec, vec[i], w));
                 break;
             case ClipProperty::Rotation:
-                target->localRotation = Nlerp(ch.fromRot, rot[i], w);
+                target->SetLocalRotation(Nlerp(ch.fromRot, rot[i], w));
                 break;
         }
     }
@@ -287,7 +287,7 @@ void Animator::Pose() {
         Transform* target = m_channels[m_bendChannels[b]].target.get();
         const float amount = Read(bend.parameter, AnimatorParameterType::Float);
         if (target && amount != 0)
-            target->localRotation = Euler(bend.rotation * amount) * target->localRotation;
+            target->SetLocalRotation(Euler(bend.rotation * amount) * target->localRotation());
     }
 }
 

@@ -46,9 +46,9 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
             Log::Warning("Instantiate: the transform of '" + src.name + "' is of an unregistered class; a plain one is used");
         }
     }
-    dt->localPosition = st.localPosition;
-    dt->localRotation = st.localRotation;
-    dt->localScale = st.localScale;
+    dt->SetLocalPosition(st.localPosition());
+    dt->SetLocalRotation(st.localRotation());
+    dt->SetLocalScale(st.localScale());
     map.Add(&st, dt);
 
     for (auto& c : src.components()) {
@@ -106,11 +106,11 @@ Object* InstantiateFor(const Object& of, Transform* parent, const Vec3* position
     if (position && rotation) {
         Transform& t = copy->transform();
         if (parent) {
-            t.localPosition = parent->InverseTransformPoint(*position);
-            t.localRotation = glm::inverse(parent->rotation()) * *rotation;
+            t.SetLocalPosition(parent->InverseTransformPoint(*position));
+            t.SetLocalRotation(glm::inverse(parent->rotation()) * *rotation);
         } else {
-            t.localPosition = *position;
-            t.localRotation = *rotation;
+            t.SetLocalPosition(*position);
+            t.SetLocalRotation(*rotation);
         }
     }
     Object* result = map.CopyOf(&of);

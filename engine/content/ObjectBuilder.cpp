@@ -173,11 +173,14 @@ void ApplyObjectFields(ReadContext& ctx, const json& v, SceneObject& obj, EntryK
             bool active = true;
             if (ctx.ReadBool(value, active)) obj.SetActive(active);
         } else if (key == "position") {
-            ctx.Read(value, obj.transform().localPosition);
+            auto v = obj.transform().localPosition();
+            if (ctx.Read(value, v)) obj.transform().SetLocalPosition(v);
         } else if (key == "rotation") {
-            ctx.Read(value, obj.transform().localRotation);
+            auto v = obj.transform().localRotation();
+            if (ctx.Read(value, v)) obj.transform().SetLocalRotation(v);
         } else if (key == "scale") {
-            ctx.Read(value, obj.transform().localScale);
+            auto v = obj.transform().localScale();
+            if (ctx.Read(value, v)) obj.transform().SetLocalScale(v);
         } else if (key == "components") {
             ReadComponents(ctx, value, obj);
         } else if (key == "children") {

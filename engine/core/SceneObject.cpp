@@ -81,9 +81,9 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 
 void SceneObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->m_object = this;
-    t->localPosition = m_transform->localPosition;
-    t->localRotation = m_transform->localRotation;
-    t->localScale = m_transform->localScale;
+    t->SetLocalPosition(m_transform->localPosition());
+    t->SetLocalRotation(m_transform->localRotation());
+    t->SetLocalScale(m_transform->localScale());
     m_transform = t.get();
     Transform::StructureChanged();
     std::unique_ptr<Component> old = std::move(m_components[0]);

@@ -13,6 +13,39 @@ namespace engine {
 uint64_t Transform::s_pass = 1;
 uint64_t Transform::s_versions = 0;
 uint64_t Transform::s_structure = 0;
+uint64_t Transform::s_takes = 1;
+bool Transform::s_changedOverflow = false;
+std::vector<Transform*> Transform::s_changed;
+
+namespace {
+// Beyond this many changed transforms between two takes (a level being built with nobody
+// taking), the list stops growing and the next take looks at everything instead.
+constexpr size_t MAX_LISTED_CHANGES = size_t(1) << 16;
+}  // namespace
+
+Transform::~Transform() {
+    if (m_changedIn == s_takes) s_changed[m_changedAt] = nullptr;
+}
+
+void Transform::NoteFirstChange() {
+    m_changedIn = s_takes;
+    if (s_changed.size() >= MAX_LISTED_CHANGES) {
+        s_changedOverflow = true;
+        m_changedIn = 0;  // not in the list: a later write tries again after the next take
+        return;
+    }
+    m_changedAt = s_changed.size();
+    s_changed.push_back(this);
+}
+
+bool Transform::TakeChanged(uint64_t& lastTake, std::vector<Transform*>& out) {
+    const bool complete = lastTake == s_takes && !s_changedOverflow;
+    out.clear();
+    out.swap(s_changed);
+    s_changedOverflow = false;
+    lastTake = ++s_takes;
+    return complete;
+}
 
 void Transform::BeginWorldPass() {
     ++s_pass;
@@ -33,27 +66,27 @@ const Transform::WorldCache& Transform::Refresh() const {
     const uint64_t parentVersion = pw ? pw->version : 0;
     // Bitwise: a value that did not change in any bit gives the same results in every bit.
     if (w.version != 0 && p == w.parent && parentVersion == w.parentVersion &&
-        SameBits(localPosition, w.localPosition) && SameBits(localRotation, w.localRotation) &&
-        SameBits(localScale, w.localScale))
+        SameBits(m_localPosition, w.localPosition) && SameBits(m_localRotation, w.localRotation) &&
+        SameBits(m_localScale, w.localScale))
         return w;
     w.parent = p;
     w.parentVersion = parentVersion;
-    w.localPosition = localPosition;
-    w.localRotation = localRotation;
-    w.localScale = localScale;
+    w.localPosition = m_localPosition;
+    w.localRotation = m_localRotation;
+    w.localScale = m_localScale;
     // The world values of the parent chain, applied as the definitions read: matrix = parent
     // matrix * local matrix, position = parent matrix applied to the local position, rotation =
     // normalize(parent rotation * local rotation), scale = parent scale * local scale.
     if (pw) {
         w.matrix = pw->matrix * localMatrix();
-        w.position = Vec3(pw->matrix * Vec4(localPosition, 1.0f));
-        w.rotation = glm::normalize(pw->rotation * localRotation);
-        w.scale = pw->scale * localScale;
+        w.position = Vec3(pw->matrix * Vec4(m_localPosition, 1.0f));
+        w.rotation = glm::normalize(pw->rotation * m_localRotation);
+        w.scale = pw->scale * m_localScale;
     } else {
         w.matrix = localMatrix();
-        w.position = localPosition;
-        w.rotation = localRotation;
-        w.scale = localScale;
+        w.position = m_localPosition;
+        w.rotation = m_localRotation;
+        w.scale = m_localScale;
     }
     w.version = ++s_versions;
     return w;
@@ -65,9 +98,9 @@ Transform* Transform::parent() const {
 }
 
 Mat4 Transform::localMatrix() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    Mat4 m = glm::translate(Mat4(1.0f), m_localPosition);
+    m *= glm::mat4_cast(m_localRotation);
+    return glm::scale(m, m_localScale);
 }
 
 const Transform::WorldCache& Transform::Current() const {
@@ -85,14 +118,14 @@ Vec3 Transform::position() const { return Current().position; }
 
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
-    localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const { return Current().rotation; }
 
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
-    localRotation = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+    SetLocalRotation(p ? glm::normalize(glm::inverse(p->rotation()) * world) : world);
 }
 
 Vec3 Transform::lossyScale() const { return Current().scale; }
@@ -159,15 +192,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         Transform* p = parent();
         if (p) {
-            localPosition = p->InverseTransformPoint(worldPos);
-            localRotation = glm::normalize(glm::inverse(p->rotation()) * worldRot);
+            SetLocalPosition(p->InverseTransformPoint(worldPos));
+            SetLocalRotation(glm::normalize(glm::inverse(p->rotation()) * worldRot));
             Vec3 ps = p->lossyScale();
-            localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                              ps.z != 0 ? worldScale.z / ps.z : 0);
+            SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                               ps.z != 0 ? worldScale.z / ps.z : 0));
         } else {
-            localPosition = worldPos;
-            localRotation = worldRot;
-            localScale = worldScale;
+            SetLocalPosition(worldPos);
+            SetLocalRotation(worldRot);
+            SetLocalScale(worldScale);
         }
     }
     const bool nowActive = o.activeInHierarchy() && o.scene();

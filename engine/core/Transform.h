@@ -1,11 +1,13 @@
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // Local values are stored; world values are derived by walking up the parents, and each
 // transform keeps the last ones it derived with the inputs they came from, so a read works out
-// again only what changed.
+// again only what changed. Every write goes through a setter, which notes the transform in a
+// list of changed ones: the physics sync reads that list instead of looking at every collider.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -14,9 +16,23 @@ namespace engine {
 
 class Transform : public Component {
 public:
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
+    ~Transform() override;
+
+    const Vec3& localPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        NoteChanged();
+    }
+    const Quat& localRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quat& q) {
+        m_localRotation = q;
+        NoteChanged();
+    }
+    const Vec3& localScale() const { return m_localScale; }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        NoteChanged();
+    }
 
     Vec3 position() const;
     void SetPosition(const Vec3& world);
@@ -24,8 +40,8 @@ public:
     void SetRotation(const Quat& world);
     Vec3 eulerAngles() const { return EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
-    Vec3 localEulerAngles() const { return EulerAngles(localRotation); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation = Euler(e); }
+    Vec3 localEulerAngles() const { return EulerAngles(m_localRotation); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Euler(e)); }
     /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
     Vec3 lossyScale() const;
 
@@ -43,7 +59,7 @@ public:
     Vec3 TransformVector(const Vec3& local) const;
 
     void Translate(const Vec3& delta) { SetPosition(position() + delta); }
-    void Rotate(const Vec3& eulerDegrees) { localRotation = localRotation * Euler(eulerDegrees); }
+    void Rotate(const Vec3& eulerDegrees) { SetLocalRotation(m_localRotation * Euler(eulerDegrees)); }
     void LookAt(const Vec3& worldPoint, const Vec3& up = Vectors::up);
 
     Transform* parent() const;
@@ -77,6 +93,25 @@ public:
     static uint64_t structureVersion() { return s_structure; }
     static void StructureChanged() { ++s_structure; }
 
+    // Changes since the last take: every transform written through a setter, and every one whose
+    // object had something else that a consumer derives from it changed (NoteChanged: a
+    // collider's fields, the layer, the contact listeners). A change to a transform changes
+    // every world value below it, so a consumer looks at the whole subtree of each entry.
+    /// Notes this transform as changed (once per take).
+    void NoteChanged() {
+        if (m_changedIn != s_takes) NoteFirstChange();
+    }
+    /// Hands the changed transforms over (`out` is swapped with the list, so both keep their
+    /// capacity; destroyed entries read nullptr). `lastTake` is the caller's own counter: the
+    /// result is true when the list holds everything since that caller's previous take, false
+    /// when someone else took in between or too many changed to list (then look at everything).
+    static bool TakeChanged(uint64_t& lastTake, std::vector<Transform*>& out);
+
+    /// Components that follow this transform's world values closely (colliders in a physics
+    /// world) count themselves here, so a consumer of the changed list skips the objects
+    /// nobody watches without looking at their components.
+    int watchers = 0;
+
 private:
     struct WorldCache {
         uint64_t pass = 0;
@@ -97,7 +132,17 @@ private:
     /// Up to date now, whatever was written since the last pass.
     const WorldCache& Current() const;
 
+    void NoteFirstChange();
+
+    Vec3 m_localPosition{0, 0, 0};
+    Quat m_localRotation{1, 0, 0, 0};
+    Vec3 m_localScale{1, 1, 1};
     mutable WorldCache m_world;
+    uint64_t m_changedIn = 0;  ///< the take whose list holds this transform
+    size_t m_changedAt = 0;    ///< its place in that list
+    static uint64_t s_takes;
+    static bool s_changedOverflow;
+    static std::vector<Transform*> s_changed;
     static uint64_t s_pass;
     static uint64_t s_versions;
     static uint64_t s_structure;

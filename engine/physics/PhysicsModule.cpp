@@ -114,7 +114,7 @@ namespace {
 
 /// The transform's world scale; a root's is its local one (read without a world pass).
 const Vec3& LossyScale(const Transform& t) {
-    return t.parent() ? t.passLossyScale() : t.localScale;
+    return t.parent() ? t.passLossyScale() : t.localScale();
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const
     const Transform& t = c.transform();
     if (!body) {
         // A root's world values are its local ones, bit for bit as the world pass has them.
-        if (!t.parent()) return {Vec3(t.localMatrix() * Vec4(center, 1.0f)), t.localRotation};
+        if (!t.parent()) return {Vec3(t.localMatrix() * Vec4(center, 1.0f)), t.localRotation()};
         return {Vec3(t.passLocalToWorld() * Vec4(center, 1.0f)), t.passRotation()};
     }
     // Relative to the body, from local values only: the same result every step while nothing
@@ -144,7 +144,7 @@ Pose PhysicsModule::DescribePose(const Collider& c, const Rigidbody* body, const
     Quat q(1, 0, 0, 0);
     for (const Transform* x = &t; x && x != &body->transform(); x = x->parent()) {
         m = x->localMatrix() * m;
-        q = x->localRotation * q;
+        q = x->localRotation() * q;
     }
     const Vec3& bodyScale = LossyScale(body->transform());
     return {bodyScale * Vec3(m * Vec4(center, 1.0f)), glm::normalize(q)};
@@ -157,8 +157,8 @@ void PhysicsModule::RememberDescribed(Collider& c, const Rigidbody* body, const 
     d.onBody = body && &body->transform() == &t;
     d.root = !t.parent();
     d.scale = LossyScale(t);
-    d.position = t.localPosition;
-    d.rotation = t.localRotation;
+    d.position = t.localPosition();
+    d.rotation = t.localRotation();
     d.version = d.onBody || d.root ? 0 : t.passVersion();
 }
 
@@ -179,16 +179,16 @@ bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, bo
     // local values; otherwise its world values, which change together with the pass version.
     if (onBody) return SameBits(scale, d.scale);
     if (root)
-        return SameBits(t.localPosition, d.position) && SameBits(t.localRotation, d.rotation) &&
-               SameBits(t.localScale, d.scale);
+        return SameBits(t.localPosition(), d.position) && SameBits(t.localRotation(), d.rotation) &&
+               SameBits(t.localScale(), d.scale);
     return t.passVersion() == d.version;
 }
 
 void PhysicsModule::RememberTransform(Rigidbody& rb) {
     Transform& t = rb.transform();
     Pose parent = ParentPose(t);
-    rb.m_syncedLocalPosition = t.localPosition;
-    rb.m_syncedLocalRotation = t.localRotation;
+    rb.m_syncedLocalPosition = t.localPosition();
+    rb.m_syncedLocalRotation = t.localRotation();
     rb.m_syncedParentPosition = parent.position;
     rb.m_syncedParentRotation = parent.rotation;
 }
@@ -322,7 +322,7 @@ void PhysicsModule::SyncBodies() {
         const Vec3 parentPosition = p ? p->passPosition() : Vec3(0, 0, 0);
         const Quat parentRotation = p ? p->passRotation() : Quat(1, 0, 0, 0);
         bool moved =
-            t.localPosition != rb->m_syncedLocalPosition || t.localRotation != rb->m_syncedLocalRotation ||
+            t.localPosition() != rb->m_syncedLocalPosition || t.localRotation() != rb->m_syncedLocalRotation ||
             parentPosition != rb->m_syncedParentPosition || parentRotation != rb->m_syncedParentRotation;
         if (!moved) continue;
         Pose pose{t.passPosition(), t.passRotation()};
@@ -330,8 +330,8 @@ void PhysicsModule::SyncBodies() {
             m_world->MoveKinematic(rb->m_body, pose);
         else
             m_world->Teleport(rb->m_body, pose);
-        rb->m_syncedLocalPosition = t.localPosition;
-        rb->m_syncedLocalRotation = t.localRotation;
+        rb->m_syncedLocalPosition = t.localPosition();
+        rb->m_syncedLocalRotation = t.localRotation();
         rb->m_syncedParentPosition = parentPosition;
         rb->m_syncedParentRotation = parentRotation;
     }
@@ -353,8 +353,8 @@ inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     // The transform's world values come from its local ones and its parent's world values.
     const SceneObject* p = o.parentObject();
     if (p != d.parent || (p && p->transform().passVersion() != d.parentVersion)) return false;
-    if (!SameBits(t.localPosition, d.localPosition) || !SameBits(t.localRotation, d.localRotation) ||
-        !SameBits(t.localScale, d.localScale))
+    if (!SameBits(t.localPosition(), d.localPosition) || !SameBits(t.localRotation(), d.localRotation) ||
+        !SameBits(t.localScale(), d.localScale))
         return false;
     if (c.isTrigger != d.isTrigger || o.layer != d.layer || !SameBits(c.friction, d.friction) ||
         !SameBits(c.bounciness, d.bounciness))
@@ -372,9 +372,9 @@ void PhysicsModule::RememberSynced(Collider& c) const {
     d.synced = true;
     d.parent = o.parentObject();
     d.parentVersion = d.parent ? d.parent->transform().passVersion() : 0;
-    d.localPosition = t.localPosition;
-    d.localRotation = t.localRotation;
-    d.localScale = t.localScale;
+    d.localPosition = t.localPosition();
+    d.localRotation = t.localRotation();
+    d.localScale = t.localScale();
     d.isTrigger = c.isTrigger;
     d.layer = o.layer;
     d.friction = c.friction;
@@ -397,7 +397,7 @@ void PhysicsModule::SyncColliders() {
         Rigidbody* rb = NearestBody(*c);
         const Transform& t = c->transform();
         const bool root = !t.parent();
-        const Vec3& scale = root ? t.localScale : t.passLossyScale();
+        const Vec3& scale = root ? t.localScale() : t.passLossyScale();
         Vec3 center;
         ColliderSettings now = DescribeKind(*c, rb, scale, center);
         const ColliderSettings& applied = *c->m_applied;

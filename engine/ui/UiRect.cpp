@@ -85,8 +85,8 @@ void LayoutChild(const Transform& t, const Rect& parentRect, Rect& rect, Mat4& l
         const Vec2 pivotPoint =
             parentRect.min + parentRect.size * (r->anchorMin + span * r->pivot) + r->anchoredPosition;
         rect = {-r->pivot * size, size};
-        local = glm::translate(Mat4(1.0f), Vec3(pivotPoint, r->localPosition.z)) *
-                glm::mat4_cast(r->localRotation) * glm::scale(Mat4(1.0f), r->localScale);
+        local = glm::translate(Mat4(1.0f), Vec3(pivotPoint, r->localPosition().z)) *
+                glm::mat4_cast(r->localRotation()) * glm::scale(Mat4(1.0f), r->localScale());
         return;
     }
     rect = parentRect;

@@ -64,14 +64,14 @@ void BonusCircle::MakeFromCircleChildren() {
         point->value = numbers[j];
         engine::Transform& t = point->transform();
         t.SetParent(&transform(), true);
-        t.localPosition = engine::Vec3(0, 0, 0);
-        t.localRotation = engine::QuatIdentity();
+        t.SetLocalPosition(engine::Vec3(0, 0, 0));
+        t.SetLocalRotation(engine::QuatIdentity());
         bonusPoints.emplace_back(point);
         if (const BonusData* data = DataFor(point->value); data && point->renderer)
             point->renderer->material = data->material;
         point->WriteLabel();
         const float angle = static_cast<float>(j) / static_cast<float>(count) * 360.0f + angleOffset;
-        t.localRotation = engine::Euler(0, 0, angle);
+        t.SetLocalRotation(engine::Euler(0, 0, angle));
     }
 }
 
@@ -113,7 +113,7 @@ void BonusCircle::FixedUpdate() {
     // Every point turns by the same step: its rotation is worked out once (what Rotate would do).
     const engine::Quat step = engine::Euler(engine::Vec3(0, 0, angle));
     for (const engine::Ref<BonusPoint>& point : bonusPoints)
-        if (point) point->transform().localRotation = point->transform().localRotation * step;
+        if (point) point->transform().SetLocalRotation(point->transform().localRotation() * step);
 }
 
 void BonusCircle::OnTriggerEnter(engine::Collider& other) {

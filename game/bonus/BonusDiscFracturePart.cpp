@@ -22,7 +22,7 @@ void BonusDiscFracturePart::Start() {
     const engine::Transform& t = transform();
     // The offset from the disc's centre turned into world orientation, without the disc's scale.
     const engine::Transform* parent = t.parent();
-    const engine::Vec3 v = parent ? parent->rotation() * t.localPosition : t.localPosition;
+    const engine::Vec3 v = parent ? parent->rotation() * t.localPosition() : t.localPosition();
     const engine::Vec3 w(v.x, v.y, 1);
     if (m_rigidbody) m_rigidbody->SetVelocity(engine::Normalize(w) * breakVelocity);
 }

@@ -35,7 +35,7 @@ void BonusPoint::Show(bool instant) {
     sceneObject().SetActive(true);
     StopScaleAnimation();
     if (instant)
-        transform().localScale = NORMAL_SCALE;
+        transform().SetLocalScale(NORMAL_SCALE);
     else
         StartScaleAnimation(NORMAL_SCALE, false, true);
 }
@@ -43,7 +43,7 @@ void BonusPoint::Show(bool instant) {
 void BonusPoint::Hide(bool instant, bool delayEnabled) {
     StopScaleAnimation();
     if (instant)
-        transform().localScale = HIDE_SCALE;
+        transform().SetLocalScale(HIDE_SCALE);
     else if (sceneObject().activeInHierarchy())
         StartScaleAnimation(HIDE_SCALE, true, delayEnabled);
 }
@@ -62,14 +62,14 @@ void BonusPoint::StopScaleAnimation() {
 void BonusPoint::StartScaleAnimation(engine::Vec3 to, bool deactivateAtEnd, bool useDelay) {
     // A point under an inactive parent cannot run a routine; it keeps its scale until shown again.
     if (!sceneObject().activeInHierarchy()) return;
-    m_scaleRoutine = StartRoutine(ScaleAnimation(transform().localScale, to, deactivateAtEnd, useDelay));
+    m_scaleRoutine = StartRoutine(ScaleAnimation(transform().localScale(), to, deactivateAtEnd, useDelay));
 }
 
 engine::Routine BonusPoint::ScaleAnimation(engine::Vec3 from, engine::Vec3 to, bool deactivateAtEnd,
                                            bool useDelay) {
     if (useDelay) co_await engine::WaitSeconds{engine::Random::Range(delay.min, delay.max)};
     // Unclamped blend: a curve that overshoots makes the point pop past its size and settle.
-    auto pose = [&](float t) { transform().localScale = from + (to - from) * scaleCurve.Evaluate(t); };
+    auto pose = [&](float t) { transform().SetLocalScale(from + (to - from) * scaleCurve.Evaluate(t)); };
     float t = 0;
     pose(t);
     co_await engine::NextFrame{};
@@ -79,7 +79,7 @@ engine::Routine BonusPoint::ScaleAnimation(engine::Vec3 from, engine::Vec3 to, b
         pose(t);
         co_await engine::NextFrame{};
     }
-    transform().localScale = to;
+    transform().SetLocalScale(to);
     // Deactivating ends this routine; nothing may follow it.
     if (deactivateAtEnd) sceneObject().SetActive(false);
 }

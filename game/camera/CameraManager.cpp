@@ -33,8 +33,8 @@ void CameraManager::SetView(ViewType type) {
     if (!cam) return;
     // The anchor is read now; later movement of it is not followed.
     const engine::Transform& anchor = *view->transform;
-    m_viewChange = StartRoutine(ViewChangeRoutine(cam->localPosition, cam->localRotation,
-                                                  anchor.localPosition, anchor.localRotation));
+    m_viewChange = StartRoutine(ViewChangeRoutine(cam->localPosition(), cam->localRotation(),
+                                                  anchor.localPosition(), anchor.localRotation()));
 }
 
 void CameraManager::PoseAt(float t, const engine::Vec3& fromPos, const engine::Quat& fromRot,
@@ -42,8 +42,8 @@ void CameraManager::PoseAt(float t, const engine::Vec3& fromPos, const engine::Q
     engine::Transform* cam = camera.get();
     if (!cam) return;
     float e = engine::Clamp01(curve.Evaluate(t));
-    cam->localPosition = fromPos + (toPos - fromPos) * e;
-    cam->localRotation = engine::Nlerp(fromRot, toRot, e);
+    cam->SetLocalPosition(fromPos + (toPos - fromPos) * e);
+    cam->SetLocalRotation(engine::Nlerp(fromRot, toRot, e));
 }
 
 engine::Routine CameraManager::ViewChangeRoutine(engine::Vec3 localFromPos, engine::Quat localFromRot,
@@ -56,8 +56,8 @@ engine::Routine CameraManager::ViewChangeRoutine(engine::Vec3 localFromPos, engi
         t += engine::Time::unscaledDeltaTime() * viewChangeSpeed;
         if (t >= 1) {
             if (engine::Transform* cam = camera.get()) {
-                cam->localPosition = localTargetPos;
-                cam->localRotation = localTargetRot;
+                cam->SetLocalPosition(localTargetPos);
+                cam->SetLocalRotation(localTargetRot);
             }
             co_return;
         }

@@ -63,7 +63,7 @@ void CameraShake::OnDisable() {
 
 void CameraShake::Settle() {
     engine::Transform& t = transform();
-    if (m_applied && t.localPosition == m_written) t.localPosition = m_rest;
+    if (m_applied && t.localPosition() == m_written) t.SetLocalPosition(m_rest);
     m_applied = false;
 }
 
@@ -85,8 +85,8 @@ void CameraShake::LateUpdate() {
     engine::SinCos(phase * 1.31f + 1.7f, sy, unused);
     const engine::Vec3 offset(sx * size, sy * size * 0.8f, 0);
     engine::Transform& t = transform();
-    m_rest = t.localPosition;
+    m_rest = t.localPosition();
     m_written = m_rest + offset;
-    t.localPosition = m_written;
+    t.SetLocalPosition(m_written);
     m_applied = true;
 }

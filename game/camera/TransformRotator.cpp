@@ -66,7 +66,8 @@ void TransformRotator::Turn(float deltaTime, LastTurn& last) {
         m_stepRotation = engine::Euler(step);
         m_stepKnown = true;
     }
-    engine::Quat& rotation = transform().localRotation;
+    engine::Transform& t = transform();
+    const engine::Quat& rotation = t.localRotation();
     if (!last.known || std::memcmp(&rotation, &last.from, sizeof rotation) != 0 ||
         std::memcmp(&m_stepRotation, &last.step, sizeof m_stepRotation) != 0) {
         last.from = rotation;
@@ -74,5 +75,5 @@ void TransformRotator::Turn(float deltaTime, LastTurn& last) {
         last.to = rotation * m_stepRotation;
         last.known = true;
     }
-    rotation = last.to;
+    t.SetLocalRotation(last.to);
 }

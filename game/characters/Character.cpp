@@ -217,8 +217,8 @@ void Character::SetWeapon(Weapon* newWeapon) {
     if (!newWeapon) return;
     engine::Transform& t = newWeapon->transform();
     t.SetParent(m_weaponHolder.get(), true);
-    t.localPosition = Vec3(0, 0, 0);
-    t.localRotation = engine::QuatIdentity();
+    t.SetLocalPosition(Vec3(0, 0, 0));
+    t.SetLocalRotation(engine::QuatIdentity());
 }
 
 Vec3 Character::shotDirection() const {

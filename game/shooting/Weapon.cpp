@@ -38,8 +38,8 @@ void Weapon::ChangeBulletVisual() {
 
     engine::Transform& t = copy->transform();
     t.SetParent(bulletVisualHolder.get(), true);
-    t.localPosition = copy->visualLocalOffset;
-    t.localRotation = copy->visualLocalRotation;
+    t.SetLocalPosition(copy->visualLocalOffset);
+    t.SetLocalRotation(copy->visualLocalRotation);
 }
 
 void Weapon::ShowBulletVisual() {

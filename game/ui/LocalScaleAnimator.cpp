@@ -6,7 +6,7 @@
 GR_REGISTER_COMPONENT(LocalScaleAnimator);
 
 void LocalScaleAnimator::Awake() {
-    originalScale = transform().localScale;
+    originalScale = transform().localScale();
 }
 
 void LocalScaleAnimator::DoScaleEffectOnce() {
@@ -25,12 +25,12 @@ void LocalScaleAnimator::StartScaleEffect(bool endless) {
 void LocalScaleAnimator::StopEffect() {
     if (m_scaleRoutine.IsRunning()) StopRoutine(m_scaleRoutine);  // ends the step it waits on too
     m_scaleRoutine = {};
-    transform().localScale = originalScale;
+    transform().SetLocalScale(originalScale);
 }
 
 engine::Routine LocalScaleAnimator::ScaleRoutine(bool endless) {
     const float half = totalTime * 0.5f;
-    targetScale = transform().localScale * scaleMultiplier;
+    targetScale = transform().localScale() * scaleMultiplier;
     do {
         co_await ScaleTo(originalScale, targetScale, 1.0f / half);
         co_await ScaleTo(targetScale, originalScale, 1.0f / half);
@@ -52,5 +52,5 @@ engine::Routine LocalScaleAnimator::ScaleTo(engine::Vec3 from, engine::Vec3 to, 
 }
 
 void LocalScaleAnimator::SetScale(const engine::Vec3& from, const engine::Vec3& to, float t) {
-    transform().localScale = from + (to - from) * engine::Clamp01(curve.Evaluate(t));
+    transform().SetLocalScale(from + (to - from) * engine::Clamp01(curve.Evaluate(t)));
 }

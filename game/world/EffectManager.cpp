@@ -55,7 +55,7 @@ engine::SceneObject* EffectManager::CreateEffect(EffectType effectType, const en
 engine::SceneObject* EffectManager::CreateEffect(EffectType effectType, const engine::Vec3& position,
                                                  const engine::Quat& rotation) {
     const EffectData* entry = Entry(effectType);
-    return entry && entry->prefab ? Place(*entry, position, rotation, entry->prefab->transform().localScale)
+    return entry && entry->prefab ? Place(*entry, position, rotation, entry->prefab->transform().localScale())
                                   : nullptr;
 }
 
@@ -65,7 +65,7 @@ engine::SceneObject* EffectManager::CreateSizedEffect(EffectType effectType, con
     if (!entry || !entry->prefab) return nullptr;
     // Not-a-number fails both tests and keeps the template's size.
     const engine::Vec3 scale = (entry->radius > 0 && range > 0) ? engine::Vec3(range / entry->radius)
-                                                                 : entry->prefab->transform().localScale;
+                                                                 : entry->prefab->transform().localScale();
     return Place(*entry, position, engine::QuatIdentity(), scale);
 }
 
@@ -90,6 +90,6 @@ engine::SceneObject* EffectManager::Place(const EffectData& entry, const engine:
     effect->transform().SetPosition(position);
     effect->transform().SetRotation(rotation);
     // Every hand-out sets the size: a copy comes back from the pool as its last user left it.
-    effect->transform().localScale = scale;
+    effect->transform().SetLocalScale(scale);
     return effect;
 }

@@ -83,9 +83,9 @@ void TovraWindowAnimationConfig::Lerp(engine::UiRect* target, const engine::UiRe
     if (!engine::IsAlive(target) || !engine::IsAlive(from) || !engine::IsAlive(to)) return;
     target->anchorMin = Mix(from->anchorMin, to->anchorMin, t);
     target->anchorMax = Mix(from->anchorMax, to->anchorMax, t);
-    target->localScale = Mix(from->localScale, to->localScale, t);
-    target->localRotation = Mix(from->localRotation, to->localRotation, t);
-    target->localPosition = Mix(from->localPosition, to->localPosition, t);
+    target->SetLocalScale(Mix(from->localScale(), to->localScale(), t));
+    target->SetLocalRotation(Mix(from->localRotation(), to->localRotation(), t));
+    target->SetLocalPosition(Mix(from->localPosition(), to->localPosition(), t));
     target->anchoredPosition = Mix(from->anchoredPosition, to->anchoredPosition, t);
 }
 

@@ -35,7 +35,7 @@ TEST_F(ShippedAssets, RacerControllerPlaysAClipForEveryRacerState) {
     Engine e;
     SceneObject* racer = e.scene().CreateObject("Racer");
     SceneObject* body = racer->CreateChild("Body");
-    body->transform().localPosition = {0, 0.9f, 0};
+    body->transform().SetLocalPosition({0, 0.9f, 0});
     for (const char* part : {"Head", "Arm L", "Arm R", "Leg L", "Leg R"}) body->CreateChild(part);
     auto* animator = racer->AddComponent<Animator>();
     animator->controller = controller;
@@ -82,7 +82,7 @@ TEST_F(ShippedAssets, DoorControllerOpensOnTheBoolAndClosesBack) {
     EXPECT_NEAR(leaf->transform().localEulerAngles().y, 260, 0.5f) << "swung open by 100 degrees";
     animator->SetBool("Opened", false);
     e.Step(10, 0.1f);
-    EXPECT_NEAR(Angle(leaf->transform().localRotation, QuatIdentity()), 0, 1e-3f);
+    EXPECT_NEAR(Angle(leaf->transform().localRotation(), QuatIdentity()), 0, 1e-3f);
 }
 
 struct BrokenFiles : ::testing::Test {

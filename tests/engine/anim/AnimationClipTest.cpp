@@ -63,20 +63,20 @@ TEST(AnimationClip, SamplesBetweenKeysAndHoldsOutsideThem) {
     for (const Case& c : cases) {
         clip.Sample(rig.root->transform(), c.time);
         SCOPED_TRACE(c.time);
-        ExpectVec(rig.hand->transform().localPosition, c.handPos, "hand position");
-        EXPECT_NEAR(rig.hand->transform().localScale.x, c.handScaleX, EPS);
+        ExpectVec(rig.hand->transform().localPosition(), c.handPos, "hand position");
+        EXPECT_NEAR(rig.hand->transform().localScale().x, c.handScaleX, EPS);
         // Normalised interpolation is not uniform in angle; away from the keys it stays within
         // a degree of the even split for a 90 degree swing.
-        EXPECT_LT(Angle(rig.arm->transform().localRotation, Euler(c.armAngleX, 0, 0)), 1.0f);
+        EXPECT_LT(Angle(rig.arm->transform().localRotation(), Euler(c.armAngleX, 0, 0)), 1.0f);
     }
     clip.Sample(rig.root->transform(), 0.5f);
-    EXPECT_NEAR(Angle(rig.arm->transform().localRotation, Euler(90, 0, 0)), 0, 1e-3f) << "exact on a key";
+    EXPECT_NEAR(Angle(rig.arm->transform().localRotation(), Euler(90, 0, 0)), 0, 1e-3f) << "exact on a key";
 }
 
 TEST(AnimationClip, TouchesOnlyAnimatedPropertiesOfNamedTargets) {
     Rig rig;
-    rig.arm->transform().localPosition = {0.4f, 1.2f, 0};
-    rig.body->transform().localScale = {2, 2, 2};
+    rig.arm->transform().SetLocalPosition({0.4f, 1.2f, 0});
+    rig.body->transform().SetLocalScale({2, 2, 2});
     AnimationClip clip = SwingClip(false);
     ClipTrack missing;
     missing.path = "Body/Tail";  // no such child: skipped
@@ -84,10 +84,10 @@ TEST(AnimationClip, TouchesOnlyAnimatedPropertiesOfNamedTargets) {
     clip.tracks.push_back(missing);
 
     clip.Sample(rig.root->transform(), 0.5f);
-    ExpectVec(rig.arm->transform().localPosition, {0.4f, 1.2f, 0}, "the arm's position has no keys");
-    ExpectVec(rig.arm->transform().localScale, {1, 1, 1}, "nor its scale");
-    ExpectVec(rig.body->transform().localScale, {2, 2, 2}, "the body has no track");
-    ExpectVec(rig.root->transform().localPosition, {0, 0, 0});
+    ExpectVec(rig.arm->transform().localPosition(), {0.4f, 1.2f, 0}, "the arm's position has no keys");
+    ExpectVec(rig.arm->transform().localScale(), {1, 1, 1}, "nor its scale");
+    ExpectVec(rig.body->transform().localScale(), {2, 2, 2}, "the body has no track");
+    ExpectVec(rig.root->transform().localPosition(), {0, 0, 0});
 }
 
 TEST(AnimationClip, LoopWrapsAndSingleClipClampsAndEnds) {
@@ -105,25 +105,25 @@ TEST(AnimationClip, LoopWrapsAndSingleClipClampsAndEnds) {
 TEST(ClipPlayer, PlayShowsFirstPoseAdvancesOnGameTimeAndStopsAtTheEnd) {
     Rig rig;
     auto clip = std::make_shared<AnimationClip>(SwingClip(false));
-    rig.hand->transform().localPosition = {5, 5, 5};
+    rig.hand->transform().SetLocalPosition({5, 5, 5});
     auto* player = rig.root->AddComponent<ClipPlayer>();
     player->playAutomatically = false;
     player->clip = clip;
     rig.e.Step(2, 0.125f);
-    ExpectVec(rig.hand->transform().localPosition, {5, 5, 5}, "not played automatically");
+    ExpectVec(rig.hand->transform().localPosition(), {5, 5, 5}, "not played automatically");
     EXPECT_FALSE(player->isPlaying());
 
     player->Play();
-    ExpectVec(rig.hand->transform().localPosition, {0, 0, 0}, "first pose inside Play");
+    ExpectVec(rig.hand->transform().localPosition(), {0, 0, 0}, "first pose inside Play");
     Time::SetTimeScale(0.5f);
     rig.e.Step(4, 0.125f);  // 0.25 s of game time
     EXPECT_NEAR(player->time(), 0.25f, EPS);
-    EXPECT_NEAR(rig.hand->transform().localScale.x, 1.5f, EPS);
+    EXPECT_NEAR(rig.hand->transform().localScale().x, 1.5f, EPS);
     Time::SetTimeScale(1);
     rig.e.Step(6, 0.125f);
     EXPECT_FALSE(player->isPlaying()) << "a single clip ends";
-    ExpectVec(rig.hand->transform().localPosition, {0, 0, 2}, "and keeps its last pose");
-    EXPECT_NEAR(rig.hand->transform().localScale.x, 3.0f, EPS);
+    ExpectVec(rig.hand->transform().localPosition(), {0, 0, 2}, "and keeps its last pose");
+    EXPECT_NEAR(rig.hand->transform().localScale().x, 3.0f, EPS);
 }
 
 TEST(ClipPlayer, PlaysAutomaticallyWhenEnabled) {

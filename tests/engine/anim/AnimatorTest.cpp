@@ -64,11 +64,11 @@ struct AnimatorFixture : ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         Log::Clear();
-        arm->transform().localPosition = {0, -7, 0};  // the rest pose
+        arm->transform().SetLocalPosition({0, -7, 0});  // the rest pose
         animator = racer->AddComponent<Animator>();
     }
     void TearDown() override { Log::SetEcho(true); }
-    float ArmY() const { return arm->transform().localPosition.y; }
+    float ArmY() const { return arm->transform().localPosition().y; }
 };
 
 TEST_F(AnimatorFixture, NeverSetParametersReadTheirDefaults) {
@@ -200,18 +200,18 @@ TEST_F(AnimatorFixture, BendsTurnADescendantOnTopOfTheStatePoseByTheirParameter)
     c->bends = {{"Aim X", "Arm", {0, 40, 0}}};
     animator->controller = c;
     const Quat rest = Euler(10, 0, 0);
-    arm->transform().localRotation = rest;
+    arm->transform().SetLocalRotation(rest);
     e.Step(1, 1.0f / 60);
-    EXPECT_LT(Angle(arm->transform().localRotation, rest), 1e-3f) << "no aim: the pose as the state has it";
+    EXPECT_LT(Angle(arm->transform().localRotation(), rest), 1e-3f) << "no aim: the pose as the state has it";
 
     animator->SetFloat("Aim X", 0.5f);
     e.Step(1, 1.0f / 60);
-    EXPECT_LT(Angle(arm->transform().localRotation, Euler(0, 20, 0) * rest), 1e-3f);
+    EXPECT_LT(Angle(arm->transform().localRotation(), Euler(0, 20, 0) * rest), 1e-3f);
     EXPECT_NEAR(ArmY(), -7, EPS) << "the state's pose of other properties is untouched";
 
     animator->SetFloat("Aim X", 0);
     e.Step(1, 1.0f / 60);
-    EXPECT_LT(Angle(arm->transform().localRotation, rest), 1e-3f) << "a bend does not accumulate";
+    EXPECT_LT(Angle(arm->transform().localRotation(), rest), 1e-3f) << "a bend does not accumulate";
 }
 
 }  // namespace

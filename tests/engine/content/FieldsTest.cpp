@@ -91,8 +91,8 @@ TEST_F(ContentFields, ObjectFieldsAndTransformReplacement) {
     EXPECT_EQ(root->name, "Root");
     EXPECT_EQ(root->tag, "Player");
     EXPECT_EQ(root->layer, 9);
-    EXPECT_EQ(root->transform().localPosition, Vec3(1, 2, 3));
-    EXPECT_EQ(root->transform().localScale, Vec3(2, 2, 2));
+    EXPECT_EQ(root->transform().localPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(root->transform().localScale(), Vec3(2, 2, 2));
     EXPECT_NEAR(root->transform().localEulerAngles().y, 90, 1e-3);
     EXPECT_EQ(marker->layer, 8) << "layers may be numbers";
     EXPECT_FALSE(target->sceneObject().activeSelf());
@@ -102,7 +102,7 @@ TEST_F(ContentFields, ObjectFieldsAndTransformReplacement) {
     auto* t = dynamic_cast<TestRect*>(&rect.transform());
     ASSERT_NE(t, nullptr) << "a component derived from Transform replaces the transform";
     EXPECT_EQ(t->size, Vec2(30, 40));
-    EXPECT_EQ(t->localPosition, Vec3(4, 5, 6));
+    EXPECT_EQ(t->localPosition(), Vec3(4, 5, 6));
     EXPECT_EQ(rect.components().size(), 1u) << "not added as a second component";
 }
 

@@ -40,7 +40,7 @@ TEST_F(ContentInstantiate, InternalReferencesPointToTheCopiesOutsideOnesStay) {
     EXPECT_EQ(a->value, 1);
     EXPECT_EQ(loud->value, 2);
     EXPECT_FLOAT_EQ(loud->volume, 3);
-    EXPECT_EQ(b.transform().localPosition, Vec3(0, 1, 0));
+    EXPECT_EQ(b.transform().localPosition(), Vec3(0, 1, 0));
 
     // Authored event calls are remapped the same way; the one aimed at another template stays.
     ASSERT_EQ(a->onFire.authored.size(), 2u);
@@ -105,14 +105,14 @@ TEST_F(ContentInstantiate, InactiveAndDisabledStateIsCopied) {
 TEST_F(ContentInstantiate, TypedFormParentAndWorldPose) {
     const Probe* tmplLoud = ProbeOf(pair->transform().GetChild(0)->sceneObject());
     SceneObject* holder = engine.scene().CreateObject("Holder");
-    holder->transform().localPosition = Vec3(10, 0, 0);
+    holder->transform().SetLocalPosition(Vec3(10, 0, 0));
 
     Probe* copy = Instantiate(*tmplLoud, &holder->transform());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, tmplLoud);
     EXPECT_EQ(copy->sceneObject().name, "B") << "the component's object (and its children) is copied";
     EXPECT_EQ(copy->transform().parent(), &holder->transform());
-    EXPECT_EQ(copy->transform().localPosition, Vec3(0, 1, 0)) << "local pose as in the template";
+    EXPECT_EQ(copy->transform().localPosition(), Vec3(0, 1, 0)) << "local pose as in the template";
     EXPECT_EQ(copy->partner.get(), ProbeOf(*pair)) << "its partner lies outside the copied part: kept";
 
     SceneObject* placed = Instantiate(*pair, Vec3(12, 3, 4), Euler(0, 90, 0), &holder->transform());

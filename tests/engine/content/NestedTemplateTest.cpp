@@ -29,7 +29,7 @@ TEST_F(ContentNested, InstanceWithOverridesAndReferencesIntoIt) {
     EXPECT_EQ(gate1.name, "Gate 1");
     EXPECT_EQ(gate1.tag, "Gate") << "path \"\" overrides the instance root";
     EXPECT_EQ(gate2.name, "Gate") << "an instance keeps the template's values where nothing overrides them";
-    EXPECT_EQ(gate1.transform().localPosition, Vec3(0, 0, 40));
+    EXPECT_EQ(gate1.transform().localPosition(), Vec3(0, 0, 40));
     EXPECT_EQ(ProbeAt(gate1, "Door")->value, 5);
     EXPECT_EQ(ProbeAt(gate2, "Door")->value, 1);
     EXPECT_FALSE(gate1.transform().FindPath("Targets/Target B")->sceneObject().activeSelf());

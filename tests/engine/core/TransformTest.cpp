@@ -16,16 +16,16 @@ bool Near(Vec3 a, Vec3 b, float eps = 1e-5f) {
 TEST(Transform, WorldPoseThroughParentsAndReparenting) {
     Engine e;
     SceneObject* p = e.scene().CreateObject("P");
-    p->transform().localPosition = {1, 0, 0};
-    p->transform().localRotation = Euler(0, 90, 0);
-    p->transform().localScale = {2, 2, 2};
+    p->transform().SetLocalPosition({1, 0, 0});
+    p->transform().SetLocalRotation(Euler(0, 90, 0));
+    p->transform().SetLocalScale({2, 2, 2});
     SceneObject* c = p->CreateChild("C");
-    c->transform().localPosition = {0, 0, 1};
+    c->transform().SetLocalPosition({0, 0, 1});
     EXPECT_TRUE(Near(c->transform().position(), {3, 0, 0}));
     EXPECT_TRUE(Near(c->transform().forward(), {1, 0, 0}));
     EXPECT_TRUE(Near(c->transform().lossyScale(), {2, 2, 2}));
     c->transform().SetPosition({1, 0, 4});
-    EXPECT_TRUE(Near(c->transform().localPosition, {-2, 0, 0}));
+    EXPECT_TRUE(Near(c->transform().localPosition(), {-2, 0, 0}));
 
     SceneObject* q = e.scene().CreateObject("Q");
     c->transform().SetParent(&q->transform(), true);
@@ -33,7 +33,7 @@ TEST(Transform, WorldPoseThroughParentsAndReparenting) {
     EXPECT_TRUE(Near(c->transform().lossyScale(), {2, 2, 2}));
     EXPECT_EQ(p->transform().childCount(), 0);
     c->transform().SetParent(&p->transform(), false);
-    EXPECT_TRUE(Near(c->transform().localPosition, {1, 0, 4})) << "local kept";
+    EXPECT_TRUE(Near(c->transform().localPosition(), {1, 0, 4})) << "local kept";
     c->transform().SetParent(nullptr);
     EXPECT_EQ(e.scene().roots().size(), 3u);
     EXPECT_TRUE(
@@ -65,13 +65,13 @@ Mat4 DefinedMatrix(const Transform& t) {
     return t.parent() ? DefinedMatrix(*t.parent()) * t.localMatrix() : t.localMatrix();
 }
 Vec3 DefinedPosition(const Transform& t) {
-    return t.parent() ? Vec3(DefinedMatrix(*t.parent()) * Vec4(t.localPosition, 1.0f)) : t.localPosition;
+    return t.parent() ? Vec3(DefinedMatrix(*t.parent()) * Vec4(t.localPosition(), 1.0f)) : t.localPosition();
 }
 Quat DefinedRotation(const Transform& t) {
-    return t.parent() ? glm::normalize(DefinedRotation(*t.parent()) * t.localRotation) : t.localRotation;
+    return t.parent() ? glm::normalize(DefinedRotation(*t.parent()) * t.localRotation()) : t.localRotation();
 }
 Vec3 DefinedScale(const Transform& t) {
-    return t.parent() ? DefinedScale(*t.parent()) * t.localScale : t.localScale;
+    return t.parent() ? DefinedScale(*t.parent()) * t.localScale() : t.localScale();
 }
 }  // namespace
 
@@ -81,12 +81,12 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
     SceneObject* b = a->CreateChild("B");
     SceneObject* c = b->CreateChild("C");
     SceneObject* other = e.scene().CreateObject("Other");
-    a->transform().localPosition = {1, 2, 3};
-    a->transform().localRotation = Euler(10, 20, 30);
-    b->transform().localScale = {2, 1, 0.5f};
-    c->transform().localPosition = {0.3f, -1, 7};
-    c->transform().localRotation = Euler(0, 45, 5);
-    other->transform().localPosition = {-4, 0, 0};
+    a->transform().SetLocalPosition({1, 2, 3});
+    a->transform().SetLocalRotation(Euler(10, 20, 30));
+    b->transform().SetLocalScale({2, 1, 0.5f});
+    c->transform().SetLocalPosition({0.3f, -1, 7});
+    c->transform().SetLocalRotation(Euler(0, 45, 5));
+    other->transform().SetLocalPosition({-4, 0, 0});
     const Transform& t = c->transform();
     // Reads outside a pass see every write at once (the kept values are checked, never trusted).
     auto expectDirect = [&](const char* when) {
@@ -106,17 +106,17 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
     };
     const uint64_t v0 = expectSame("first pass");
     EXPECT_EQ(expectSame("nothing moved"), v0);
-    a->transform().localPosition.y += 1;  // an ancestor moves
+    a->transform().SetLocalPosition(a->transform().localPosition() + Vec3(0, 1, 0));  // an ancestor moves
     const uint64_t v1 = expectSame("ancestor moved");
     EXPECT_NE(v1, v0);
-    c->transform().localScale.z = 3;  // the object itself
+    c->transform().SetLocalScale({c->transform().localScale().x, c->transform().localScale().y, 3});  // the object itself
     const uint64_t v2 = expectSame("own scale");
     EXPECT_NE(v2, v1);
     c->transform().SetParent(&other->transform(), false);  // same locals, another parent
     EXPECT_NE(expectSame("reparented"), v2);
     // Writes between reads, with no pass begun in between.
     for (int i = 0; i < 3; ++i) {
-        other->transform().localRotation = Euler(5.0f * static_cast<float>(i), 0, 1);
+        other->transform().SetLocalRotation(Euler(5.0f * static_cast<float>(i), 0, 1));
         expectDirect("parent turned between reads");
         c->transform().SetPosition({static_cast<float>(i), 2, -1});
         expectDirect("set in world space between reads");

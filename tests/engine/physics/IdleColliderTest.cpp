@@ -91,26 +91,26 @@ TEST_P(IdleColliderMoved, IsFoundAndCollidesAtItsNewPlaceInTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, IdleColliderMoved,
     ::testing::Values(
-        MoveCase{"OwnLocalPosition", [](SceneObject&, SceneObject& w) { w.transform().localPosition = {10, 0, 0}; }},
-        MoveCase{"ParentPosition", [](SceneObject& c, SceneObject&) { c.transform().localPosition = {10, 0, 0}; }},
+        MoveCase{"OwnLocalPosition", [](SceneObject&, SceneObject& w) { w.transform().SetLocalPosition({10, 0, 0}); }},
+        MoveCase{"ParentPosition", [](SceneObject& c, SceneObject&) { c.transform().SetLocalPosition({10, 0, 0}); }},
         MoveCase{"ParentRotation",
                  [](SceneObject& c, SceneObject& w) {
                      // The wall sits 10 along the course's z axis; a quarter turn puts it at x = 10.
-                     w.transform().localPosition = {0, 0, 10};
-                     c.transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+                     w.transform().SetLocalPosition({0, 0, 10});
+                     c.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
                  }},
         // Grown to reach the ball (and still over the old place).
-        MoveCase{"OwnScale", [](SceneObject&, SceneObject& w) { w.transform().localScale = {21, 1, 1}; }, false}),
+        MoveCase{"OwnScale", [](SceneObject&, SceneObject& w) { w.transform().SetLocalScale({21, 1, 1}); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ParentRotation writes the wall's own position in the same step as the turn, so it tests the
 // pair; this one turns only the parent of an already placed wall.
 TEST_F(IdleCollider, TurningOnlyTheParentMovesAnIdleChild) {
     Build({10, 0, 0});
-    wall->transform().localPosition = {0, 0, 10};
+    wall->transform().SetLocalPosition({0, 0, 10});
     probeX = 10;
     ChangeAfterIdleSteps(5, [this] {
-        course->transform().localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0));
+        course->transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
     });
     EXPECT_FALSE(probeHits[4]);
     EXPECT_TRUE(probeHits[5]);
@@ -179,7 +179,7 @@ TEST_F(SceneTest, ASleepingBodyTeleportedIsFoundAtItsNewPlaceAtOnce) {
     Rigidbody* rb = Body(crate);
     Steps(200);
     ASSERT_TRUE(rb->IsSleeping());
-    crate->transform().localPosition = {20, 0.5f, 0};
+    crate->transform().SetLocalPosition({20, 0.5f, 0});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({20, 10, 0}, {0, -1, 0}, hit, 20));
     EXPECT_EQ(hit.collider.get(), crate->GetComponent<BoxCollider>());

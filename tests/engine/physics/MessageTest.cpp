@@ -33,14 +33,14 @@ TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
     Rigidbody* rb = Body(racer, false, GetParam().mover == Mover::Kinematic);
     SceneObject* ball = racer;
     if (GetParam().mover == Mover::ChildOfDynamic) {
-        racer->transform().localPosition = {0, -1, 0};
+        racer->transform().SetLocalPosition({0, -1, 0});
         ball = Make("Ball", {0, 1, 0}, racer);
     }
     ball->AddComponent<SphereCollider>()->radius = 0.25f;
     Record(racer);
     if (ball != racer) Record(ball);
     if (GetParam().mover == Mover::Kinematic)
-        racer->GetComponent<Recorder>()->onFixedUpdate = [&] { racer->transform().localPosition.z += 0.1f; };
+        racer->GetComponent<Recorder>()->onFixedUpdate = [&] { racer->transform().SetLocalPosition(racer->transform().localPosition() + Vec3(0, 0, 0.1f)); };
     else
         rb->SetVelocity({0, 0, 5});
 
@@ -189,7 +189,7 @@ TEST_F(SceneTest, GrowingTriggerKeepsWhatIsInsideAndReachesWhatIsNear) {
     Body(near, false);
     near->AddComponent<SphereCollider>()->radius = 0.1f;
     for (int i = 0; i < 40; ++i) {
-        zone->transform().localScale *= 1.05f;  // radius 0.5 -> about 3.5
+        zone->transform().SetLocalScale(zone->transform().localScale() * 1.05f);  // radius 0.5 -> about 3.5
         Steps(1);
     }
     std::map<std::string, int> counts;
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](SceneObject* b) { b->GetComponent<SphereCollider>()->isTrigger = true; }},
                       LeaveCase{"Moved",
                                 [](SceneObject* b) {
-                                    b->transform().localPosition = {0, 50, 0};
+                                    b->transform().SetLocalPosition({0, 50, 0});
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -327,7 +327,7 @@ TEST_F(SceneTest, ListenerAddedByAHandlerHearsTheRestOfTheStep) {
     visitor->AddComponent<SphereCollider>()->radius = 0.2f;
     Steps(20);  // the ball rests on the floor, and nobody listens yet
     ASSERT_TRUE(log.empty());
-    visitor->transform().localPosition = {20, 0, 0};
+    visitor->transform().SetLocalPosition({20, 0, 0});
     Steps(1);
     EXPECT_EQ(log, std::vector<std::string>{"Ball: CollisionStay Floor"});
 }

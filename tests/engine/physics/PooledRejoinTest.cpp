@@ -44,8 +44,8 @@ protected:
     /// there; then parked (disabled) for a step.
     Flight Fire() {
         log.clear();
-        shot->transform().localPosition = {0, 1, 0};
-        shot->transform().localRotation = Quat(1, 0, 0, 0);
+        shot->transform().SetLocalPosition({0, 1, 0});
+        shot->transform().SetLocalRotation(Quat(1, 0, 0, 0));
         shot->SetActive(true);
         body->SetVelocity({0, 0, 6});
         body->SetAngularVelocity({0, 0, 0});
@@ -108,13 +108,13 @@ TEST_F(PooledRejoinTest, EveryFlightRunsLikeTheFirst) {
 
 TEST_F(PooledRejoinTest, ParkedShotKeepsItsMotionAndTakesItsNewPose) {
     body->useGravity = false;
-    shot->transform().localPosition = {0, 3, 0};
+    shot->transform().SetLocalPosition({0, 3, 0});
     shot->SetActive(true);
     body->SetVelocity({1, 0, 2});
     Steps(3);
     shot->SetActive(false);
     // Moved while parked: it comes back there, still moving as it was.
-    shot->transform().localPosition = {4, 3, -1};
+    shot->transform().SetLocalPosition({4, 3, -1});
     shot->SetActive(true);
     EXPECT_EQ(body->position(), Vec3(4, 3, -1));
     EXPECT_EQ(body->velocity(), Vec3(1, 0, 2));

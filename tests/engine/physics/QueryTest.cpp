@@ -81,7 +81,7 @@ TEST_F(LayeredQueries, SkipTriggersAndLayersOutsideTheMask) {
 TEST_F(SceneTest, SphereCastReportsThePointOnTheSurfaceHit) {
     // A bullet's predicted path meeting a slope: the end marker goes where the sphere touches.
     SceneObject* slope = Make("Slope", {0, 0, 10});
-    slope->transform().localRotation = Euler(-30, 0, 0);
+    slope->transform().SetLocalRotation(Euler(-30, 0, 0));
     slope->AddComponent<BoxCollider>()->size = {10, 0.5f, 10};
     auto hit = Physics::SphereCast({0, 1.5f, 0}, 0.2f, {0, 0, 1}, 30);
     ASSERT_TRUE(hit);
@@ -121,10 +121,10 @@ TEST_F(SceneTest, StaticColliderFollowsAncestorMovesAndFieldChanges) {
         return Physics::Raycast({x, 10, 0}, {0, -1, 0}, hit, 20.0f) ? hit.point.y : -100.0f;
     };
     EXPECT_NEAR(topAt(0), 0.5f, 1e-4f);
-    holder->transform().localPosition = {5, 1, 0};  // the parent moves, the box's locals do not
+    holder->transform().SetLocalPosition({5, 1, 0});  // the parent moves, the box's locals do not
     EXPECT_NEAR(topAt(0), -100.0f, 1e-4f);
     EXPECT_NEAR(topAt(5), 1.5f, 1e-4f);
-    holder->transform().localScale = {1, 2, 1};
+    holder->transform().SetLocalScale({1, 2, 1});
     EXPECT_NEAR(topAt(5), 2.0f, 1e-4f);
     collider->center = {0, 1, 0};  // only a field of the shape changes
     EXPECT_NEAR(topAt(5), 4.0f, 1e-4f);

@@ -103,7 +103,7 @@ TEST_F(SceneTest, WritingTheTransformTeleportsAndTheBodyContinuesFromThere) {
 
 TEST_F(SceneTest, CollidersOnChildrenMoveWithTheirRigidbodyAndScale) {
     SceneObject* root = Make("Car", {0, 0, 0});
-    root->transform().localScale = {2, 2, 2};
+    root->transform().SetLocalScale({2, 2, 2});
     Rigidbody* rb = Body(root, false);
     SceneObject* child = Make("Bumper", {0, 0, 1}, root);   // 2 units ahead in the world
     child->AddComponent<SphereCollider>()->radius = 0.25f;  // 0.5 in the world
@@ -141,7 +141,7 @@ TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
     Rigidbody* crateBody = Body(crate, false);
     crate->AddComponent<BoxCollider>();
     for (int i = 0; i < 40; ++i) {
-        pusher->transform().localPosition.z += 0.1f;
+        pusher->transform().SetLocalPosition(pusher->transform().localPosition() + engine::Vec3(0, 0, 0.1f));
         Steps(1);
     }
     EXPECT_NEAR(pusher->transform().position().z, 2, 1e-4f);  // not moved by the physics
@@ -155,7 +155,7 @@ TEST_F(SceneTest, ReleasedKinematicBodyStartsAtRest) {
     Rigidbody* rb = Body(piece, true, true);
     piece->AddComponent<BoxCollider>();
     for (int i = 0; i < 5; ++i) {
-        piece->transform().localPosition.x += 1;  // 50 units/s
+        piece->transform().SetLocalPosition(piece->transform().localPosition() + engine::Vec3(1, 0, 0));  // 50 units/s
         Steps(1);
     }
     EXPECT_NEAR(piece->transform().position().y, 5, 1e-5f);  // gravity does not move it
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SupportCase{"Disabled",
                                   [](SceneObject* p) { p->GetComponent<BoxCollider>()->SetEnabled(false); }},
                       SupportCase{"Deactivated", [](SceneObject* p) { p->SetActive(false); }},
-                      SupportCase{"MovedDown", [](SceneObject* p) { p->transform().localPosition.y = -3; }}),
+                      SupportCase{"MovedDown", [](SceneObject* p) { p->transform().SetLocalPosition({p->transform().localPosition().x, -3, p->transform().localPosition().z}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // While a body sleeps its transform stays where the world has it; a write to it still moves it.
@@ -235,7 +235,7 @@ TEST_F(SceneTest, SleepingBodyKeepsItsTransformUntilWritten) {
         EXPECT_EQ(prop->transform().position(), resting);
         EXPECT_EQ(rb->position(), resting);
     }
-    prop->transform().localPosition = resting + Vec3(2, 3, 0);
+    prop->transform().SetLocalPosition(resting + Vec3(2, 3, 0));
     Steps(1);
     EXPECT_FALSE(rb->IsSleeping());
     EXPECT_LT(prop->transform().position().y, resting.y + 3);  // falling from the new place
@@ -317,12 +317,12 @@ std::vector<float> ScriptedScene() {
     Time::SetFixedDeltaTime(0.02f);
     SceneObject* ground = engine.scene().CreateObject("Ground");
     ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
-    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->transform().SetLocalPosition({0, -0.5f, 0});
     std::vector<SceneObject*> props;
     for (int i = 0; i < 8; ++i) {
         SceneObject* o = engine.scene().CreateObject("Prop");
-        o->transform().localPosition = {0.2f * float(i), 0.6f + 1.05f * float(i), 0.15f * float(i)};
-        o->transform().localRotation = AngleAxis(7.f * float(i), {1, 0, 1});
+        o->transform().SetLocalPosition({0.2f * float(i), 0.6f + 1.05f * float(i), 0.15f * float(i)});
+        o->transform().SetLocalRotation(AngleAxis(7.f * float(i), {1, 0, 1}));
         o->AddComponent<Rigidbody>()->mass = 1 + float(i % 3);
         if (i % 2)
             o->AddComponent<SphereCollider>();
@@ -345,12 +345,12 @@ std::vector<float> ScriptedScene() {
 // whatever the previous scene did: each scene starts from a fresh world (replays rely on it).
 bool BuildPropScene(Scene& scene, int index) {
     SceneObject* ground = scene.CreateObject("Ground");
-    ground->transform().localPosition = {0, -0.5f, 0};
+    ground->transform().SetLocalPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
     for (int i = 0; i < 6 + index; ++i) {
         SceneObject* o = scene.CreateObject("Prop");
-        o->transform().localPosition = {0.3f * float(i), 0.6f + 1.05f * float(i), 0.1f * float(index)};
-        o->transform().localRotation = AngleAxis(11.f * float(i), {0, 1, 1});
+        o->transform().SetLocalPosition({0.3f * float(i), 0.6f + 1.05f * float(i), 0.1f * float(index)});
+        o->transform().SetLocalRotation(AngleAxis(11.f * float(i), {0, 1, 1}));
         o->AddComponent<Rigidbody>();
         if (i % 2)
             o->AddComponent<SphereCollider>();

@@ -62,7 +62,7 @@ protected:
 
     SceneObject* Make(const std::string& name, Vec3 position, SceneObject* parent = nullptr) {
         SceneObject* o = parent ? parent->CreateChild(name) : engine.scene().CreateObject(name);
-        o->transform().localPosition = position;
+        o->transform().SetLocalPosition(position);
         return o;
     }
 

@@ -25,7 +25,7 @@ MaterialPtr Red() {
 
 MeshRenderer* AddCube(Scene& scene, const char* name, Vec3 position, MaterialPtr material = Red()) {
     SceneObject* o = scene.CreateObject(name);
-    o->transform().localPosition = position;
+    o->transform().SetLocalPosition(position);
     auto* r = o->AddComponent<MeshRenderer>();
     r->mesh = Mesh::Get("cube");
     r->material = std::move(material);
@@ -35,8 +35,8 @@ MeshRenderer* AddCube(Scene& scene, const char* name, Vec3 position, MaterialPtr
 Camera* AddCamera(Scene& scene, Vec3 position = {0, 0, 0}, Vec3 forward = Vectors::forward) {
     SceneObject* o = scene.CreateObject("Camera");
     o->tag = "MainCamera";
-    o->transform().localPosition = position;
-    o->transform().localRotation = LookRotation(forward);
+    o->transform().SetLocalPosition(position);
+    o->transform().SetLocalRotation(LookRotation(forward));
     return o->AddComponent<Camera>();
 }
 
@@ -48,7 +48,7 @@ TEST(RenderModuleTest, GathersEnabledRenderersOfActiveObjectsWithTheirMatrixAndL
     MeshRenderer* shown = AddCube(s, "Shown", {1, 2, 3});
     shown->sceneObject().layer = 4;
     SceneObject* parent = s.CreateObject("Parent");
-    parent->transform().localPosition = {10, 0, 0};
+    parent->transform().SetLocalPosition({10, 0, 0});
     MeshRenderer* child = AddCube(s, "Child", {0, 1, 0});
     child->transform().SetParent(&parent->transform(), false);
     AddCube(s, "Disabled", {0, 0, 0})->SetEnabled(false);
@@ -134,7 +134,7 @@ TEST(RenderModuleTest, CamerasAndLightsFollowEnabledAndActive) {
     EXPECT_EQ(Light::Current().intensity, 0.0f);  // no light: ambient only
     EXPECT_EQ(Light::Current().ambient, Color(0.1f, 0.2f, 0.3f));
     SceneObject* sun = s.CreateObject("Sun");
-    sun->transform().localRotation = Euler(90, 0, 0);  // pointing straight down
+    sun->transform().SetLocalRotation(Euler(90, 0, 0));  // pointing straight down
     auto* light = sun->AddComponent<Light>();
     light->intensity = 2;
     light->color = Color(1, 0.5f, 0.25f);
@@ -186,7 +186,7 @@ TEST(RenderModuleTest, KeptCameraAndRendererListsFollowEveryChange) {
     b->SetEnabled(true);
     a->transform().SetParent(&holder->transform(), false);  // A now comes after B in the walk
     expectFresh("reparented");
-    a->transform().localPosition = {5, 5, 5};
+    a->transform().SetLocalPosition({5, 5, 5});
     expectFresh("moved");
     Destroy(&b->sceneObject());
     expectFresh("destroyed");

@@ -152,7 +152,7 @@ TEST_F(UiFixture, OverlayDrawsInHierarchyOrderAndCanvasesInSortingOrder) {
 
 TEST_F(UiFixture, LabelsOutsideCanvasesGoToTheWorld) {
     engine::SceneObject* sign = runner.scene().CreateObject("Sign");
-    sign->transform().localPosition = {1, 2, 3};
+    sign->transform().SetLocalPosition({1, 2, 3});
     auto* worldLabel = sign->AddComponent<engine::TextLabel>();
     worldLabel->text = "GATE";
     worldLabel->fontSize = 0.5f;

@@ -149,7 +149,7 @@ TEST_F(ButtonPress, PressOnALabelInsideTheButtonReachesTheButton) {
 TEST_F(ButtonPress, ScaledButtonIsHitWhereItIsDrawn) {
     rect->pivot = {0.5f, 0.5f};
     rect->anchoredPosition = {200, 150};  // centre stays at (200, 150)
-    rect->localScale = {0.5f, 0.5f, 1};   // now spans 150..250 x 125..175
+    rect->SetLocalScale({0.5f, 0.5f, 1});   // now spans 150..250 x 125..175
     Tap({120, 150});
     EXPECT_EQ(clicks, 0);
     Tap({240, 170});

@@ -77,7 +77,7 @@ TEST_F(SliderDrag, TrackScaledToNothingMidDragKeepsTheValue) {
     // A window closing with a scale-out animation while its slider is held.
     runner.input().Press({200, 120});
     runner.Step(1);
-    rect->localScale = {0, 0, 1};
+    rect->SetLocalScale({0, 0, 1});
     runner.input().Move({300, 120});
     runner.Step(1);
     EXPECT_NEAR(slider->value, 2.5f, 1e-4f);

@@ -89,15 +89,15 @@ TEST_F(UiRectNesting, PlainTransformPassesItsParentsRectangleThrough) {
 
 TEST_F(UiRectNesting, ScaleAndRotationActAboutThePivot) {
     engine::UiRect* box = AddRect("box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
-    box->localScale = {2, 2, 1};
+    box->SetLocalScale({2, 2, 1});
     // Layout ignores scale; the screen rectangle grows about the centre.
     ExpectRect(box->CanvasRect(), {440, 910}, {200, 100});
     ExpectRect(box->ScreenRect(), {340, 860}, {400, 200});
     EXPECT_TRUE(box->ContainsScreenPoint({345, 865}));
     EXPECT_FALSE(box->ContainsScreenPoint({335, 865}));
 
-    box->localScale = {1, 1, 1};
-    box->localRotation = engine::Euler(0, 0, 90);
+    box->SetLocalScale({1, 1, 1});
+    box->SetLocalRotation(engine::Euler(0, 0, 90));
     // A quarter turn swaps the extents: 100 wide, 200 tall around the same centre.
     ExpectRect(box->ScreenRect(), {490, 860}, {100, 200});
     EXPECT_TRUE(box->ContainsScreenPoint({540, 1050}));
@@ -106,7 +106,7 @@ TEST_F(UiRectNesting, ScaleAndRotationActAboutThePivot) {
 
 TEST_F(UiRectNesting, ParentScaleCarriesToChildrenOnScreen) {
     engine::UiRect* panel = AddRect("panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
-    panel->localScale = {0.5f, 0.5f, 1};
+    panel->SetLocalScale({0.5f, 0.5f, 1});
     engine::UiRect* child = AddBox("child", {0, 0}, {100, 100}, &panel->sceneObject());
     // Child's corner is the panel's corner (340, 760) pulled halfway to the centre (540, 960).
     ExpectRect(child->ScreenRect(), {440, 860}, {50, 50});
@@ -114,7 +114,7 @@ TEST_F(UiRectNesting, ParentScaleCarriesToChildrenOnScreen) {
 
 TEST_F(UiRectNesting, AnchoredPositionDecidesInPlanePositionNotLocalPosition) {
     engine::UiRect* box = AddBox("box", {100, 100}, {50, 50});
-    box->localPosition = {999, -999, 3};
+    box->SetLocalPosition({999, -999, 3});
     ExpectRect(box->CanvasRect(), {100, 100}, {50, 50});
 }
 

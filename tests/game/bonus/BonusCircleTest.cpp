@@ -37,8 +37,8 @@ TEST_P(Arrangement, EachOfFourNumbersTwiceAndNoEqualNeighboursAllRound) {
         ++counts[p->value];
         EXPECT_NE(p->value, points[(j + 1) % points.size()]->value) << "segments " << j << " and the next";
         EXPECT_EQ(p->transform().parent(), &circle->transform());
-        EXPECT_EQ(p->transform().localPosition, Vec3(0, 0, 0));
-        EXPECT_EQ(p->transform().localScale, BonusPoint::HIDE_SCALE) << "hidden in place";
+        EXPECT_EQ(p->transform().localPosition(), Vec3(0, 0, 0));
+        EXPECT_EQ(p->transform().localScale(), BonusPoint::HIDE_SCALE) << "hidden in place";
         EXPECT_TRUE(p->sceneObject().activeSelf());
         EXPECT_EQ(p->renderer->material->name, "bonus " + std::to_string(p->value));
         EXPECT_EQ(p->sceneObject().GetComponentInChildren<engine::TextLabel>()->text,
@@ -138,7 +138,7 @@ TEST_P(Angles, SegmentJIsTurnedByJStepsPlusTheOffset) {
     const std::vector<BonusPoint*> points = Points(circle);
     ASSERT_EQ(points.size(), static_cast<size_t>(c.partCount));
     for (int j = 0; j < c.partCount; ++j)
-        EXPECT_LT(engine::Angle(points[j]->transform().localRotation,
+        EXPECT_LT(engine::Angle(points[j]->transform().localRotation(),
                                 engine::Euler(0, 0, j * c.step + c.angleOffset)),
                   1e-3f)
             << "segment " << j;
@@ -160,12 +160,12 @@ TEST_F(BonusTest, SpinsEitherWayAboutEquallyOftenAtRotationSpeed) {
         (circle->direction > 0 ? clockwise : anticlockwise) += 1;
         const float perStep = 50 * STEP * circle->direction;
         for (int j = 0; j < 8; ++j)
-            ASSERT_LT(engine::Angle(circle->bonusPoints[j]->transform().localRotation,
+            ASSERT_LT(engine::Angle(circle->bonusPoints[j]->transform().localRotation(),
                                     engine::Euler(0, 0, j * 45 + perStep)),
                       1e-3f);
-        engine::Quat before = circle->bonusPoints[3]->transform().localRotation;
+        engine::Quat before = circle->bonusPoints[3]->transform().localRotation();
         Frames(5);
-        EXPECT_LT(engine::Angle(circle->bonusPoints[3]->transform().localRotation,
+        EXPECT_LT(engine::Angle(circle->bonusPoints[3]->transform().localRotation(),
                                 before * engine::Euler(0, 0, 5 * perStep)),
                   1e-3f);
         engine::Destroy(&circle->sceneObject());
@@ -184,7 +184,7 @@ TEST_F(BonusTest, KnockedOutPointsKeepTheirPlaceOnTheSpinningWheel) {
     hit->Hit();
     Frames(50);  // one second: long gone
     EXPECT_FALSE(hit->sceneObject().activeSelf());
-    EXPECT_NEAR(engine::Angle(hit->transform().localRotation, neighbour->transform().localRotation), 45,
+    EXPECT_NEAR(engine::Angle(hit->transform().localRotation(), neighbour->transform().localRotation()), 45,
                 1e-2f)
         << "the gone point turned with the wheel";
 
@@ -195,7 +195,7 @@ TEST_F(BonusTest, KnockedOutPointsKeepTheirPlaceOnTheSpinningWheel) {
     EXPECT_FALSE(neighbour->sceneObject().activeSelf()) << "shrunk away by the hide";
     circle->HideInstant();
     EXPECT_FALSE(hit->sceneObject().activeSelf());
-    EXPECT_EQ(hit->transform().localScale, BonusPoint::HIDE_SCALE);
+    EXPECT_EQ(hit->transform().localScale(), BonusPoint::HIDE_SCALE);
 }
 
 // Any racer entering the trigger shows the wheel; other bodies do not.
@@ -218,7 +218,7 @@ TEST_P(Entry, ARacerEnteringMakesEveryPointGrowTogetherWithoutDelay) {
     SceneObject* runner = Runner("Runner", c.character);
     runner->tag = c.tag;
     Frames(2);
-    for (BonusPoint* p : Points(circle)) ASSERT_EQ(p->transform().localScale, BonusPoint::HIDE_SCALE);
+    for (BonusPoint* p : Points(circle)) ASSERT_EQ(p->transform().localScale(), BonusPoint::HIDE_SCALE);
 
     runner->transform().SetPosition({0, 0, 0});
     Frames(1);  // the step that reports the entry
@@ -230,12 +230,12 @@ TEST_P(Entry, ARacerEnteringMakesEveryPointGrowTogetherWithoutDelay) {
             EXPECT_GT(ScaleOf(p), BonusPoint::HIDE_SCALE.x);
             EXPECT_FLOAT_EQ(ScaleOf(p), grown) << "all together";
         } else {
-            EXPECT_EQ(p->transform().localScale, BonusPoint::HIDE_SCALE);
+            EXPECT_EQ(p->transform().localScale(), BonusPoint::HIDE_SCALE);
         }
     }
     if (!c.shows) return;
     Frames(20);
-    for (BonusPoint* p : Points(circle)) EXPECT_EQ(p->transform().localScale, BonusPoint::NORMAL_SCALE);
+    for (BonusPoint* p : Points(circle)) EXPECT_EQ(p->transform().localScale(), BonusPoint::NORMAL_SCALE);
 }
 
 INSTANTIATE_TEST_SUITE_P(BonusCircle, Entry,
@@ -257,7 +257,7 @@ TEST_F(BonusTest, PointsGrowEachAfterItsOwnDelay) {
         const float since = engine::Time::time() - shownAt;
         for (BonusPoint* p : Points(circle)) {
             if (since < 0.2f) {
-                ASSERT_EQ(p->transform().localScale, BonusPoint::HIDE_SCALE) << since;
+                ASSERT_EQ(p->transform().localScale(), BonusPoint::HIDE_SCALE) << since;
             }
             if (since < 0.4f && ScaleOf(p) > 0.01f) ++grewEarly;
         }
@@ -267,7 +267,7 @@ TEST_F(BonusTest, PointsGrowEachAfterItsOwnDelay) {
     }
     EXPECT_GT(grewEarly, 0);
     EXPECT_GT(grewLate, 0) << "the delays differ from point to point";
-    for (BonusPoint* p : Points(circle)) EXPECT_EQ(p->transform().localScale, BonusPoint::NORMAL_SCALE);
+    for (BonusPoint* p : Points(circle)) EXPECT_EQ(p->transform().localScale(), BonusPoint::NORMAL_SCALE);
 }
 
 TEST_F(BonusTest, AuthoredChildPointsAreLeftAlone) {
@@ -280,8 +280,8 @@ TEST_F(BonusTest, AuthoredChildPointsAreLeftAlone) {
     Frames(1);
     ASSERT_EQ(circle->bonusPoints.size(), 8u);
     EXPECT_EQ(std::count(circle->bonusPoints.begin(), circle->bonusPoints.end(), authored), 0);
-    EXPECT_EQ(authored->transform().localScale, BonusPoint::NORMAL_SCALE) << "not hidden";
-    EXPECT_EQ(authored->transform().localRotation, engine::QuatIdentity()) << "not spun";
+    EXPECT_EQ(authored->transform().localScale(), BonusPoint::NORMAL_SCALE) << "not hidden";
+    EXPECT_EQ(authored->transform().localRotation(), engine::QuatIdentity()) << "not spun";
 }
 
 }  // namespace

@@ -91,11 +91,11 @@ TEST_P(Piece, FliesOutwardFromTheCentreAndForwardOnItsFirstActiveFrame) {
     const PieceCase& c = GetParam();
     SceneObject* broken = engine.scene().CreateObject("Broken Disc");
     broken->transform().SetPosition({3, 1, 20});
-    broken->transform().localRotation = engine::Euler(c.parentEuler);
-    broken->transform().localScale = c.parentScale;
+    broken->transform().SetLocalRotation(engine::Euler(c.parentEuler));
+    broken->transform().SetLocalScale(c.parentScale);
     broken->SetActive(false);
     SceneObject* o = broken->CreateChild("Piece");
-    o->transform().localPosition = c.localPosition;
+    o->transform().SetLocalPosition(c.localPosition);
     auto* body = o->AddComponent<engine::Rigidbody>();
     body->useGravity = false;
     o->AddComponent<engine::SphereCollider>()->radius = 0.1f;

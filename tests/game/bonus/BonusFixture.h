@@ -94,7 +94,7 @@ protected:
     }
 
     void Frames(int n, float dt = STEP) { engine.Step(n, dt); }
-    static float ScaleOf(const BonusPoint* p) { return p->transform().localScale.x; }
+    static float ScaleOf(const BonusPoint* p) { return p->transform().localScale().x; }
 };
 
 }  // namespace bonus_test

@@ -15,12 +15,12 @@ protected:
         BonusTest::SetUp();
         point = engine::Instantiate(*pointPrefab);
         point->scaleSpeed = 4;
-        point->transform().localScale = BonusPoint::HIDE_SCALE;
+        point->transform().SetLocalScale(BonusPoint::HIDE_SCALE);
         Frames(1, DT);
     }
     void Expect(float scale, const char* what) const {
         EXPECT_NEAR(ScaleOf(point), scale, 1e-5f) << what;
-        EXPECT_EQ(point->transform().localScale.x, point->transform().localScale.z);
+        EXPECT_EQ(point->transform().localScale().x, point->transform().localScale().z);
     }
     static float Blend(float from, float to, float f) { return from + (to - from) * f; }
 };
@@ -47,15 +47,15 @@ TEST_F(Point, GrowsAfterItsDelayAlongTheCurveUnclamped) {
     Expect(Blend(hide, 1, 1.5f), "t = 0.5 on the curve, past the end scale");
     EXPECT_TRUE(point->isAnimating());
     Frames(1, DT);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::NORMAL_SCALE) << "exactly the end scale";
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::NORMAL_SCALE) << "exactly the end scale";
     EXPECT_FALSE(point->isAnimating());
 }
 
 TEST_F(Point, ShowInstantAndHideInstantSetTheScaleAtOnce) {
     point->Show(true);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::NORMAL_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::NORMAL_SCALE);
     point->Hide(true, true);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::HIDE_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::HIDE_SCALE);
     EXPECT_TRUE(point->sceneObject().activeSelf()) << "hidden in place";
 }
 
@@ -69,12 +69,12 @@ TEST_F(Point, AHitShrinksItAwayOnceAndASecondHitChangesNothing) {
     Expect(Blend(1, BonusPoint::HIDE_SCALE.x, 0.5f), "half-way");
     Frames(1, DT);
     EXPECT_FALSE(point->sceneObject().activeSelf()) << "gone after 1 / scaleSpeed seconds";
-    EXPECT_EQ(point->transform().localScale, BonusPoint::HIDE_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::HIDE_SCALE);
 
     point->Hit();
     Frames(3, DT);
     EXPECT_FALSE(point->sceneObject().activeSelf());
-    EXPECT_EQ(point->transform().localScale, BonusPoint::HIDE_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::HIDE_SCALE);
     EXPECT_TRUE(point->wasHit());
 }
 
@@ -93,19 +93,19 @@ TEST_F(Point, AShowWhileShrinkingGrowsBackFromTheSizeReached) {
     Frames(1, DT);
     Expect(Blend(reached, 1, 0.5f), "half-way back");
     Frames(1, DT);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::NORMAL_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::NORMAL_SCALE);
     EXPECT_TRUE(point->sceneObject().activeSelf());
 
     point->Hit();  // it was hit before: shown again, it ignores hits
     Frames(4, DT);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::NORMAL_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::NORMAL_SCALE);
 }
 
 TEST_F(Point, AnAnimatedHideLeavesAGonePointGoneAndShowBringsItBack) {
     point->Hide(false, true);
     Frames(3, DT);
     ASSERT_FALSE(point->sceneObject().activeSelf());
-    point->transform().localScale = {0.3f, 0.3f, 0.3f};
+    point->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
     point->Hide(false, true);
     Frames(3, DT);
     EXPECT_FALSE(point->sceneObject().activeSelf());
@@ -113,7 +113,7 @@ TEST_F(Point, AnAnimatedHideLeavesAGonePointGoneAndShowBringsItBack) {
     point->Show(false);
     EXPECT_TRUE(point->sceneObject().activeSelf());
     Frames(3, DT);
-    EXPECT_EQ(point->transform().localScale, BonusPoint::NORMAL_SCALE);
+    EXPECT_EQ(point->transform().localScale(), BonusPoint::NORMAL_SCALE);
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ struct Views : ::testing::Test {
     void SetUp() override {
         Log::SetEcho(false);
         Log::Clear();
-        rig->transform().localPosition = {100, 0, 0};  // poses are local: the rig's offset never shows
-        rig->transform().localRotation = Euler(0, 30, 0);
-        gameplay->localPosition = {0, 8, -16};
-        gameplay->localRotation = Euler(20, 0, 0);
-        bonus->localPosition = {16, 4, 0};
-        bonus->localRotation = Euler(0, -90, 0);
+        rig->transform().SetLocalPosition({100, 0, 0});  // poses are local: the rig's offset never shows
+        rig->transform().SetLocalRotation(Euler(0, 30, 0));
+        gameplay->SetLocalPosition({0, 8, -16});
+        gameplay->SetLocalRotation(Euler(20, 0, 0));
+        bonus->SetLocalPosition({16, 4, 0});
+        bonus->SetLocalRotation(Euler(0, -90, 0));
         manager = e.scene().CreateObject("Camera Manager")->AddComponent<CameraManager>();
         manager->curve = Curve::Linear();
         manager->camera = cam;
@@ -44,8 +44,8 @@ struct Views : ::testing::Test {
     void TearDown() override { Log::SetEcho(true); }
 
     void ExpectPose(const Vec3& pos, const Quat& rot, const char* what) const {
-        EXPECT_NEAR(Distance(cam->localPosition, pos), 0, 1e-4f) << what;
-        EXPECT_NEAR(Angle(cam->localRotation, rot), 0, 0.05f) << what;
+        EXPECT_NEAR(Distance(cam->localPosition(), pos), 0, 1e-4f) << what;
+        EXPECT_NEAR(Angle(cam->localRotation(), rot), 0, 0.05f) << what;
     }
 };
 
@@ -58,8 +58,8 @@ TEST_F(Views, ChangeLastsOneOverSpeedRealSecondsWhateverTheTimeScale) {
     e.Step(1, DT);  // the manager's own first-frame request, out of the way
     for (Case c : {Case{1, 0.2f, 8}, Case{1, 0, 8}, Case{2, 1, 4}, Case{0.5f, 0.2f, 16}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " time scale " << c.timeScale);
-        cam->localPosition = {0, 0, 0};
-        cam->localRotation = QuatIdentity();
+        cam->SetLocalPosition({0, 0, 0});
+        cam->SetLocalRotation(QuatIdentity());
         manager->viewChangeSpeed = c.speed;
         Time::SetTimeScale(c.timeScale);
         manager->SetView(ViewType::GamePlayView);
@@ -67,13 +67,13 @@ TEST_F(Views, ChangeLastsOneOverSpeedRealSecondsWhateverTheTimeScale) {
         for (int f = 1; f < c.frames; ++f) {
             e.Step(1, DT);
             float fraction = static_cast<float>(f) / static_cast<float>(c.frames);
-            ExpectPose(gameplay->localPosition * fraction,
-                       Nlerp(QuatIdentity(), gameplay->localRotation, fraction), "under way");
+            ExpectPose(gameplay->localPosition() * fraction,
+                       Nlerp(QuatIdentity(), gameplay->localRotation(), fraction), "under way");
             ASSERT_TRUE(manager->IsChangingView());
         }
         e.Step(1, DT);
-        EXPECT_EQ(cam->localPosition, gameplay->localPosition) << "the last frame lands exactly";
-        EXPECT_EQ(cam->localRotation, gameplay->localRotation);
+        EXPECT_EQ(cam->localPosition(), gameplay->localPosition()) << "the last frame lands exactly";
+        EXPECT_EQ(cam->localRotation(), gameplay->localRotation());
         EXPECT_FALSE(manager->IsChangingView());
     }
 }
@@ -81,16 +81,16 @@ TEST_F(Views, ChangeLastsOneOverSpeedRealSecondsWhateverTheTimeScale) {
 TEST_F(Views, FirstFrameMovesToTheGameplayViewAndLaterAnchorMovesAreNotFollowed) {
     e.Step(1, DT);  // Start: SetView(GamePlayView)
     EXPECT_TRUE(manager->IsChangingView());
-    gameplay->localPosition = {0, 50, 0};
+    gameplay->SetLocalPosition({0, 50, 0});
     e.Step(8, DT);
     ExpectPose({0, 8, -16}, Euler(20, 0, 0), "the anchor pose read at the request");
 }
 
 TEST_F(Views, NewRequestMidChangeContinuesFromTheCurrentPoseForAFullChange) {
     e.Step(5, DT);  // started on frame 1: half-way on frame 5
-    const Vec3 midPos = cam->localPosition;
-    const Quat midRot = cam->localRotation;
-    ExpectPose(gameplay->localPosition * 0.5f, Nlerp(QuatIdentity(), gameplay->localRotation, 0.5f),
+    const Vec3 midPos = cam->localPosition();
+    const Quat midRot = cam->localRotation();
+    ExpectPose(gameplay->localPosition() * 0.5f, Nlerp(QuatIdentity(), gameplay->localRotation(), 0.5f),
                "half-way");
 
     manager->SetView(ViewType::BonusView);
@@ -98,31 +98,31 @@ TEST_F(Views, NewRequestMidChangeContinuesFromTheCurrentPoseForAFullChange) {
     for (int f = 1; f < 8; ++f) {
         e.Step(1, DT);
         float fraction = f / 8.0f;
-        ExpectPose(midPos + (bonus->localPosition - midPos) * fraction,
-                   Nlerp(midRot, bonus->localRotation, fraction), "towards the new view, from the mid pose");
+        ExpectPose(midPos + (bonus->localPosition() - midPos) * fraction,
+                   Nlerp(midRot, bonus->localRotation(), fraction), "towards the new view, from the mid pose");
     }
     e.Step(1, DT);
-    EXPECT_EQ(cam->localPosition, bonus->localPosition);
+    EXPECT_EQ(cam->localPosition(), bonus->localPosition());
     e.Step(4, DT);
-    EXPECT_EQ(cam->localPosition, bonus->localPosition) << "the first change was stopped, not resumed";
+    EXPECT_EQ(cam->localPosition(), bonus->localPosition()) << "the first change was stopped, not resumed";
 }
 
 TEST_F(Views, RequestForAViewWithoutEntryIsIgnoredWithALogLine) {
     e.Step(3, DT);
-    const Vec3 before = cam->localPosition;
+    const Vec3 before = cam->localPosition();
     manager->SetView(ViewType::BonusSideView);
     EXPECT_TRUE(
         Log::Contains(LogLevel::Warning, "CameraManager: no view for BonusSideView, request ignored"));
-    EXPECT_EQ(cam->localPosition, before);
+    EXPECT_EQ(cam->localPosition(), before);
     manager->SetView(7);  // from an authored event list
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "CameraManager: no view for 7, request ignored"));
     EXPECT_TRUE(manager->IsChangingView()) << "the running change goes on";
     e.Step(6, DT);
-    EXPECT_EQ(cam->localPosition, gameplay->localPosition);
+    EXPECT_EQ(cam->localPosition(), gameplay->localPosition());
 
     manager->SetView(1);  // BonusView by its value
     e.Step(8, DT);
-    EXPECT_EQ(cam->localPosition, bonus->localPosition);
+    EXPECT_EQ(cam->localPosition(), bonus->localPosition());
 }
 
 TEST_F(Views, EasedFractionIsClampedSoTheCameraNeverOvershoots) {
@@ -131,9 +131,9 @@ TEST_F(Views, EasedFractionIsClampedSoTheCameraNeverOvershoots) {
     e.Step(1, DT);
     ExpectPose({0, 0, 0}, QuatIdentity(), "held at the start");
     e.Step(4, DT);  // t = 0.5
-    ExpectPose(gameplay->localPosition, gameplay->localRotation, "held at the target");
+    ExpectPose(gameplay->localPosition(), gameplay->localRotation(), "held at the target");
     e.Step(1, DT);
-    EXPECT_LE(cam->localPosition.y, gameplay->localPosition.y + 1e-5f);
+    EXPECT_LE(cam->localPosition().y, gameplay->localPosition().y + 1e-5f);
 }
 
 TEST_F(Views, RacersEnteringTheTriggerSwitchTheViewAndEveryColliderFiresTheEvent) {
@@ -156,7 +156,7 @@ TEST_F(Views, RacersEnteringTheTriggerSwitchTheViewAndEveryColliderFiresTheEvent
     EXPECT_EQ(fired, 2);
     EXPECT_TRUE(manager->IsChangingView()) << "the opponent switches the view as the player does";
     e.Step(8, DT);
-    EXPECT_EQ(cam->localPosition, bonus->localPosition);
+    EXPECT_EQ(cam->localPosition(), bonus->localPosition());
 }
 
 TEST_F(Views, RacerRunningThroughATriggerVolumeSwitchesTheViewOnce) {
@@ -186,7 +186,7 @@ TEST_F(Views, RacerRunningThroughATriggerVolumeSwitchesTheViewOnce) {
         e.Step(1, DT);
     }
     EXPECT_EQ(fired, 1) << "staying in and leaving the volume fire nothing";
-    EXPECT_EQ(cam->localPosition, bonus->localPosition);
+    EXPECT_EQ(cam->localPosition(), bonus->localPosition());
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ struct Shake : ::testing::Test {
     const Vec3 rest{0, 4, -6};
 
     void SetUp() override {
-        rig->transform().localPosition = {10, 0, 50};
-        camera->transform().localPosition = rest;
+        rig->transform().SetLocalPosition({10, 0, 50});
+        camera->transform().SetLocalPosition(rest);
         shake = camera->AddComponent<CameraShake>();
         e.Step(1, DT);
     }
-    Vec3 Local() const { return camera->transform().localPosition; }
+    Vec3 Local() const { return camera->transform().localPosition(); }
     /// The largest distance from `from` over `frames` frames.
     float Swing(int frames, Vec3 from) {
         float most = 0;
@@ -80,7 +80,7 @@ TEST_F(Shake, AViewChangeDuringAShakeBecomesTheNewRest) {
     CameraShake::Explosion(camera->transform().position(), 3);
     e.Step(3, DT);
     const Vec3 moved{1, 2, 3};
-    camera->transform().localPosition = moved;  // what a view change writes between frames
+    camera->transform().SetLocalPosition(moved);  // what a view change writes between frames
     Swing(static_cast<int>(shake->duration / DT) + 2, moved);
     EXPECT_EQ(Local(), moved);
 }

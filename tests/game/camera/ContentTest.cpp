@@ -66,10 +66,10 @@ TEST(CameraContent, AuthoredRigLoadsAndItsCopyMovesItsOwnCamera) {
     EXPECT_TRUE(rig->transform().FindChild("Racer")->sceneObject().GetComponent<Animator>()->controller);
 
     e.Step(3, 0.25f);  // speed 2: half a real second
-    EXPECT_EQ(manager->camera->localPosition, Vec3(0, 6, -12));
+    EXPECT_EQ(manager->camera->localPosition(), Vec3(0, 6, -12));
     manager->SetView(static_cast<int>(ViewType::BonusSideView));
     e.Step(2, 0.25f);
-    EXPECT_EQ(manager->camera->localPosition, Vec3(12, 3, 0));
+    EXPECT_EQ(manager->camera->localPosition(), Vec3(12, 3, 0));
 
     db.SetRoot(GR_ASSETS_DIR);
     fs::remove_all(root);

@@ -117,13 +117,13 @@ TEST(TransformRotator, SpinsAboutItsOwnAxesOnGameTime) {
         Engine e;
         SceneObject* wheel = e.scene().CreateObject("Wheel");
         const Quat start = Euler(0, 0, 90);  // own y axis lies along world -x
-        wheel->transform().localRotation = start;
+        wheel->transform().SetLocalRotation(start);
         wheel->AddComponent<TransformRotator>()->angles = {0, 90, 0};
         Time::SetTimeScale(c.timeScale);
         e.Step(4, DT);
-        EXPECT_LT(Angle(wheel->transform().localRotation, start * AngleAxis(c.degrees, Vectors::up)), 0.01f);
+        EXPECT_LT(Angle(wheel->transform().localRotation(), start * AngleAxis(c.degrees, Vectors::up)), 0.01f);
         if (c.degrees > 0) {
-            EXPECT_GT(Angle(wheel->transform().localRotation, AngleAxis(c.degrees, Vectors::up) * start),
+            EXPECT_GT(Angle(wheel->transform().localRotation(), AngleAxis(c.degrees, Vectors::up) * start),
                       1.0f)
                 << "not about the world axis";
         }
@@ -136,7 +136,7 @@ TEST(TransformRotator, EachTurnsByItsOwnStepOnlyWhileEnabled) {
     Engine e;
     auto add = [&](const char* name, Vec3 rate) {
         SceneObject* o = e.scene().CreateObject(name);
-        o->transform().localRotation = Euler(90, 0, 0);
+        o->transform().SetLocalRotation(Euler(90, 0, 0));
         auto* r = o->AddComponent<TransformRotator>();
         r->angles = rate;
         return r;
@@ -155,16 +155,16 @@ TEST(TransformRotator, EachTurnsByItsOwnStepOnlyWhileEnabled) {
         return q;
     };
     auto same = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    EXPECT_TRUE(same(coinA->transform().localRotation, turned({0, 0, 200}, 5)));
-    EXPECT_TRUE(same(coinB->transform().localRotation, turned({0, 0, 200}, 5)));
-    EXPECT_TRUE(same(fast->transform().localRotation, turned({30, 0, 400}, 5)));
-    EXPECT_TRUE(same(paused->transform().localRotation, turned({0, 0, 200}, 2)));
-    EXPECT_TRUE(same(late->transform().localRotation, turned({0, 0, 200}, 3)));
+    EXPECT_TRUE(same(coinA->transform().localRotation(), turned({0, 0, 200}, 5)));
+    EXPECT_TRUE(same(coinB->transform().localRotation(), turned({0, 0, 200}, 5)));
+    EXPECT_TRUE(same(fast->transform().localRotation(), turned({30, 0, 400}, 5)));
+    EXPECT_TRUE(same(paused->transform().localRotation(), turned({0, 0, 200}, 2)));
+    EXPECT_TRUE(same(late->transform().localRotation(), turned({0, 0, 200}, 3)));
     paused->SetEnabled(true);
     Destroy(&coinA->sceneObject());
     e.Step(1, DT);
-    EXPECT_TRUE(same(paused->transform().localRotation, turned({0, 0, 200}, 3)));
-    EXPECT_TRUE(same(coinB->transform().localRotation, turned({0, 0, 200}, 6)));
+    EXPECT_TRUE(same(paused->transform().localRotation(), turned({0, 0, 200}, 3)));
+    EXPECT_TRUE(same(coinB->transform().localRotation(), turned({0, 0, 200}, 6)));
 }
 
 std::shared_ptr<AnimationClip> Slide() {

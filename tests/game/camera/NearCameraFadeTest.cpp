@@ -31,7 +31,7 @@ struct Fade : ::testing::Test {
 
     MeshRenderer* Mesh(const char* name, float height) {
         SceneObject* o = gate->CreateChild(name);
-        o->transform().localPosition = {0, height, 0};
+        o->transform().SetLocalPosition({0, height, 0});
         auto* r = o->AddComponent<MeshRenderer>();
         r->material = shared;
         return r;

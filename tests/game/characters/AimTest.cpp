@@ -40,7 +40,7 @@ TEST_P(AimDirection, ClampsToTheLimitsAndLaunchesWithinTheUnitSquare) {
     // Only the rotation applies: a turned, scaled racer launches along its own turned axes.
     engine::Transform& t = c->transform();
     t.SetRotation(engine::Euler(0, 90, 0));
-    t.localScale = {2, 2, 2};
+    t.SetLocalScale({2, 2, 2});
     const Vec3 expected(p.local.z, p.local.y, -p.local.x);
     const Vec3 got = c->shotDirection();
     EXPECT_NEAR(got.x, expected.x, EPS);
@@ -213,14 +213,14 @@ TEST_F(ShooterTest, EquippingDestroysTheOldWeaponAndSeatsTheNewOne) {
     Character* c = ArmedRacer(GROUNDED_Y);
     const engine::Ref<Weapon> old(c->weapon());
     Weapon* next = MakeWeapon("Rifle");
-    next->transform().localPosition = {3, 2, 1};
-    next->transform().localRotation = engine::Euler(0, 45, 0);
+    next->transform().SetLocalPosition({3, 2, 1});
+    next->transform().SetLocalRotation(engine::Euler(0, 45, 0));
     c->SetWeapon(next);
     Steps(1);
     EXPECT_FALSE(old) << "the old weapon's object is destroyed";
     EXPECT_EQ(c->weapon(), next);
-    EXPECT_EQ(next->transform().localPosition, Vec3(0, 0, 0));
-    EXPECT_EQ(next->transform().localRotation, engine::QuatIdentity());
+    EXPECT_EQ(next->transform().localPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(next->transform().localRotation(), engine::QuatIdentity());
     EXPECT_EQ(engine.scene().Find("Gun"), nullptr);
 }
 

@@ -65,7 +65,7 @@ protected:
             door->targetList.emplace_back(targets.back());
         }
         engine::SceneObject* area = gate->CreateChild("AI Shot Area");
-        area->transform().localPosition = {0, 1, 0};
+        area->transform().SetLocalPosition({0, 1, 0});
         auto* box = area->AddComponent<engine::BoxCollider>();
         box->size = {4, 2, 2};
         box->isTrigger = true;

@@ -86,7 +86,7 @@ TEST_F(RacerTest, NotWinningFacesPlusZAgain) {
 engine::SceneObject* MakeTrigger(engine::Scene& scene, const std::string& tag, Vec3 at) {
     engine::SceneObject* t = scene.CreateObject(tag + " trigger");
     t->tag = tag;
-    t->transform().localPosition = at;
+    t->transform().SetLocalPosition(at);
     auto* box = t->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = {2, 2, 2};

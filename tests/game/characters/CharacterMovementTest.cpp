@@ -29,7 +29,7 @@ TEST_P(Grounding, FollowsTheRayReach) {
     if (g.height < Character::FALL_HEIGHT) {
         engine::SceneObject* low = engine.scene().CreateObject("Low ground");
         low->layer = GROUND_LAYER;
-        low->transform().localPosition = {20, g.height - 0.6f, 0};
+        low->transform().SetLocalPosition({20, g.height - 0.6f, 0});
         low->AddComponent<engine::BoxCollider>()->size = {2, 1, 2};
     }
     Character* c = MakeRacer({g.height < Character::FALL_HEIGHT ? 20.f : 0.f, g.height, 0});
@@ -83,7 +83,7 @@ TEST_F(RacerTest, DrivesAlongPlusZWhateverItFaces) {
 TEST_F(RacerTest, BrakesBelowFallHeightWithoutForceAndNeverGrounds) {
     engine::SceneObject* low = engine.scene().CreateObject("Low ground");
     low->layer = GROUND_LAYER;
-    low->transform().localPosition = {20, -3, 0};
+    low->transform().SetLocalPosition({20, -3, 0});
     low->AddComponent<engine::BoxCollider>()->size = {4, 1, 400};
     Character* c = MakeRacer({20, -2, 0});
     c->moving = true;

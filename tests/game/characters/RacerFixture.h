@@ -36,14 +36,14 @@ protected:
         // Top surface at y = 0.
         ground = engine.scene().CreateObject("Ground");
         ground->layer = GROUND_LAYER;
-        ground->transform().localPosition = {0, -0.5f, 50};
+        ground->transform().SetLocalPosition({0, -0.5f, 50});
         ground->AddComponent<engine::BoxCollider>()->size = {10, 1, 200};
     }
 
     Character* MakeRacer(Vec3 position, const std::string& name = "Racer") {
         engine::SceneObject* o = engine.scene().CreateObject(name);
         o->layer = CHARACTER_LAYER;
-        o->transform().localPosition = position;
+        o->transform().SetLocalPosition(position);
         auto* body = o->AddComponent<engine::Rigidbody>();
         body->useGravity = false;
         body->constraints = engine::RigidbodyConstraints::FreezeRotation;

@@ -33,7 +33,7 @@ protected:
     /// The finale past the player's end marker: the wheel, then the trigger that ends the run.
     void AddFinale(engine::SceneObject& level, const char* endTag) {
         engine::SceneObject* wheel = level.CreateChild("Bonus Circle");
-        wheel->transform().localPosition = {-2, 1, CIRCLE_Z};
+        wheel->transform().SetLocalPosition({-2, 1, CIRCLE_Z});
         auto* volume = wheel->AddComponent<engine::BoxCollider>();
         volume->isTrigger = true;
         volume->size = {6, 6, 1};
@@ -43,7 +43,7 @@ protected:
 
         engine::SceneObject* end = level.CreateChild(endTag);
         end->tag = endTag;
-        end->transform().localPosition = {-2, 1, END_Z};
+        end->transform().SetLocalPosition({-2, 1, END_Z});
         auto* box = end->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
         box->size = {6, 6, 1};
@@ -54,8 +54,8 @@ protected:
         cam = &rig->CreateChild("Camera")->transform();
         engine::Transform* gameplay = &rig->CreateChild("GamePlay Anchor")->transform();
         bonusAnchor = &rig->CreateChild("Bonus Anchor")->transform();
-        gameplay->localPosition = {0, 8, -16};
-        bonusAnchor->localPosition = {16, 4, 0};
+        gameplay->SetLocalPosition({0, 8, -16});
+        bonusAnchor->SetLocalPosition({16, 4, 0});
         auto* manager = engine->scene().CreateObject("Camera Manager")->AddComponent<CameraManager>();
         manager->curve = engine::Curve::Linear();
         manager->camera = cam;
@@ -77,7 +77,7 @@ TEST_P(BonusPhase, PlayerWinsRunsIntoTheFinaleAndItsEndTriggerWinsTheLevel) {
     Frame();
     EXPECT_TRUE(gm->raceFinished);
     Frame(30);
-    EXPECT_EQ(cam->localPosition, bonusAnchor->localPosition) << "the bonus view";
+    EXPECT_EQ(cam->localPosition(), bonusAnchor->localPosition()) << "the bonus view";
     EXPECT_TRUE(gm->player->moving) << "runs on into the finale";
     EXPECT_TRUE(gm->ai->moving);
     EXPECT_TRUE(input->IsEnabled());
@@ -87,10 +87,10 @@ TEST_P(BonusPhase, PlayerWinsRunsIntoTheFinaleAndItsEndTriggerWinsTheLevel) {
     auto* circle = gm->currentLevel->GetComponentInChildren<BonusCircle>();
     ASSERT_NE(circle, nullptr);
     ASSERT_EQ(circle->bonusPoints.size(), 8u);
-    EXPECT_EQ(circle->bonusPoints[0]->transform().localScale, BonusPoint::HIDE_SCALE);
+    EXPECT_EQ(circle->bonusPoints[0]->transform().localScale(), BonusPoint::HIDE_SCALE);
     PlaceAt(gm->player.get(), CIRCLE_Z);
     Frame(40);
-    for (const auto& p : circle->bonusPoints) EXPECT_EQ(p->transform().localScale, BonusPoint::NORMAL_SCALE);
+    for (const auto& p : circle->bonusPoints) EXPECT_EQ(p->transform().localScale(), BonusPoint::NORMAL_SCALE);
     for (const auto& p : circle->bonusPoints)
         if (p->value == 10) p->Hit();  // the number is only shown; it earns nothing
 

@@ -68,7 +68,7 @@ protected:
     engine::SceneObject* AddLevel(const std::string& name, Lanes lanes = {}) {
         auto root = std::make_unique<engine::SceneObject>(name);
         auto marker = [&](const char* n, float z) {
-            root->CreateChild(n)->transform().localPosition = {0, 0, z};
+            root->CreateChild(n)->transform().SetLocalPosition({0, 0, z});
         };
         marker("Begin Player", lanes.playerBegin);
         marker("End Player", lanes.playerEnd);
@@ -76,12 +76,12 @@ protected:
         marker("End AI", lanes.aiEnd);
         engine::SceneObject* course = root->CreateChild("Course");
         engine::SceneObject* opponent = course->CreateChild("Opponent");
-        opponent->transform().localPosition = {2, 0, lanes.aiBegin};
+        opponent->transform().SetLocalPosition({2, 0, lanes.aiBegin});
         opponent->AddComponent<engine::Animator>();
         opponent->AddComponent<Character>()->maxMoveSpeed = 6;
         engine::SceneObject* racer = course->CreateChild("Racer");
         racer->tag = "Player";
-        racer->transform().localPosition = {-2, 0, lanes.playerBegin};
+        racer->transform().SetLocalPosition({-2, 0, lanes.playerBegin});
         racer->AddComponent<engine::Animator>();
         racer->AddComponent<Character>()->maxMoveSpeed = 6;
         templates.push_back(std::move(root));
@@ -102,7 +102,7 @@ protected:
             if (!coins) continue;
             engine::SceneObject* coin = templates.back()->CreateChild(std::string("Coin ") + name);
             coin->tag = "Coin";
-            coin->transform().localPosition = racer->transform().localPosition + Vec3(0, 1, 0);
+            coin->transform().SetLocalPosition(racer->transform().localPosition() + Vec3(0, 1, 0));
             auto* box = coin->AddComponent<engine::BoxCollider>();
             box->isTrigger = true;
             box->size = {1, 1, 1};

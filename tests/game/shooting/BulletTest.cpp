@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, BulletTurnTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShootingTest, RadiusIsTheAuthoredOneWithoutScale) {
-    bulletTemplate->transform().localScale = Vec3(3);
+    bulletTemplate->transform().SetLocalScale(Vec3(3));
     EXPECT_FLOAT_EQ(bullet->radius(), BULLET_RADIUS);
     bullet->sphereCollider = nullptr;
     EXPECT_FLOAT_EQ(bullet->radius(), BULLET_RADIUS) << "the object's own sphere";
@@ -150,9 +150,9 @@ TEST_F(ShootingTest, ChangeBulletVisualReplacesTheDummyAtItsLocalPose) {
     bullet->visualLocalRotation = engine::Euler(0, 90, 0);
     SceneObject* gun = engine.scene().CreateObject("Gun");
     SceneObject* holder = gun->CreateChild("Holder");
-    holder->transform().localPosition = Vec3(1, 2, 3);
-    holder->transform().localRotation = engine::Euler(0, 0, 45);
-    holder->transform().localScale = Vec3(2);
+    holder->transform().SetLocalPosition(Vec3(1, 2, 3));
+    holder->transform().SetLocalRotation(engine::Euler(0, 0, 45));
+    holder->transform().SetLocalScale(Vec3(2));
     auto* weapon = gun->AddComponent<Weapon>();
     weapon->bullet = bullet;
     weapon->bulletVisualHolder = &holder->transform();
@@ -171,8 +171,8 @@ TEST_F(ShootingTest, ChangeBulletVisualReplacesTheDummyAtItsLocalPose) {
 
     const engine::Transform& t = dummy->transform();
     EXPECT_EQ(t.parent(), &holder->transform());
-    EXPECT_EQ(t.localPosition, Vec3(0.1f, 0.2f, 0.3f));
-    EXPECT_LT(engine::Angle(t.localRotation, engine::Euler(0, 90, 0)), 1e-3f);
+    EXPECT_EQ(t.localPosition(), Vec3(0.1f, 0.2f, 0.3f));
+    EXPECT_LT(engine::Angle(t.localRotation(), engine::Euler(0, 90, 0)), 1e-3f);
     EXPECT_NEAR(t.lossyScale().x, 1, 1e-5f) << "world scale kept";
     EXPECT_FALSE(dummy->IsEnabled());
     EXPECT_TRUE(dummy->GetComponent<engine::Rigidbody>()->isKinematic);

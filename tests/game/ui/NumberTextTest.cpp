@@ -40,7 +40,7 @@ protected:
         }
         return out;
     }
-    float ScaleX() const { return object->transform().localScale.x; }
+    float ScaleX() const { return object->transform().localScale().x; }
     void TearDown() override { engine::Time::SetTimeScale(1); }
 };
 
@@ -135,7 +135,7 @@ TEST_F(CounterTest, OncePulseEnlargesThenShrinksAndIsNotPosedAtItsEnd) {
 TEST_F(CounterTest, PulseEnlargesFromTheScaleAtItsStartAndReturnsToTheOriginal) {
     LocalScaleAnimator* pulse = AddAnimator();
     pulse->curve = engine::Curve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 1, 0, 0}});  // lands early
-    object->transform().localScale = {2, 2, 2};  // after creation: originalScale stays 1
+    object->transform().SetLocalScale({2, 2, 2});  // after creation: originalScale stays 1
     pulse->DoScaleEffectOnce();
     EXPECT_FLOAT_EQ(pulse->targetScale.x, 2.2f);
     EXPECT_FLOAT_EQ(ScaleX(), 1.0f) << "every pulse starts from originalScale";

@@ -82,7 +82,7 @@ TEST_F(ConfigLerp, OvershootMovesThePosePastTheEndWhileAlphaStaysInRange) {
     Lerp(true, 0.7f);
     EXPECT_FLOAT_EQ(y(), CLOSED_Y + (OPENED_Y - CLOSED_Y) * e);
     EXPECT_GT(y(), OPENED_Y);
-    EXPECT_GT(target()->localScale.x, 1.0f);
+    EXPECT_GT(target()->localScale().x, 1.0f);
     EXPECT_FLOAT_EQ(group->alpha, 0.9f);
 }
 
@@ -124,24 +124,24 @@ TEST_F(ConfigLerp, RectangleLerpWritesAllSixValuesUnclamped) {
     to->anchorMin = {0.5f, 1};
     from->anchorMax = {1, 0};
     to->anchorMax = {1, 2};
-    from->localPosition = {0, 0, 10};
-    to->localPosition = {4, 0, 20};
-    from->localRotation = engine::QuatIdentity();
-    to->localRotation = engine::Euler(0, 0, 90);
+    from->SetLocalPosition({0, 0, 10});
+    to->SetLocalPosition({4, 0, 20});
+    from->SetLocalRotation(engine::QuatIdentity());
+    to->SetLocalRotation(engine::Euler(0, 0, 90));
     to->sizeDelta = {999, 999};  // not part of the pose
 
     TovraWindowAnimationConfig::Lerp(target(), from, to, 1.5f);
     EXPECT_EQ(target()->anchorMin, engine::Vec2(0.75f, 1.5f));
     EXPECT_EQ(target()->anchorMax, engine::Vec2(1, 3));
-    EXPECT_FLOAT_EQ(target()->localScale.x, 0.5f + 0.5f * 1.5f);
-    EXPECT_FLOAT_EQ(target()->localPosition.z, 25);
+    EXPECT_FLOAT_EQ(target()->localScale().x, 0.5f + 0.5f * 1.5f);
+    EXPECT_FLOAT_EQ(target()->localPosition().z, 25);
     EXPECT_FLOAT_EQ(target()->anchoredPosition.y, CLOSED_Y + (OPENED_Y - CLOSED_Y) * 1.5f);
     EXPECT_EQ(target()->sizeDelta, engine::Vec2(100, 100));
 
     // Rotation: component-wise, then normalised: half-way between 0 and 90 degrees is 45.
     TovraWindowAnimationConfig::Lerp(target(), from, to, 0.5f);
-    EXPECT_NEAR(glm::length(target()->localRotation), 1.0f, 1e-6f);
-    EXPECT_NEAR(engine::Angle(target()->localRotation, engine::Euler(0, 0, 45)), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(target()->localRotation()), 1.0f, 1e-6f);
+    EXPECT_NEAR(engine::Angle(target()->localRotation(), engine::Euler(0, 0, 45)), 0.0f, 1e-3f);
 }
 
 TEST(WindowConfigAsset, ShippedConfigsLoadWithPositiveSpeed) {

@@ -46,7 +46,7 @@ inline std::unique_ptr<engine::SceneObject> MakePose(const char* name, float y, 
     auto o = std::make_unique<engine::SceneObject>(name);
     auto* r = o->UseTransform<engine::UiRect>();
     r->anchoredPosition = {0, y};
-    r->localScale = {scale, scale, 1};
+    r->SetLocalScale({scale, scale, 1});
     return o;
 }
 
@@ -117,7 +117,7 @@ protected:
     }
 
     float y() const { return rect->anchoredPosition.y; }
-    float scale() const { return rect->localScale.x; }
+    float scale() const { return rect->localScale().x; }
 
 private:
     void Record(const char* e) {

@@ -133,7 +133,7 @@ TEST_F(EffectWorldTest, AnEffectTypeWithoutEntrySpawnsNothingButStillPushesAndHi
 }
 
 TEST_F(EffectWorldTest, AnEffectIsSizedByTheRangeOnlyWhenItsEntryHasARadiusAndTheRangeIsPositive) {
-    explosionPrefab->transform().localScale = Vec3(2, 3, 2);
+    explosionPrefab->transform().SetLocalScale(Vec3(2, 3, 2));
     struct Case {
         float radius;
         float range;
@@ -149,7 +149,7 @@ TEST_F(EffectWorldTest, AnEffectIsSizedByTheRangeOnlyWhenItsEntryHasARadiusAndTh
         effects->effectPrefabs[0].radius = c.radius;
         SceneObject* effect = effects->CreateSizedEffect(EffectType::Explosion, {0, 0, 0}, c.range);
         ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->transform().localScale, c.scale);
+        EXPECT_EQ(effect->transform().localScale(), c.scale);
         PoolManager::instance->ReleaseInstance(effect);  // handed out again, as it was left
     }
     effects->effectPrefabs[0].radius = 2;
@@ -157,7 +157,7 @@ TEST_F(EffectWorldTest, AnEffectIsSizedByTheRangeOnlyWhenItsEntryHasARadiusAndTh
     PoolManager::instance->ReleaseInstance(wide);
     SceneObject* again = effects->CreateEffect(EffectType::Explosion, {0, 0, 0});
     EXPECT_EQ(again, wide);
-    EXPECT_EQ(again->transform().localScale, Vec3(2, 3, 2)) << "the unsized form restores the template's scale";
+    EXPECT_EQ(again->transform().localScale(), Vec3(2, 3, 2)) << "the unsized form restores the template's scale";
 }
 
 TEST_F(EffectWorldTest, PrewarmedEntriesStartTheSceneWithFreeCopiesUpToACap) {

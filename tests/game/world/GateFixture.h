@@ -50,7 +50,7 @@ protected:
     template <class Area>
     Area* Volume(SceneObject* parent, const std::string& name, Vec3 localCenter, Vec3 size) {
         SceneObject* o = Make(name, {0, 0, 0}, parent);
-        o->transform().localPosition = localCenter;
+        o->transform().SetLocalPosition(localCenter);
         auto* box = o->AddComponent<engine::BoxCollider>();
         box->size = size;
         box->isTrigger = true;

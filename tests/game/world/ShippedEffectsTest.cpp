@@ -100,7 +100,7 @@ TEST_F(ShippedEffectTest, TheSparksOfABurstReachTheRangeOfItsExplosion) {
             EXPECT_EQ(effect, copies[c.type]) << "the same copy again";
         }
         copies[c.type] = effect;
-        const float expected = c.reach > 0 ? c.reach : effect->transform().localScale.x;
+        const float expected = c.reach > 0 ? c.reach : effect->transform().localScale().x;
         EXPECT_NEAR(Reach(*effect, centre), expected, 0.02f * expected);
     }
 }
