@@ -25,7 +25,7 @@ std::unique_ptr<SceneObject> MakeTemplate(int objects) {
         auto* r = o->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Get("cube");
         r->material = material;
-        o->AddComponent<BoxCollider>()->size = {1, 1, 1};
+        o->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
     }
     return root;
 }

@@ -180,7 +180,7 @@ void BuildScene(engine::Scene& s, int n) {
     for (int i = 0; i < n; i += 10) {
         SceneObject* t = s.CreateObject("Trigger");
         t->transform().SetLocalPosition(at(i) + Vec3(0.75f, -0.2f, 0.75f));
-        t->AddComponent<BoxCollider>(Vec3(0), Vec3(0.8f, 1.6f, 0.8f))->isTrigger = true;
+        t->AddComponent<BoxCollider>(Vec3(0), Vec3(0.8f, 1.6f, 0.8f))->SetTrigger(true);
     }
     for (int i = 0; i < n; ++i) {
         SceneObject* o = s.CreateObject("Body");

@@ -33,21 +33,21 @@ const Vec3 FORCE{0, 300, 1000};
 /// populated world and misses.
 void BuildCourse(engine::Engine& e) {
     engine::SceneObject* ground = e.scene().CreateObject("Ground");
-    ground->layer = SCENERY_LAYER;
+    ground->SetLayer(SCENERY_LAYER);
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<engine::BoxCollider>()->size = Vec3(10, 1, 20);
+    ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(10, 1, 20));
     for (int i = 0; i < 12; ++i) {
         engine::SceneObject* prop = e.scene().CreateObject("Prop");
-        prop->layer = SCENERY_LAYER;
+        prop->SetLayer(SCENERY_LAYER);
         prop->transform().SetPosition(Vec3(i % 2 ? 3.0f : -3.0f, 0.5f, 5.0f + 8.0f * static_cast<float>(i)));
-        prop->AddComponent<engine::BoxCollider>()->size = Vec3(1, 1, 1);
+        prop->AddComponent<engine::BoxCollider>()->SetSize(Vec3(1, 1, 1));
     }
     // A loose ball resting on the ground, so the world has a moving body too.
     engine::SceneObject* ball = e.scene().CreateObject("Ball");
-    ball->layer = SCENERY_LAYER;
+    ball->SetLayer(SCENERY_LAYER);
     ball->transform().SetPosition(Vec3(-2, 0.5f, 2));
     ball->AddComponent<engine::Rigidbody>();
-    ball->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    ball->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
 }
 
 ShotManager* MakeShots(engine::Engine& e) {
@@ -87,9 +87,9 @@ void BM_TrajectoryIntoWall(benchmark::State& state) {
     engine::Engine e;
     BuildCourse(e);
     engine::SceneObject* wall = e.scene().CreateObject("Wall");
-    wall->layer = SCENERY_LAYER;
+    wall->SetLayer(SCENERY_LAYER);
     wall->transform().SetPosition(Vec3(0, 2, 30));
-    wall->AddComponent<engine::BoxCollider>()->size = Vec3(10, 10, 0.5f);
+    wall->AddComponent<engine::BoxCollider>()->SetSize(Vec3(10, 10, 0.5f));
     ShotManager* shots = MakeShots(e);
     Run(state, *shots, e);
 }

@@ -31,7 +31,7 @@ struct Pair {
 std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map, std::vector<Pair>& pairs) {
     auto dst = std::make_unique<SceneObject>(src.name);
     dst->tag = src.tag;
-    dst->layer = src.layer;
+    dst->SetLayer(src.layer());
     dst->SetActive(src.activeSelf());  // outside a scene this only sets the flag
     map.Add(&src, dst.get());
 

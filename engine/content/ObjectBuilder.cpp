@@ -168,7 +168,8 @@ void ApplyObjectFields(ReadContext& ctx, const json& v, SceneObject& obj, EntryK
         } else if (key == "tag") {
             ctx.ReadString(value, obj.tag);
         } else if (key == "layer") {
-            ReadLayer(ctx, value, obj.layer);
+            int layer = obj.layer();
+            if (ReadLayer(ctx, value, layer)) obj.SetLayer(layer);
         } else if (key == "active") {
             bool active = true;
             if (ctx.ReadBool(value, active)) obj.SetActive(active);

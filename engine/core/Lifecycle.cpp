@@ -58,7 +58,11 @@ void Lifecycle::Awaken(Component& c) {
     c.m_awoken = true;
     if (Behaviour* b = c.AsBehaviour()) {
         b->m_contactMessages = b->ContactMessages();
-        c.m_object->m_contactMessages |= b->m_contactMessages;
+        SceneObject& o = *c.m_object;
+        if ((o.m_contactMessages | b->m_contactMessages) != o.m_contactMessages) {
+            o.m_contactMessages |= b->m_contactMessages;
+            o.transform().NoteChanged();  // the physics world notes who listens per collider
+        }
     }
     c.Awake();
 }

@@ -58,7 +58,8 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     if (!child) return nullptr;
     SceneObject* raw = child.get();
     raw->m_parent = this;
-    Transform::StructureChanged();
+    Transform::HierarchyChanged();
+    raw->transform().NoteChanged();
     Lifecycle::SetScene(*raw, m_scene);
     m_children.push_back(std::move(child));
     if (m_scene && raw->activeInHierarchy()) Lifecycle::Activate(*raw);

@@ -20,7 +20,14 @@ class SceneObject : public Object {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    /// 0-31. A change is noted on the transform's list of changes (the physics world files
+    /// colliders by layer).
+    int layer() const { return m_layer; }
+    void SetLayer(int l) {
+        if (l == m_layer) return;
+        m_layer = l;
+        m_transform->NoteChanged();
+    }
 
     explicit SceneObject(std::string objectName = "Object");
     ~SceneObject() override;
@@ -122,6 +129,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_children;
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
+    int m_layer = 0;
     bool m_activeSelf = true;
     bool m_destroying = false;
     unsigned m_contactMessages = 0;

@@ -13,6 +13,7 @@ namespace engine {
 uint64_t Transform::s_pass = 1;
 uint64_t Transform::s_versions = 0;
 uint64_t Transform::s_structure = 0;
+uint64_t Transform::s_hierarchy = 0;
 uint64_t Transform::s_takes = 1;
 bool Transform::s_changedOverflow = false;
 std::vector<Transform*> Transform::s_changed;
@@ -24,14 +25,17 @@ constexpr size_t MAX_LISTED_CHANGES = size_t(1) << 16;
 }  // namespace
 
 Transform::~Transform() {
-    if (m_changedIn == s_takes) s_changed[m_changedAt] = nullptr;
+    if (m_changedIn == s_takes && m_listed) s_changed[m_changedAt] = nullptr;
 }
 
 void Transform::NoteFirstChange() {
     m_changedIn = s_takes;
+    m_listed = watchers > 0 || !sceneObject().children().empty();
+    if (!m_listed) return;
     if (s_changed.size() >= MAX_LISTED_CHANGES) {
         s_changedOverflow = true;
         m_changedIn = 0;  // not in the list: a later write tries again after the next take
+        m_listed = false;
         return;
     }
     m_changedAt = s_changed.size();
@@ -187,7 +191,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         targetScene->m_roots.push_back(std::move(self));
     }
     Lifecycle::SetScene(o, targetScene);
-    StructureChanged();
+    HierarchyChanged();
+    NoteChanged();  // everything below it has new parents up the chain
 
     if (worldPositionStays) {
         Transform* p = parent();

@@ -92,14 +92,29 @@ public:
     /// Changes whenever objects gain or lose parents, children or components anywhere.
     static uint64_t structureVersion() { return s_structure; }
     static void StructureChanged() { ++s_structure; }
+    /// Changes whenever an object is given a new parent (or becomes a root): what is above an
+    /// object changes only then (destroying objects and adding or removing components do not).
+    static uint64_t hierarchyVersion() { return s_hierarchy; }
+    static void HierarchyChanged() {
+        ++s_hierarchy;
+        ++s_structure;
+    }
 
     // Changes since the last take: every transform written through a setter, and every one whose
     // object had something else that a consumer derives from it changed (NoteChanged: a
     // collider's fields, the layer, the contact listeners). A change to a transform changes
     // every world value below it, so a consumer looks at the whole subtree of each entry.
+    // A transform without children that nothing watches is left out (a spinning coin's visual):
+    // nobody derives anything from it, and a watcher that comes later notes itself
+    // (NoteWatched); a child that comes later changes the hierarchy, which consumers see anyway.
     /// Notes this transform as changed (once per take).
     void NoteChanged() {
         if (m_changedIn != s_takes) NoteFirstChange();
+    }
+    /// Notes this transform as changed for a watcher that just started watching it.
+    void NoteWatched() {
+        if (m_changedIn == s_takes && !m_listed) m_changedIn = 0;
+        NoteChanged();
     }
     /// Hands the changed transforms over (`out` is swapped with the list, so both keep their
     /// capacity; destroyed entries read nullptr). `lastTake` is the caller's own counter: the
@@ -109,8 +124,12 @@ public:
 
     /// Components that follow this transform's world values closely (colliders in a physics
     /// world) count themselves here, so a consumer of the changed list skips the objects
-    /// nobody watches without looking at their components.
+    /// nobody watches without looking at their components; with one watcher, `watcher` is it.
     int watchers = 0;
+    Component* watcher = nullptr;
+    /// Scratch for a consumer's walk over the subtrees of changed transforms (which walk
+    /// reached this transform last), so that each object is visited once per walk.
+    uint64_t walkMark = 0;
 
 private:
     struct WorldCache {
@@ -138,7 +157,8 @@ private:
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1, 1, 1};
     mutable WorldCache m_world;
-    uint64_t m_changedIn = 0;  ///< the take whose list holds this transform
+    uint64_t m_changedIn = 0;  ///< the take whose list holds (or left out) this transform
+    bool m_listed = false;     ///< whether that list holds it
     size_t m_changedAt = 0;    ///< its place in that list
     static uint64_t s_takes;
     static bool s_changedOverflow;
@@ -146,6 +166,7 @@ private:
     static uint64_t s_pass;
     static uint64_t s_versions;
     static uint64_t s_structure;
+    static uint64_t s_hierarchy;
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@ Rigidbody* Collider::attachedRigidbody() const {
     return m_id ? m_body.get() : GetComponentInParent<Rigidbody>();
 }
 
+void Collider::NoteSettingsChanged() { transform().NoteChanged(); }
+
 void Collider::OnEnable() {
     if (PhysicsModule* m = PhysicsModule::Current()) m->Join(*this);
 }

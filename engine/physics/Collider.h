@@ -1,7 +1,8 @@
 // The base of the collider components. A collider is in the physics world while it is enabled
 // and its object is active in the hierarchy. It moves with the nearest rigidbody on its object
 // or a parent (its attached rigidbody); without one it is static. Shapes scale with the
-// object's world scale; fields are read again before every step.
+// object's world scale. Its settings change through setters, which note the change for the
+// next step (the physics sync looks only at colliders whose settings or transforms changed).
 //
 // Layers: queries test each collider's own layer. Pairs are filtered per Bullet object, so the
 // solid colliders of one rigidbody meet what any of their layers meets: give them one layer.
@@ -28,11 +29,18 @@ public:
     unsigned FrameMessages() const override { return 0; }
     unsigned ContactMessages() const override { return 0; }
     /// A trigger has no contact response; it reports OnTrigger messages instead of collisions.
-    bool isTrigger = false;
+    bool isTrigger() const { return m_isTrigger; }
+    void SetTrigger(bool trigger) { Change(m_isTrigger, trigger); }
     /// Both sides' values multiply (0 on either side: none). The solid colliders of one
     /// rigidbody all use the first one's.
-    float friction = 0.6f;
-    float bounciness = 0;
+    float friction() const { return m_friction; }
+    void SetFriction(float f) { Change(m_friction, f); }
+    float bounciness() const { return m_bounciness; }
+    void SetBounciness(float b) { Change(m_bounciness, b); }
+
+    /// Where content sets the fields (the reflection of every collider class).
+    template <class Table>
+    static void DescribeFields(Table& t);
 
     /// The rigidbody this collider moves with (nearest on its object or a parent), or nullptr.
     Rigidbody* attachedRigidbody() const;
@@ -55,9 +63,20 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    /// Sets a field and, in the world, notes the change for the next sync.
+    template <class T>
+    void Change(T& field, const T& value) {
+        field = value;
+        if (m_id) NoteSettingsChanged();
+    }
 
 private:
     friend class PhysicsModule;
+    void NoteSettingsChanged();
+
+    bool m_isTrigger = false;
+    float m_friction = 0.6f;
+    float m_bounciness = 0;
     uint32_t m_id = 0;
     Ref<Rigidbody> m_body;
     // What the world holds for it (valid while m_id is set), and what its pose was worked out
@@ -88,8 +107,10 @@ private:
     } m_described;
     // The nearest rigidbody in the world as of a hierarchy and body-set state.
     Rigidbody* m_nearest = nullptr;
-    uint64_t m_nearestStructure = 0;
+    uint64_t m_nearestStructure = ~uint64_t(0);
     uint64_t m_nearestBodies = 0;
+    uint64_t m_markedIn = 0;  ///< the last sync that found it below a changed transform
+    uint64_t m_joined = 0;    ///< when it joined the world, among all colliders
 };
 
 }  // namespace engine

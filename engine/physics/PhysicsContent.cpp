@@ -10,13 +10,6 @@ namespace engine {
 
 namespace {
 
-template <class T>
-void ColliderFields(TypeInfo<T>& t) {
-    t.Method("SetEnabled", &Behaviour::SetEnabled)
-        .Field("isTrigger", &Collider::isTrigger)
-        .Field("friction", &Collider::friction)
-        .Field("bounciness", &Collider::bounciness);
-}
 
 [[maybe_unused]] const bool rigidbodyRegistered = RegisterComponent<Rigidbody>("Rigidbody", [](auto& t) {
     t.Field("mass", &Rigidbody::mass)
@@ -29,25 +22,46 @@ void ColliderFields(TypeInfo<T>& t) {
         .Method("WakeUp", &Rigidbody::WakeUp);
 });
 
-[[maybe_unused]] const bool boxRegistered = RegisterComponent<BoxCollider>("BoxCollider", [](auto& t) {
-    ColliderFields(t);
-    t.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
-});
+}  // namespace
 
+// Content writes the fields themselves: it only builds objects that are not in a world yet.
+template <class Table>
+void Collider::DescribeFields(Table& t) {
+    t.Method("SetEnabled", &Behaviour::SetEnabled)
+        .Field("isTrigger", &Collider::m_isTrigger)
+        .Field("friction", &Collider::m_friction)
+        .Field("bounciness", &Collider::m_bounciness);
+}
+
+template <class Table>
+void BoxCollider::DescribeFields(Table& t) {
+    Collider::DescribeFields(t);
+    t.Field("center", &BoxCollider::m_center).Field("size", &BoxCollider::m_size);
+}
+
+template <class Table>
+void SphereCollider::DescribeFields(Table& t) {
+    Collider::DescribeFields(t);
+    t.Field("center", &SphereCollider::m_center).Field("radius", &SphereCollider::m_radius);
+}
+
+template <class Table>
+void CapsuleCollider::DescribeFields(Table& t) {
+    Collider::DescribeFields(t);
+    t.Field("center", &CapsuleCollider::m_center)
+        .Field("radius", &CapsuleCollider::m_radius)
+        .Field("height", &CapsuleCollider::m_height)
+        .Field("axis", &CapsuleCollider::m_axis);
+}
+
+namespace {
+
+[[maybe_unused]] const bool boxRegistered =
+    RegisterComponent<BoxCollider>("BoxCollider", [](auto& t) { BoxCollider::DescribeFields(t); });
 [[maybe_unused]] const bool sphereRegistered =
-    RegisterComponent<SphereCollider>("SphereCollider", [](auto& t) {
-        ColliderFields(t);
-        t.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
-    });
-
+    RegisterComponent<SphereCollider>("SphereCollider", [](auto& t) { SphereCollider::DescribeFields(t); });
 [[maybe_unused]] const bool capsuleRegistered =
-    RegisterComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) {
-        ColliderFields(t);
-        t.Field("center", &CapsuleCollider::center)
-            .Field("radius", &CapsuleCollider::radius)
-            .Field("height", &CapsuleCollider::height)
-            .Field("axis", &CapsuleCollider::axis);
-    });
+    RegisterComponent<CapsuleCollider>("CapsuleCollider", [](auto& t) { CapsuleCollider::DescribeFields(t); });
 
 }  // namespace
 

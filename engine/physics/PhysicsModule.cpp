@@ -101,7 +101,7 @@ void PhysicsModule::ApplyGlobals() {
 
 Rigidbody* PhysicsModule::NearestBody(Collider& c) const {
     // The walk up the parents only runs again after the hierarchy or the set of bodies changed.
-    const uint64_t structure = Transform::structureVersion();
+    const uint64_t structure = Transform::hierarchyVersion();
     if (c.m_nearestStructure == structure && c.m_nearestBodies == m_bodySet) return c.m_nearest;
     Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
     c.m_nearest = rb && rb->m_body ? rb : nullptr;
@@ -123,10 +123,10 @@ ColliderSettings PhysicsModule::DescribeKind(const Collider& c, const Rigidbody*
                                              Vec3& center) const {
     ColliderSettings s;
     c.DescribeShape(s.shape, scale, center);
-    s.isTrigger = c.isTrigger;
-    s.layer = c.sceneObject().layer;
-    s.friction = c.friction;
-    s.bounciness = c.bounciness;
+    s.isTrigger = c.m_isTrigger;
+    s.layer = c.sceneObject().layer();
+    s.friction = c.m_friction;
+    s.bounciness = c.m_bounciness;
     if (body) s.body = body->m_body;
     return s;
 }
@@ -246,6 +246,7 @@ void PhysicsModule::Leave(Rigidbody& rb) {
 void PhysicsModule::Join(Collider& c) {
     if (c.m_id) return;
     FreshWorldIfEmpty();
+    c.m_joined = ++m_joins;
     AddToWorld(c);
     m_colliders.emplace_back(&c);
 }
@@ -263,6 +264,9 @@ void PhysicsModule::AddToWorld(Collider& c) {
     s.pose = DescribePose(c, rb, center);
     c.m_id = m_world->AddCollider(s);
     c.m_applied = &m_world->GetColliderSettings(c.m_id);
+    Transform& t = c.transform();
+    t.watcher = t.watchers++ == 0 ? &c : nullptr;
+    t.NoteWatched();  // the next sync notes its listeners and inputs
     RememberDescribed(c, rb, center);
     c.m_body = rb;
     auto found = m_byId.find(c.m_id);
@@ -288,6 +292,9 @@ void PhysicsModule::AddToWorld(Collider& c) {
 void PhysicsModule::RemoveFromWorld(Collider& c) {
     if (!c.m_id) return;
     if (m_world->HasCollider(c.m_id)) m_world->RemoveCollider(c.m_id);
+    Transform& t = c.transform();
+    --t.watchers;
+    t.watcher = nullptr;  // with several, the walk looks at the components
     // Kept findable until the exits it causes have been delivered.
     m_retiring.push_back(c.m_id);
     c.m_id = 0;
@@ -345,6 +352,42 @@ void PhysicsModule::NoteListeners(const Collider& c, const Rigidbody* body) {
     m_listenBits[c.m_id] = bits;
 }
 
+void PhysicsModule::Mark(Collider& c) {
+    if (!c.m_id || c.m_markedIn == m_syncSerial) return;
+    c.m_markedIn = m_syncSerial;
+    m_marked.push_back(&c);
+}
+
+inline void PhysicsModule::MarkOn(Transform& t) {
+    t.walkMark = m_syncSerial;
+    if (t.watchers == 1 && t.watcher) {
+        Mark(*static_cast<Collider*>(t.watcher));  // only colliders watch
+    } else if (t.watchers > 0) {
+        for (const std::unique_ptr<Component>& comp : t.sceneObject().components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get())) Mark(*c);
+    }
+}
+
+void PhysicsModule::MarkBelow(Transform& changed) {
+    // A subtree already walked in this sync (its root listed too, or below an earlier entry)
+    // is not walked again.
+    if (changed.walkMark == m_syncSerial) return;
+    if (changed.sceneObject().children().empty()) {  // most often: a leaf such as a coin's visual
+        MarkOn(changed);
+        return;
+    }
+    m_walk.clear();
+    m_walk.push_back(&changed.sceneObject());
+    while (!m_walk.empty()) {
+        SceneObject* o = m_walk.back();
+        m_walk.pop_back();
+        Transform& t = o->transform();
+        if (t.walkMark == m_syncSerial) continue;
+        MarkOn(t);
+        for (const std::unique_ptr<SceneObject>& child : o->children()) m_walk.push_back(child.get());
+    }
+}
+
 inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     const Collider::Described& d = c.m_described;
     if (!d.synced) return false;
@@ -356,8 +399,8 @@ inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     if (!SameBits(t.localPosition(), d.localPosition) || !SameBits(t.localRotation(), d.localRotation) ||
         !SameBits(t.localScale(), d.localScale))
         return false;
-    if (c.isTrigger != d.isTrigger || o.layer != d.layer || !SameBits(c.friction, d.friction) ||
-        !SameBits(c.bounciness, d.bounciness))
+    if (c.m_isTrigger != d.isTrigger || o.layer() != d.layer || !SameBits(c.m_friction, d.friction) ||
+        !SameBits(c.m_bounciness, d.bounciness))
         return false;
     unsigned listeners = o.contactMessages();
     if (c.m_nearest) listeners |= c.m_nearest->sceneObject().contactMessages();
@@ -375,50 +418,73 @@ void PhysicsModule::RememberSynced(Collider& c) const {
     d.localPosition = t.localPosition();
     d.localRotation = t.localRotation();
     d.localScale = t.localScale();
-    d.isTrigger = c.isTrigger;
-    d.layer = o.layer;
-    d.friction = c.friction;
-    d.bounciness = c.bounciness;
+    d.isTrigger = c.m_isTrigger;
+    d.layer = o.layer();
+    d.friction = c.m_friction;
+    d.bounciness = c.m_bounciness;
     d.listeners = NotedListeners(c.m_id);
     c.ReadShapeInputs(d.shape);
 }
 
 void PhysicsModule::SyncColliders() {
-    // A collider whose inputs all stayed as they were is passed over; the nearest-body walk
-    // only matters after the hierarchy or the body set changed.
-    const uint64_t structure = Transform::structureVersion();
-    const bool sameBodies = structure == m_syncedStructure && m_bodySet == m_syncedBodySet;
-    m_syncedStructure = structure;
+    // The nearest-body walk only matters after the hierarchy or the body set changed.
+    const uint64_t hierarchy = Transform::hierarchyVersion();
+    const bool sameHierarchy = hierarchy == m_syncedStructure;
+    const bool sameBodies = m_bodySet == m_syncedBodySet;
+    m_syncedStructure = hierarchy;
     m_syncedBodySet = m_bodySet;
+    // Every input of a collider's world entry is a transform up its chain, a collider setting,
+    // the layer or its objects' listeners, and each of those notes a change on the transform
+    // list. With that list complete, only the colliders on or below a listed transform can
+    // differ from what the world holds; they are visited in joining order, as the full pass
+    // below visits them (a new parent lists the moved object, so a change of hierarchy only
+    // reaches colliders below a listed transform). Without the list (the first sync, too many
+    // writes to list) or after a change of the bodies, every collider is compared.
+    const bool listed = Transform::TakeChanged(m_changesTaken, m_changed);
+    ++m_syncSerial;
+    if (sameBodies && listed) {
+        m_marked.clear();
+        for (Transform* t : m_changed)
+            if (t) MarkBelow(*t);
+        std::sort(m_marked.begin(), m_marked.end(),
+                  [](const Collider* a, const Collider* b) { return a->m_joined < b->m_joined; });
+        for (Collider* c : m_marked)
+            if (c->m_id) SyncCollider(*c, sameHierarchy);
+        return;
+    }
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i].get();
-        if (!c || !c->m_id) continue;
-        if (sameBodies && SyncedInputsSame(*c)) continue;
-        Rigidbody* rb = NearestBody(*c);
-        const Transform& t = c->transform();
-        const bool root = !t.parent();
-        const Vec3& scale = root ? t.localScale() : t.passLossyScale();
-        Vec3 center;
-        ColliderSettings now = DescribeKind(*c, rb, scale, center);
-        const ColliderSettings& applied = *c->m_applied;
-        if (!SameKind(now, applied) || rb != c->m_body.get()) {
-            RemoveFromWorld(*c);
-            AddToWorld(*c);
-            NoteListeners(*c, c->m_body.get());
-            RememberSynced(*c);
-            continue;
-        }
-        NoteListeners(*c, rb);
-        RememberSynced(*c);
-        // A growing or shrinking collider (a scale animation) keeps its pairs.
-        if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
-        // The pose is worked out again only when one of its inputs changed.
-        if (SameAsDescribed(*c, rb, root, scale, center)) continue;
-        RememberDescribed(*c, rb, center);
-        now.pose = DescribePose(*c, rb, center);
-        if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
-            m_world->SetColliderPose(c->m_id, now.pose);
+        if (c && c->m_id) SyncCollider(*c, sameBodies && sameHierarchy);
     }
+}
+
+void PhysicsModule::SyncCollider(Collider& collider, bool sameBodies) {
+    Collider* c = &collider;
+    if (sameBodies && SyncedInputsSame(*c)) return;
+    Rigidbody* rb = NearestBody(*c);
+    const Transform& t = c->transform();
+    const bool root = !t.parent();
+    const Vec3& scale = root ? t.localScale() : t.passLossyScale();
+    Vec3 center;
+    ColliderSettings now = DescribeKind(*c, rb, scale, center);
+    const ColliderSettings& applied = *c->m_applied;
+    if (!SameKind(now, applied) || rb != c->m_body.get()) {
+        RemoveFromWorld(*c);
+        AddToWorld(*c);
+        NoteListeners(*c, c->m_body.get());
+        RememberSynced(*c);
+        return;
+    }
+    NoteListeners(*c, rb);
+    RememberSynced(*c);
+    // A growing or shrinking collider (a scale animation) keeps its pairs.
+    if (!SameShape(now.shape, applied.shape)) m_world->SetColliderShape(c->m_id, now.shape);
+    // The pose is worked out again only when one of its inputs changed.
+    if (SameAsDescribed(*c, rb, root, scale, center)) return;
+    RememberDescribed(*c, rb, center);
+    now.pose = DescribePose(*c, rb, center);
+    if (now.pose.position != applied.pose.position || now.pose.rotation != applied.pose.rotation)
+        m_world->SetColliderPose(c->m_id, now.pose);
 }
 
 void PhysicsModule::Sync() {

@@ -100,6 +100,14 @@ private:
     /// Whether nothing the collider's world entry comes from changed since its last sync, the
     /// hierarchy and the set of bodies aside (the caller checks those for all colliders at once).
     bool SyncedInputsSame(const Collider& c) const;
+    /// Brings one collider's world entry up to date (sameBodies: its nearest body is as found).
+    void SyncCollider(Collider& c, bool sameBodies);
+    /// Adds the collider to this sync's m_marked (once, if it is in the world).
+    void Mark(Collider& c);
+    /// Marks the colliders on the transform's own object, and the transform as walked.
+    void MarkOn(Transform& t);
+    /// Adds the colliders on the transform's object and below it to this sync's m_marked.
+    void MarkBelow(Transform& changed);
     /// Notes every input of the collider's world entry as of this sync (after NoteListeners).
     void RememberSynced(Collider& c) const;
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
@@ -140,6 +148,14 @@ private:
     uint64_t m_syncedStructure = ~uint64_t(0);
     uint64_t m_syncedBodySet = ~uint64_t(0);
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
+    // The transforms written since the last sync (Transform::TakeChanged), the walk over their
+    // subtrees, and the serial the colliders found there are marked with.
+    uint64_t m_changesTaken = 0;
+    std::vector<Transform*> m_changed;
+    std::vector<SceneObject*> m_walk;
+    std::vector<Collider*> m_marked;
+    uint64_t m_joins = 0;
+    uint64_t m_syncSerial = 0;
 };
 
 }  // namespace engine

@@ -28,25 +28,25 @@ bool Same(const Collider::ShapeInputs& kept, size_t at, const T& v) {
 
 void BoxCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s, Vec3& centerOut) const {
     shape.type = detail::ShapeType::Box;
-    shape.halfExtents = glm::abs(size * s) * 0.5f;
-    centerOut = center;
+    shape.halfExtents = glm::abs(m_size * s) * 0.5f;
+    centerOut = m_center;
 }
 
 void SphereCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s, Vec3& centerOut) const {
     shape.type = detail::ShapeType::Sphere;
-    shape.radius = std::abs(radius) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
-    centerOut = center;
+    shape.radius = std::abs(m_radius) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+    centerOut = m_center;
 }
 
 void CapsuleCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s, Vec3& centerOut) const {
     shape.type = detail::ShapeType::Capsule;
-    int a = std::clamp(axis, 0, 2);
+    int a = std::clamp(m_axis, 0, 2);
     Vec3 as = glm::abs(s);
     float across = std::max(as[(a + 1) % 3], as[(a + 2) % 3]);
     shape.axis = a;
-    shape.radius = std::abs(radius) * across;
-    shape.height = std::abs(height) * as[a];
-    centerOut = center;
+    shape.radius = std::abs(m_radius) * across;
+    shape.height = std::abs(m_height) * as[a];
+    centerOut = m_center;
 }
 
 }  // namespace engine
@@ -54,29 +54,29 @@ void CapsuleCollider::DescribeShape(detail::ShapeSettings& shape, const Vec3& s,
 namespace engine {
 
 void BoxCollider::ReadShapeInputs(ShapeInputs& out) const {
-    Put(out, 0, center);
-    Put(out, 3, size);
+    Put(out, 0, m_center);
+    Put(out, 3, m_size);
 }
 bool BoxCollider::SameShapeInputs(const ShapeInputs& kept) const {
-    return Same(kept, 0, center) && Same(kept, 3, size);
+    return Same(kept, 0, m_center) && Same(kept, 3, m_size);
 }
 
 void SphereCollider::ReadShapeInputs(ShapeInputs& out) const {
-    Put(out, 0, center);
-    Put(out, 3, radius);
+    Put(out, 0, m_center);
+    Put(out, 3, m_radius);
 }
 bool SphereCollider::SameShapeInputs(const ShapeInputs& kept) const {
-    return Same(kept, 0, center) && Same(kept, 3, radius);
+    return Same(kept, 0, m_center) && Same(kept, 3, m_radius);
 }
 
 void CapsuleCollider::ReadShapeInputs(ShapeInputs& out) const {
-    Put(out, 0, center);
-    Put(out, 3, radius);
-    Put(out, 4, height);
-    Put(out, 5, axis);
+    Put(out, 0, m_center);
+    Put(out, 3, m_radius);
+    Put(out, 4, m_height);
+    Put(out, 5, m_axis);
 }
 bool CapsuleCollider::SameShapeInputs(const ShapeInputs& kept) const {
-    return Same(kept, 0, center) && Same(kept, 3, radius) && Same(kept, 4, height) && Same(kept, 5, axis);
+    return Same(kept, 0, m_center) && Same(kept, 3, m_radius) && Same(kept, 4, m_height) && Same(kept, 5, m_axis);
 }
 
 }  // namespace engine

@@ -73,7 +73,7 @@ void RenderModule::Gather() const {
     Transform::BeginWorldPass();  // one step per object for the world matrices below
     for (MeshRenderer* r : m_rendererList.Get(scene, MeshRenderer::enabledChanges)) {
         if (!r->mesh || !r->material) continue;
-        frame.items.push_back({r->mesh, r->material, r->transform().passLocalToWorld(), r->sceneObject().layer});
+        frame.items.push_back({r->mesh, r->material, r->transform().passLocalToWorld(), r->sceneObject().layer()});
     }
     frame.items.insert(frame.items.end(), m_lastItems.begin(), m_lastItems.end());
 

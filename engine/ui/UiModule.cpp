@@ -168,7 +168,7 @@ void UiModule::GatherWorldText(std::vector<WorldText>& out) {
         w.style = label->Style();
         w.matrix = label->transform().localToWorldMatrix();
         if (const auto* r = dynamic_cast<const UiRect*>(&label->transform())) w.box = r->sizeDelta;
-        w.layer = label->sceneObject().layer;
+        w.layer = label->sceneObject().layer();
         out.push_back(std::move(w));
     }
 }

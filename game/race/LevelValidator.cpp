@@ -44,7 +44,7 @@ std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
     std::vector<GroundBox> out;
     for (auto* box : level.GetComponentsInChildren<engine::BoxCollider>()) {
         const SceneObject& o = box->sceneObject();
-        if (o.layer != groundLayer || box->isTrigger || !box->IsEnabled()) continue;
+        if (o.layer() != groundLayer || box->isTrigger() || !box->IsEnabled()) continue;
         out.push_back({box, o.transform().worldToLocalMatrix(), o.transform().localToWorldMatrix()});
     }
     return out;
@@ -55,7 +55,7 @@ std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
 bool VerticalSpan(const GroundBox& g, float x, float z, float high, float low, float& top, float& bottom) {
     const Vec3 o = Vec3(g.worldToLocal * engine::Vec4(x, high, z, 1));
     const Vec3 d = Vec3(g.worldToLocal * engine::Vec4(0, -1, 0, 0));
-    const Vec3 lo = g.box->center - g.box->size * 0.5f, hi = g.box->center + g.box->size * 0.5f;
+    const Vec3 lo = g.box->center() - g.box->size() * 0.5f, hi = g.box->center() + g.box->size() * 0.5f;
     float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
         if (std::abs(d[axis]) < 1e-9f) {
@@ -93,9 +93,9 @@ float GroundTop(const std::vector<GroundBox>& boxes, Vec3 p, float range) {
 // eight corners, so the ends are where the line crosses the segments between them.
 bool FootprintAlong(const GroundBox& g, float x, float& zMin, float& zMax) {
     Vec3 corners[8];
-    const Vec3 half = g.box->size * 0.5f;
+    const Vec3 half = g.box->size() * 0.5f;
     for (int i = 0; i < 8; ++i) {
-        const Vec3 local = g.box->center + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+        const Vec3 local = g.box->center() + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
                                                 i & 4 ? half.z : -half.z);
         corners[i] = Vec3(g.localToWorld * engine::Vec4(local, 1));
     }
@@ -219,7 +219,7 @@ private:
         else if (body->isKinematic)
             Add(&o, who + "'s Rigidbody is kinematic: forces would not move it");
         bool solid = false;
-        for (auto* col : o.GetComponents<engine::Collider>()) solid = solid || !col->isTrigger;
+        for (auto* col : o.GetComponents<engine::Collider>()) solid = solid || !col->isTrigger();
         if (!solid)
             Add(&o, who + " has no solid collider (it would fall through the ground and touch no trigger)");
         if (!o.GetComponentInChildren<engine::Animator>()) Add(&o, who + " has no active Animator");
@@ -229,7 +229,7 @@ private:
         if (!(c.moveForce > 0))
             Add(&o, who + ": Character.moveForce must be greater than 0, got " + Number(c.moveForce));
         if (!c.groundLayers.Contains(groundLayer)) Add(&o, who + ": Character.groundLayers lacks \"Ground\"");
-        if (c.groundLayers.Contains(o.layer))
+        if (c.groundLayers.Contains(o.layer()))
             Add(&o, who + ": Character.groundLayers holds the racer's own layer");
         if (!m_ground.empty() && !HasGroundUnder(o.transform().position()))
             Add(&o, who + " does not start above ground");
@@ -352,11 +352,11 @@ private:
         const SceneObject* finishObject = nullptr;
         for (auto* col : m_level.GetComponentsInChildren<engine::Collider>()) {
             const SceneObject& o = col->sceneObject();
-            if (o.CompareTag("Coin") && !col->isTrigger)
+            if (o.CompareTag("Coin") && !col->isTrigger())
                 Add(&o, "coin \"" + o.name + "\" is not a trigger (isTrigger)");
             if (!o.CompareTag("Finish")) continue;
             finish = true;  // one problem per Finish: this one is there, only wrongly made
-            if (!col->isTrigger) {
+            if (!col->isTrigger()) {
                 Add(&o, "\"" + o.name + "\" is tagged Finish but its collider is not a trigger (isTrigger)");
                 continue;
             }

@@ -31,7 +31,7 @@ float Bullet::radius() const {
     // object's own sphere is the shape either way.
     const engine::SphereCollider* sphere = sphereCollider.get();
     if (!sphere) sphere = GetComponent<engine::SphereCollider>();
-    return sphere ? sphere->radius : 0.0f;
+    return sphere ? sphere->radius() : 0.0f;
 }
 
 void Bullet::Awake() {

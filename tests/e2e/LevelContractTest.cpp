@@ -32,10 +32,10 @@ std::vector<GroundBox> GroundBoxes(const SceneObject& root, int groundLayer) {
     std::vector<GroundBox> out;
     for (auto* box : root.GetComponentsInChildren<engine::BoxCollider>(true)) {
         const SceneObject& o = box->sceneObject();
-        if (o.layer != groundLayer || box->isTrigger || !o.activeInHierarchy()) continue;
+        if (o.layer() != groundLayer || box->isTrigger() || !o.activeInHierarchy()) continue;
         const Vec3 scale = o.transform().lossyScale();
-        const Vec3 center = o.transform().TransformPoint(box->center);
-        const Vec3 half = engine::Scale(box->size, scale) * 0.5f;
+        const Vec3 center = o.transform().TransformPoint(box->center());
+        const Vec3 half = engine::Scale(box->size(), scale) * 0.5f;
         out.push_back({center - half, center + half});
     }
     return out;
@@ -120,13 +120,13 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
         EXPECT_TRUE(engine::HasFlag(body->constraints, engine::RigidbodyConstraints::FreezeRotation)) << who;
         EXPECT_FALSE(body->isKinematic) << who;
         bool touches = false;
-        for (auto* col : o.GetComponents<engine::Collider>()) touches = touches || !col->isTrigger;
+        for (auto* col : o.GetComponents<engine::Collider>()) touches = touches || !col->isTrigger();
         EXPECT_TRUE(touches) << who << ": no solid collider to touch the course triggers";
         EXPECT_NE(o.GetComponentInChildren<engine::Animator>(), nullptr) << who << ": no active animator";
         EXPECT_GT(c->maxMoveSpeed, 0) << who;
         EXPECT_GT(c->moveForce, 0) << who;
         EXPECT_TRUE(c->groundLayers.Contains(groundLayer)) << who << ": ground layer not in groundLayers";
-        EXPECT_FALSE(c->groundLayers.Contains(o.layer)) << who << ": a racer would stand on itself";
+        EXPECT_FALSE(c->groundLayers.Contains(o.layer())) << who << ": a racer would stand on itself";
         const Vec3 start = o.transform().position();
         EXPECT_TRUE(GroundUnder(ground, start, 0.84f)) << who << ": not standing on ground at its start";
     }
@@ -144,12 +144,12 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
     for (auto* col : root->GetComponentsInChildren<engine::Collider>()) {
         const SceneObject& o = col->sceneObject();
         if (o.CompareTag("Finish")) {
-            EXPECT_TRUE(col->isTrigger) << path << ": Finish is not a trigger";
+            EXPECT_TRUE(col->isTrigger()) << path << ": Finish is not a trigger";
             const float z = o.transform().position().z;
             finish = finish || (playerEnd > playerBegin ? z > playerEnd : z < playerEnd);
         }
         if (o.CompareTag("Coin")) {
-            EXPECT_TRUE(col->isTrigger) << path << ": " << o.name << " is not a trigger";
+            EXPECT_TRUE(col->isTrigger()) << path << ": " << o.name << " is not a trigger";
         }
     }
     EXPECT_TRUE(finish) << path << ": no Finish trigger past the player's end marker";

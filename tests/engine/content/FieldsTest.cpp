@@ -90,11 +90,11 @@ TEST_F(ContentFields, CurvesListsRecordsEventsAndAssets) {
 TEST_F(ContentFields, ObjectFieldsAndTransformReplacement) {
     EXPECT_EQ(root->name, "Root");
     EXPECT_EQ(root->tag, "Player");
-    EXPECT_EQ(root->layer, 9);
+    EXPECT_EQ(root->layer(), 9);
     EXPECT_EQ(root->transform().localPosition(), Vec3(1, 2, 3));
     EXPECT_EQ(root->transform().localScale(), Vec3(2, 2, 2));
     EXPECT_NEAR(root->transform().localEulerAngles().y, 90, 1e-3);
-    EXPECT_EQ(marker->layer, 8) << "layers may be numbers";
+    EXPECT_EQ(marker->layer(), 8) << "layers may be numbers";
     EXPECT_FALSE(target->sceneObject().activeSelf());
     EXPECT_FALSE(root->GetComponents<Probe>()[0]->IsEnabled()) << "\"enabled\" sets a behaviour's flag";
 

@@ -24,7 +24,7 @@ TEST(ContentScene, LoadsLayersObjectsAndInstancesThroughTheBuildList) {
     ASSERT_EQ(scene.roots().size(), 3u);
     SceneObject* floor = scene.Find("Floor");
     ASSERT_NE(floor, nullptr);
-    EXPECT_EQ(floor->layer, 8);
+    EXPECT_EQ(floor->layer(), 8);
     EXPECT_EQ(floor->GetComponent<AllFields>()->mask, LayerMask::Of(8));
 
     Probe* manager = scene.Find("Manager")->GetComponent<Probe>();

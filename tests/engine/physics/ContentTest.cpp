@@ -47,7 +47,7 @@ TEST_F(PhysicsContent, AuthoredRacerGetsItsFieldsAndRuns) {
     ASSERT_TRUE(tmpl) << (AssetDatabase::Get().errors().empty() ? "" : AssetDatabase::Get().errors().front());
 
     SceneObject* ground = Make("Ground", {0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    ground->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
     Record(ground);
     SceneObject* racer = Instantiate(*tmpl, Vec3(0, 0.02f, 0), Quat(1, 0, 0, 0));
     ASSERT_TRUE(racer);
@@ -59,11 +59,11 @@ TEST_F(PhysicsContent, AuthoredRacerGetsItsFieldsAndRuns) {
     EXPECT_EQ(rb->collisionDetection, CollisionDetectionMode::Continuous);
     auto* capsule = racer->GetComponent<CapsuleCollider>();
     ASSERT_TRUE(capsule);
-    EXPECT_EQ(capsule->center, Vec3(0, 0.8f, 0));
-    EXPECT_EQ(capsule->friction, 0);
+    EXPECT_EQ(capsule->center(), Vec3(0, 0.8f, 0));
+    EXPECT_EQ(capsule->friction(), 0);
     auto* feet = racer->transform().FindChild("Feet")->sceneObject().GetComponent<SphereCollider>();
     ASSERT_TRUE(feet);
-    EXPECT_TRUE(feet->isTrigger);
+    EXPECT_TRUE(feet->isTrigger());
     EXPECT_EQ(feet->attachedRigidbody(), rb);
 
     Steps(30);

@@ -33,11 +33,11 @@ protected:
     void Build(Vec3 ballAt, bool wallIsTrigger = false) {
         course = Make("Course", {0, 0, 0});
         wall = Make("Wall", {0, 0, 0}, course);
-        wall->layer = WALL_LAYER;
+        wall->SetLayer(WALL_LAYER);
         box = wall->AddComponent<BoxCollider>();
-        box->isTrigger = wallIsTrigger;
+        box->SetTrigger(wallIsTrigger);
         ball = Make("Ball", ballAt);
-        ball->layer = BALL_LAYER;
+        ball->SetLayer(BALL_LAYER);
         ball->AddComponent<SphereCollider>();
         Body(ball, /*gravity=*/false);
         Record(ball);
@@ -151,29 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, IdleColliderField,
     ::testing::Values(
         // The ball rests 2.5 to the right (its left side at x = 2); the probe looks down at 2.2.
-        FieldCase{"Size", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.size = {6, 1, 1}; },
+        FieldCase{"Size", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.SetSize({6, 1, 1}); },
                   true, "Ball: CollisionEnter Wall"},
-        FieldCase{"Center", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.center = {2, 0, 0}; },
+        FieldCase{"Center", {2.5f, 0, 0}, false, 2.2f, [](SceneObject&, BoxCollider& b) { b.SetCenter({2, 0, 0}); },
                   true, "Ball: CollisionEnter Wall"},
         // A trigger around the ball turns solid: queries that skip triggers now see it.
-        FieldCase{"TriggerToSolid", {0, 0, 0}, true, 0, [](SceneObject&, BoxCollider& b) { b.isTrigger = false; },
+        FieldCase{"TriggerToSolid", {0, 0, 0}, true, 0, [](SceneObject&, BoxCollider& b) { b.SetTrigger(false); },
                   true, "Ball: CollisionEnter Wall"},
         FieldCase{"SolidToTrigger", {2.5f, 0, 0}, false, 0,
                   [](SceneObject&, BoxCollider& b) {
-                      b.isTrigger = true;
-                      b.size = {6, 1, 1};  // now around the ball
+                      b.SetTrigger(true);
+                      b.SetSize({6, 1, 1});  // now around the ball
                   },
                   false, "Ball: TriggerEnter Wall"},
         FieldCase{"Disabled", {2.5f, 0, 0}, false, 0, [](SceneObject&, BoxCollider& b) { b.SetEnabled(false); },
                   false, nullptr},
-        FieldCase{"Layer", {2.5f, 0, 0}, false, 0, [](SceneObject& w, BoxCollider&) { w.layer = WALL_LAYER + 1; },
+        FieldCase{"Layer", {2.5f, 0, 0}, false, 0, [](SceneObject& w, BoxCollider&) { w.SetLayer(WALL_LAYER + 1); },
                   false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A body that fell asleep keeps its bounds in the broadphase until something moves it; a
 // teleport by writing its transform must refresh them for the query that follows.
 TEST_F(SceneTest, ASleepingBodyTeleportedIsFoundAtItsNewPlaceAtOnce) {
-    Make("Ground", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    Make("Ground", {0, -0.5f, 0})->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
     SceneObject* crate = Make("Crate", {0, 0.5f, 0});
     crate->AddComponent<BoxCollider>();
     Rigidbody* rb = Body(crate);

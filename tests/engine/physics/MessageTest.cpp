@@ -26,7 +26,7 @@ class PassThroughTrigger : public SceneTest, public ::testing::WithParamInterfac
 // ball's 0.5 span overlaps the gate: from z = 2.25 to 3.75, 15 steps.
 TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
     SceneObject* gate = Make("Gate", {0, 0, 3});
-    gate->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->isTrigger = true;
+    gate->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->SetTrigger(true);
     Record(gate);
 
     SceneObject* racer = Make("Racer", {0, 0, 0});
@@ -36,7 +36,7 @@ TEST_P(PassThroughTrigger, EnterOnceStayEveryStepExitOnce) {
         racer->transform().SetLocalPosition({0, -1, 0});
         ball = Make("Ball", {0, 1, 0}, racer);
     }
-    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
     Record(racer);
     if (ball != racer) Record(ball);
     if (GetParam().mover == Mover::Kinematic)
@@ -88,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Physics, PassThroughTrigger,
 
 TEST_F(SceneTest, TwoTriggersSendNothing) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     Record(zone);
     SceneObject* sensor = Make("Sensor", {0, 0, 0});
     Body(sensor, false, true);
-    sensor->AddComponent<SphereCollider>()->isTrigger = true;
+    sensor->AddComponent<SphereCollider>()->SetTrigger(true);
     Record(sensor);
     Steps(10);
     EXPECT_TRUE(log.empty());
@@ -100,7 +100,7 @@ TEST_F(SceneTest, TwoTriggersSendNothing) {
 
 TEST_F(SceneTest, BallDroppedOnBoxEntersWithItsContactPoint) {
     SceneObject* box = Make("Box", {0, -0.5f, 0});
-    box->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    box->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
     Recorder* boxLog = Record(box);
     SceneObject* ball = Make("Ball", {0.5f, 1.5f, -0.25f});
     Body(ball);
@@ -152,7 +152,7 @@ class RestingBody : public SceneTest, public ::testing::WithParamInterface<RestC
 // Resting contact must not flicker: one enter, then a stay on every step, never an exit.
 TEST_P(RestingBody, StaysTouchingWithoutFlicker) {
     SceneObject* ground = Make("Ground", {0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    ground->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
     Record(ground);
     SceneObject* body = Make("Body", {0, 0.6f, 0});
     Body(body);
@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneTest, GrowingTriggerKeepsWhatIsInsideAndReachesWhatIsNear) {
     // A bonus zone scaled up each step: the ball inside stays inside, the far one gets reached.
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<SphereCollider>()->isTrigger = true;
+    zone->AddComponent<SphereCollider>()->SetTrigger(true);
     Record(zone);
     SceneObject* inside = Make("Inside", {0, 0, 0});
     Body(inside, false);
-    inside->AddComponent<SphereCollider>()->radius = 0.1f;
+    inside->AddComponent<SphereCollider>()->SetRadius(0.1f);
     SceneObject* near = Make("Near", {2, 0, 0});
     Body(near, false);
-    near->AddComponent<SphereCollider>()->radius = 0.1f;
+    near->AddComponent<SphereCollider>()->SetRadius(0.1f);
     for (int i = 0; i < 40; ++i) {
         zone->transform().SetLocalScale(zone->transform().localScale() * 1.05f);  // radius 0.5 -> about 3.5
         Steps(1);
@@ -203,9 +203,9 @@ TEST_F(SceneTest, GrowingTriggerKeepsWhatIsInsideAndReachesWhatIsNear) {
 
 TEST_F(SceneTest, TriggerMessagesComeBeforeCollisionMessages) {
     SceneObject* floor = Make("Floor", {0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    floor->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(10, 4, 10))->isTrigger = true;
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(10, 4, 10))->SetTrigger(true);
     SceneObject* ball = Make("Ball", {0, 0.49f, 0});
     Body(ball);
     ball->AddComponent<SphereCollider>();
@@ -228,7 +228,7 @@ class LeavingTheWorld : public SceneTest, public ::testing::WithParamInterface<L
 // A collider that leaves the world sends its exits on the next step, once.
 TEST_P(LeavingTheWorld, SendsExitsOnce) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 4))->isTrigger = true;
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 4))->SetTrigger(true);
     Record(zone);
     SceneObject* ball = Make("Ball", {0, 0, 0});
     Body(ball, false);
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](SceneObject* b) { b->GetComponent<SphereCollider>()->SetEnabled(false); }},
                       LeaveCase{"ObjectDeactivated", [](SceneObject* b) { b->SetActive(false); }},
                       LeaveCase{"BecameTrigger",
-                                [](SceneObject* b) { b->GetComponent<SphereCollider>()->isTrigger = true; }},
+                                [](SceneObject* b) { b->GetComponent<SphereCollider>()->SetTrigger(true); }},
                       LeaveCase{"Moved",
                                 [](SceneObject* b) {
                                     b->transform().SetLocalPosition({0, 50, 0});
@@ -255,11 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneTest, DestroyedColliderSendsExitToTheOtherSide) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     Record(zone);
     SceneObject* ball = Make("Ball", {0, 0, 0});
     Body(ball, false);
-    ball->AddComponent<SphereCollider>()->radius = 0.2f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.2f);
     Steps(2);
     log.clear();
     DestroyImmediate(ball->GetComponent<SphereCollider>());
@@ -280,11 +280,11 @@ public:
 
 TEST_F(SceneTest, HandlersMayDeactivateWhatTheyHit) {
     SceneObject* wall = Make("Wall", {0, 0, 2});
-    wall->AddComponent<BoxCollider>()->size = {4, 4, 0.5f};
+    wall->AddComponent<BoxCollider>()->SetSize({4, 4, 0.5f});
     wall->AddComponent<Releaser>();
     SceneObject* bullet = Make("Bullet", {0, 0, 0});
     Body(bullet, false)->SetVelocity({0, 0, 20});
-    bullet->AddComponent<SphereCollider>()->radius = 0.2f;
+    bullet->AddComponent<SphereCollider>()->SetRadius(0.2f);
     Record(bullet);
     Record(wall);
     Steps(20);
@@ -294,7 +294,7 @@ TEST_F(SceneTest, HandlersMayDeactivateWhatTheyHit) {
 
 TEST_F(SceneTest, DisabledBehavioursStillHearPhysicsMessages) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     Record(zone)->SetEnabled(false);
     SceneObject* ball = Make("Ball", {0, 0, 0});
     Body(ball, false);
@@ -313,18 +313,18 @@ public:
 };
 
 TEST_F(SceneTest, ListenerAddedByAHandlerHearsTheRestOfTheStep) {
-    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
     SceneObject* ball = Make("Ball", {0, 0.5f, 0});
     Body(ball);
     ball->AddComponent<SphereCollider>();
     SceneObject* zone = Make("Zone", {20, 0, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     Recruiter* recruiter = zone->AddComponent<Recruiter>();
     recruiter->recruit = ball;
     recruiter->log = &log;
     SceneObject* visitor = Make("Visitor", {20, 5, 0});
     Body(visitor, false);
-    visitor->AddComponent<SphereCollider>()->radius = 0.2f;
+    visitor->AddComponent<SphereCollider>()->SetRadius(0.2f);
     Steps(20);  // the ball rests on the floor, and nobody listens yet
     ASSERT_TRUE(log.empty());
     visitor->transform().SetLocalPosition({20, 0, 0});
@@ -341,7 +341,7 @@ public:
 
 TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheyTake) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     zone->AddComponent<EnterOnlyRecorder>()->log = &log;
     SceneObject* racer = Make("Racer", {0, 0, 0});
     Body(racer, false);
@@ -357,10 +357,10 @@ TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheyTake) {
 TEST_F(SceneTest, IgnoredLayerPairsNeitherCollideNorTrigger) {
     Physics::IgnoreLayerCollision(3, 4);
     SceneObject* floor = Make("Floor", {0, -0.5f, 0});
-    floor->layer = 3;
-    floor->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    floor->SetLayer(3);
+    floor->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
     SceneObject* ball = Make("Ball", {0, 0.6f, 0});
-    ball->layer = 4;
+    ball->SetLayer(4);
     Body(ball);
     ball->AddComponent<SphereCollider>();
     Record(ball);

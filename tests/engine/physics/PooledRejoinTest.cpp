@@ -26,7 +26,7 @@ protected:
         ground->AddComponent<BoxCollider>(Vec3(0), Vec3(20, 1, 20));
         Record(ground);
         SceneObject* gate = Make("Gate", {0, 1, 2});
-        gate->AddComponent<BoxCollider>(Vec3(0), Vec3(2, 2, 0.5f))->isTrigger = true;
+        gate->AddComponent<BoxCollider>(Vec3(0), Vec3(2, 2, 0.5f))->SetTrigger(true);
         Record(gate);
         shot = Make("Shot", {0, 0, 0});
         body = Body(shot);
@@ -35,7 +35,7 @@ protected:
         Record(shot);
         // A sensor riding on the shot: a trigger of its own that follows the body.
         SceneObject* sensor = Make("Sensor", {0, 0, 0}, shot);
-        sensor->AddComponent<SphereCollider>(Vec3(0), 0.3f)->isTrigger = true;
+        sensor->AddComponent<SphereCollider>(Vec3(0), 0.3f)->SetTrigger(true);
         Record(sensor);
         shot->SetActive(false);
     }
@@ -96,7 +96,7 @@ TEST_F(PooledRejoinTest, EveryFlightRunsLikeTheFirst) {
     SceneObject* crate = Make("Crate", {5, 0.5f, 5});
     Body(crate);
     crate->AddComponent<BoxCollider>(Vec3(0), Vec3(1));
-    crate->AddComponent<SphereCollider>(Vec3(0), 0.2f)->isTrigger = true;
+    crate->AddComponent<SphereCollider>(Vec3(0), 0.2f)->SetTrigger(true);
     Steps(2);
     crate->SetActive(false);
     Steps(1);
@@ -136,7 +136,7 @@ TEST_F(PooledRejoinTest, ParkedShotKeepsItsMotionAndTakesItsNewPose) {
 // solid floor after a trigger, a body of two boxes after one of two far-apart spheres.
 TEST_F(SceneTest, PartsLeftBehindCarryNothingOver) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
-    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 1, 4))->isTrigger = true;
+    zone->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 1, 4))->SetTrigger(true);
     SceneObject* wide = Make("Wide", {10, 5, 0});
     Body(wide, false, true);  // kinematic
     wide->AddComponent<SphereCollider>(Vec3(-3, 0, 0), 0.5f);

@@ -21,8 +21,8 @@ class GroundingRay : public SceneTest, public ::testing::WithParamInterface<Grou
 TEST_P(GroundingRay, HitsGroundUpTo085BelowTheOrigin) {
     const Vec3 origin(3, 10, 7);
     SceneObject* ground = Make("Ground", origin - Vec3(0, GetParam().topBelowOrigin + 0.5f, 0));
-    ground->layer = 6;
-    ground->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    ground->SetLayer(6);
+    ground->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
     RaycastHit hit;
     bool grounded = Physics::Raycast(origin + Vec3(0, 0.5f, 0), {0, -1, 0}, hit, 1.35f, LayerMask::Of(6));
     ASSERT_EQ(grounded, GetParam().grounded);
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(LayeredQueries, SkipTriggersAndLayersOutsideTheMask) {
     SceneObject* trigger = Make("Trigger", {0, 0, 2});
-    trigger->layer = 6;
+    trigger->SetLayer(6);
     auto* t = trigger->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 0.2f));
-    t->isTrigger = true;
+    t->SetTrigger(true);
     SceneObject* prop = Make("Prop", {0, 0, 4});
-    prop->layer = 9;
+    prop->SetLayer(9);
     prop->AddComponent<SphereCollider>();
     SceneObject* wall = Make("Wall", {0, 0, 8});
-    wall->layer = 6;
+    wall->SetLayer(6);
     wall->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 0.2f));
 
     const LayerMask ground = LayerMask::GetMask({"Ground"});
@@ -82,7 +82,7 @@ TEST_F(SceneTest, SphereCastReportsThePointOnTheSurfaceHit) {
     // A bullet's predicted path meeting a slope: the end marker goes where the sphere touches.
     SceneObject* slope = Make("Slope", {0, 0, 10});
     slope->transform().SetLocalRotation(Euler(-30, 0, 0));
-    slope->AddComponent<BoxCollider>()->size = {10, 0.5f, 10};
+    slope->AddComponent<BoxCollider>()->SetSize({10, 0.5f, 10});
     auto hit = Physics::SphereCast({0, 1.5f, 0}, 0.2f, {0, 0, 1}, 30);
     ASSERT_TRUE(hit);
     const Vec3 n = slope->transform().up();
@@ -114,7 +114,7 @@ TEST_F(SceneTest, StaticColliderFollowsAncestorMovesAndFieldChanges) {
     SceneObject* holder = Make("Holder", {0, 0, 0});
     SceneObject* box = holder->CreateChild("Box");
     auto* collider = box->AddComponent<BoxCollider>();
-    collider->size = {1, 1, 1};
+    collider->SetSize({1, 1, 1});
     auto topAt = [this](float x) {
         Steps(1);  // queries sync once per frame
         RaycastHit hit;
@@ -126,7 +126,7 @@ TEST_F(SceneTest, StaticColliderFollowsAncestorMovesAndFieldChanges) {
     EXPECT_NEAR(topAt(5), 1.5f, 1e-4f);
     holder->transform().SetLocalScale({1, 2, 1});
     EXPECT_NEAR(topAt(5), 2.0f, 1e-4f);
-    collider->center = {0, 1, 0};  // only a field of the shape changes
+    collider->SetCenter({0, 1, 0});  // only a field of the shape changes
     EXPECT_NEAR(topAt(5), 4.0f, 1e-4f);
 }
 

@@ -26,14 +26,14 @@ TEST_F(SceneTest, AHandlerMayRemoveBothSidesOfAFastContact) {
          {CollisionDetectionMode::Continuous, CollisionDetectionMode::Discrete}) {
         SCOPED_TRACE(mode == CollisionDetectionMode::Continuous ? "continuous" : "discrete");
         SceneObject* wall = Make("Wall", {0, 0, 3});
-        wall->AddComponent<BoxCollider>()->size = {4, 4, 0.4f};
+        wall->AddComponent<BoxCollider>()->SetSize({4, 4, 0.4f});
         SceneObject* bystander = Make("Bystander", {0, 0, 6});
         Body(bystander, false)->collisionDetection = mode;
-        bystander->AddComponent<SphereCollider>()->radius = 0.3f;
+        bystander->AddComponent<SphereCollider>()->SetRadius(0.3f);
         SceneObject* bullet = Make("Bullet", {0, 0, 0});
         Rigidbody* rb = Body(bullet, false);
         rb->collisionDetection = mode;
-        bullet->AddComponent<SphereCollider>()->radius = 0.15f;
+        bullet->AddComponent<SphereCollider>()->SetRadius(0.15f);
         Breaker* breaker = bullet->AddComponent<Breaker>();
         rb->SetVelocity({0, 0, 40});
         Steps(20);

@@ -106,7 +106,7 @@ TEST_F(SceneTest, CollidersOnChildrenMoveWithTheirRigidbodyAndScale) {
     root->transform().SetLocalScale({2, 2, 2});
     Rigidbody* rb = Body(root, false);
     SceneObject* child = Make("Bumper", {0, 0, 1}, root);   // 2 units ahead in the world
-    child->AddComponent<SphereCollider>()->radius = 0.25f;  // 0.5 in the world
+    child->AddComponent<SphereCollider>()->SetRadius(0.25f);  // 0.5 in the world
     EXPECT_EQ(child->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
     rb->SetVelocity({10, 0, 0});
     Steps(5);
@@ -202,7 +202,7 @@ class SleepingOnASupport : public SceneTest, public ::testing::WithParamInterfac
 // A prop that fell asleep on a platform falls once the platform goes away or moves down.
 TEST_P(SleepingOnASupport, WakesWhenTheSupportChanges) {
     SceneObject* platform = Make("Platform", {0, -0.5f, 0});
-    platform->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    platform->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
     SceneObject* prop = Make("Prop", {0, 0.5f, 0});
     Rigidbody* rb = Body(prop);
     prop->AddComponent<BoxCollider>();
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // While a body sleeps its transform stays where the world has it; a write to it still moves it.
 TEST_F(SceneTest, SleepingBodyKeepsItsTransformUntilWritten) {
-    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    Make("Floor", {0, -0.5f, 0})->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
     SceneObject* prop = Make("Prop", {0.3f, 0.5f, 0});
     Rigidbody* rb = Body(prop);
     prop->AddComponent<SphereCollider>();
@@ -249,12 +249,12 @@ class FastSphere : public SceneTest, public ::testing::WithParamInterface<Collis
 // A 0.1-radius bullet at 40 units/s moves 0.8 per step, four times the wall's thickness.
 TEST_P(FastSphere, NeverPassesAThinWall) {
     SceneObject* wall = Make("Wall", {0, 0, 3});
-    wall->AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+    wall->AddComponent<BoxCollider>()->SetSize({4, 4, 0.2f});
     Record(wall);
     SceneObject* bullet = Make("Bullet", {0, 0, 0});
     Rigidbody* rb = Body(bullet, false);
     rb->collisionDetection = GetParam();
-    bullet->AddComponent<SphereCollider>()->radius = 0.1f;
+    bullet->AddComponent<SphereCollider>()->SetRadius(0.1f);
     rb->SetVelocity({0, 0, 40});
     for (int i = 0; i < 30; ++i) {
         Steps(1);
@@ -275,14 +275,14 @@ INSTANTIATE_TEST_SUITE_P(Rigidbody, FastSphere,
 TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     for (int i = 0; i < 3; ++i) {
         SceneObject* ground = Make("Ground" + std::to_string(i), {0, -0.5f, 5.f + 10.f * float(i)});
-        ground->AddComponent<BoxCollider>()->size = {4, 1, 10};
+        ground->AddComponent<BoxCollider>()->SetSize({4, 1, 10});
         Record(ground);
     }
     SceneObject* racer = Make("Racer", {0, 0, 1});
     Rigidbody* rb = Body(racer);
     rb->constraints = RigidbodyConstraints::FreezeRotation;
     auto* capsule = racer->AddComponent<CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
-    capsule->friction = 0;
+    capsule->SetFriction(0);
     Steps(25);
     const float restY = racer->transform().position().y;
     EXPECT_NEAR(restY, 0, 0.01f);
@@ -316,7 +316,7 @@ std::vector<float> ScriptedScene() {
     Engine engine;
     Time::SetFixedDeltaTime(0.02f);
     SceneObject* ground = engine.scene().CreateObject("Ground");
-    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
     ground->transform().SetLocalPosition({0, -0.5f, 0});
     std::vector<SceneObject*> props;
     for (int i = 0; i < 8; ++i) {
@@ -346,7 +346,7 @@ std::vector<float> ScriptedScene() {
 bool BuildPropScene(Scene& scene, int index) {
     SceneObject* ground = scene.CreateObject("Ground");
     ground->transform().SetLocalPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
     for (int i = 0; i < 6 + index; ++i) {
         SceneObject* o = scene.CreateObject("Prop");
         o->transform().SetLocalPosition({0.3f * float(i), 0.6f + 1.05f * float(i), 0.1f * float(index)});

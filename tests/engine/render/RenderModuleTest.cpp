@@ -46,7 +46,7 @@ TEST(RenderModuleTest, GathersEnabledRenderersOfActiveObjectsWithTheirMatrixAndL
     Scene& s = engine.scene();
     AddCamera(s);
     MeshRenderer* shown = AddCube(s, "Shown", {1, 2, 3});
-    shown->sceneObject().layer = 4;
+    shown->sceneObject().SetLayer(4);
     SceneObject* parent = s.CreateObject("Parent");
     parent->transform().SetLocalPosition({10, 0, 0});
     MeshRenderer* child = AddCube(s, "Child", {0, 1, 0});
@@ -250,7 +250,7 @@ TEST_F(RenderPhaseTest, FrameDrawsCamerasInDepthOrderThenTheOverlay) {
     green->color = Color(0, 1, 0);
     green->unlit = true;
     MeshRenderer* g = AddCube(s, "Green", {2, 0, 8}, green);
-    g->sceneObject().layer = 2;
+    g->sceneObject().SetLayer(2);
     first->cullingMask = LayerMask::Everything();
     first->cullingMask.value &= ~(1u << 2);
     Graphics::AddOverlayDrawer([](std::vector<OverlayItem>& out) {

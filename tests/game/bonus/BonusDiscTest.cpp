@@ -98,7 +98,7 @@ TEST_P(Piece, FliesOutwardFromTheCentreAndForwardOnItsFirstActiveFrame) {
     o->transform().SetLocalPosition(c.localPosition);
     auto* body = o->AddComponent<engine::Rigidbody>();
     body->useGravity = false;
-    o->AddComponent<engine::SphereCollider>()->radius = 0.1f;
+    o->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
     o->AddComponent<BonusDiscFracturePart>()->breakVelocity = 3;
     Frames(2);
     EXPECT_EQ(body->velocity(), Vec3(0, 0, 0)) << "inactive pieces wait";

@@ -68,8 +68,8 @@ protected:
     BonusCircle* Circle(const std::vector<int>& numbers, int partCount = 8) {
         SceneObject* o = engine.scene().CreateObject("Bonus Circle");
         auto* trigger = o->AddComponent<engine::BoxCollider>();
-        trigger->isTrigger = true;
-        trigger->size = {6, 6, 1};
+        trigger->SetTrigger(true);
+        trigger->SetSize({6, 6, 1});
         auto* circle = o->AddComponent<BonusCircle>();
         circle->bonusPointPrefab = pointPrefab;
         circle->bonusDatas = Datas(numbers);

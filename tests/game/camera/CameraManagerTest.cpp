@@ -163,7 +163,7 @@ TEST_F(Views, RacerRunningThroughATriggerVolumeSwitchesTheViewOnce) {
     e.Step(9, DT);
     SceneObject* volume = e.scene().CreateObject("Bonus Trigger");
     volume->transform().SetPosition({0, 0, 5});
-    volume->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->isTrigger = true;
+    volume->AddComponent<BoxCollider>(Vec3(0), Vec3(4, 4, 1))->SetTrigger(true);
     auto* trigger = volume->AddComponent<CameraChangeTriggerEnter>();
     trigger->view = ViewType::BonusView;
     int fired = 0;

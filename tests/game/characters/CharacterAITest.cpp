@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         ShooterTest::SetUp();
         engine::Physics::IgnoreLayerCollision(CHARACTER_LAYER, BULLET_LAYER);
-        bulletTemplate->layer = BULLET_LAYER;
+        bulletTemplate->SetLayer(BULLET_LAYER);
         // 40 units/s: clear of the muzzle before the next shot, at the targets in a quarter second.
         bulletTemplate->GetComponent<Bullet>()->shotForce = 2000;
         engine::Physics::SetGravity({0, -9.81f, 0});
@@ -67,8 +67,8 @@ protected:
         engine::SceneObject* area = gate->CreateChild("AI Shot Area");
         area->transform().SetLocalPosition({0, 1, 0});
         auto* box = area->AddComponent<engine::BoxCollider>();
-        box->size = {4, 2, 2};
-        box->isTrigger = true;
+        box->SetSize({4, 2, 2});
+        box->SetTrigger(true);
         area->AddComponent<ObstacleAIShot>();
         gate->SetActive(true);
     }
@@ -238,7 +238,7 @@ TEST_F(CharacterAITest, AShotAtATargetThatAlsoTakesExplosionsFlipsItTwice) {
     MakeObstacle({0});
     HitListener* target = targets[0];
     target->receiveNonBulletHit = true;
-    target->sceneObject().AddComponent<engine::BoxCollider>()->size = {1, 1, 0.2f};
+    target->sceneObject().AddComponent<engine::BoxCollider>()->SetSize({1, 1, 0.2f});
     std::vector<std::string> events;
     target->onSwitchedOn.AddListener([&] { events.push_back("on"); });
     target->onSwitchedOff.AddListener([&] { events.push_back("off"); });

@@ -88,8 +88,8 @@ engine::SceneObject* MakeTrigger(engine::Scene& scene, const std::string& tag, V
     t->tag = tag;
     t->transform().SetLocalPosition(at);
     auto* box = t->AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->size = {2, 2, 2};
+    box->SetTrigger(true);
+    box->SetSize({2, 2, 2});
     return t;
 }
 

@@ -28,9 +28,9 @@ TEST_P(Grounding, FollowsTheRayReach) {
     const GroundCase& g = GetParam();
     if (g.height < Character::FALL_HEIGHT) {
         engine::SceneObject* low = engine.scene().CreateObject("Low ground");
-        low->layer = GROUND_LAYER;
+        low->SetLayer(GROUND_LAYER);
         low->transform().SetLocalPosition({20, g.height - 0.6f, 0});
-        low->AddComponent<engine::BoxCollider>()->size = {2, 1, 2};
+        low->AddComponent<engine::BoxCollider>()->SetSize({2, 1, 2});
     }
     Character* c = MakeRacer({g.height < Character::FALL_HEIGHT ? 20.f : 0.f, g.height, 0});
     Steps(2);
@@ -82,9 +82,9 @@ TEST_F(RacerTest, DrivesAlongPlusZWhateverItFaces) {
 
 TEST_F(RacerTest, BrakesBelowFallHeightWithoutForceAndNeverGrounds) {
     engine::SceneObject* low = engine.scene().CreateObject("Low ground");
-    low->layer = GROUND_LAYER;
+    low->SetLayer(GROUND_LAYER);
     low->transform().SetLocalPosition({20, -3, 0});
-    low->AddComponent<engine::BoxCollider>()->size = {4, 1, 400};
+    low->AddComponent<engine::BoxCollider>()->SetSize({4, 1, 400});
     Character* c = MakeRacer({20, -2, 0});
     c->moving = true;
     c->rigidbody()->SetVelocity({0.5f, 0.25f, 5});

@@ -35,23 +35,23 @@ protected:
         engine::Time::SetFixedDeltaTime(STEP);
         // Top surface at y = 0.
         ground = engine.scene().CreateObject("Ground");
-        ground->layer = GROUND_LAYER;
+        ground->SetLayer(GROUND_LAYER);
         ground->transform().SetLocalPosition({0, -0.5f, 50});
-        ground->AddComponent<engine::BoxCollider>()->size = {10, 1, 200};
+        ground->AddComponent<engine::BoxCollider>()->SetSize({10, 1, 200});
     }
 
     Character* MakeRacer(Vec3 position, const std::string& name = "Racer") {
         engine::SceneObject* o = engine.scene().CreateObject(name);
-        o->layer = CHARACTER_LAYER;
+        o->SetLayer(CHARACTER_LAYER);
         o->transform().SetLocalPosition(position);
         auto* body = o->AddComponent<engine::Rigidbody>();
         body->useGravity = false;
         body->constraints = engine::RigidbodyConstraints::FreezeRotation;
         auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->center = {0, 0.8f, 0};
-        capsule->radius = 0.3f;
-        capsule->height = 1.6f;
-        capsule->friction = 0;
+        capsule->SetCenter({0, 0.8f, 0});
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(1.6f);
+        capsule->SetFriction(0);
         o->CreateChild("Body")->AddComponent<engine::Animator>();
         auto* c = o->AddComponent<Character>();
         c->groundLayers = engine::LayerMask::Of(GROUND_LAYER);

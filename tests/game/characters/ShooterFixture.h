@@ -39,7 +39,7 @@ protected:
         bulletTemplate = std::make_unique<engine::SceneObject>("Bullet");
         bulletTemplate->AddComponent<engine::Rigidbody>()->mass = 1;
         auto* sphere = bulletTemplate->AddComponent<engine::SphereCollider>();
-        sphere->radius = 0.1f;
+        sphere->SetRadius(0.1f);
         bulletTemplate->AddComponent<Bullet>()->sphereCollider = sphere;
     }
 

@@ -35,8 +35,8 @@ protected:
         engine::SceneObject* wheel = level.CreateChild("Bonus Circle");
         wheel->transform().SetLocalPosition({-2, 1, CIRCLE_Z});
         auto* volume = wheel->AddComponent<engine::BoxCollider>();
-        volume->isTrigger = true;
-        volume->size = {6, 6, 1};
+        volume->SetTrigger(true);
+        volume->SetSize({6, 6, 1});
         auto* circle = wheel->AddComponent<BonusCircle>();
         circle->bonusPointPrefab = pointTemplate->GetComponent<BonusPoint>();
         circle->bonusDatas = {{2, nullptr}, {3, nullptr}, {5, nullptr}, {10, nullptr}};
@@ -45,8 +45,8 @@ protected:
         end->tag = endTag;
         end->transform().SetLocalPosition({-2, 1, END_Z});
         auto* box = end->AddComponent<engine::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {6, 6, 1};
+        box->SetTrigger(true);
+        box->SetSize({6, 6, 1});
     }
 
     void AddCamera() {

@@ -15,7 +15,7 @@ TEST_F(RaceTest, LevelLoadReturnsEveryBulletInFlightToItsPool) {
     auto* pools = scene.CreateObject("PoolManager")->AddComponent<PoolManager>();
     auto bulletTemplate = std::make_unique<engine::SceneObject>("Bullet");
     bulletTemplate->AddComponent<engine::Rigidbody>()->useGravity = false;
-    bulletTemplate->AddComponent<engine::SphereCollider>()->radius = 0.1f;
+    bulletTemplate->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
     Bullet* bullet = bulletTemplate->AddComponent<Bullet>();
     auto* weapon = scene.CreateObject("Gun")->AddComponent<Weapon>();
     weapon->bullet = bullet;

@@ -104,8 +104,8 @@ protected:
             coin->tag = "Coin";
             coin->transform().SetLocalPosition(racer->transform().localPosition() + Vec3(0, 1, 0));
             auto* box = coin->AddComponent<engine::BoxCollider>();
-            box->isTrigger = true;
-            box->size = {1, 1, 1};
+            box->SetTrigger(true);
+            box->SetSize({1, 1, 1});
         }
     }
 

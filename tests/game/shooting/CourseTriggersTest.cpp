@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ShootingTest::SetUp();
         // The muzzle is the racer's origin: its own bullets must not strike it.
-        bulletTemplate->layer = BULLET_LAYER;
+        bulletTemplate->SetLayer(BULLET_LAYER);
         engine::Physics::IgnoreLayerCollision(RACER_LAYER, BULLET_LAYER);
     }
     void TearDown() override {
@@ -34,16 +34,16 @@ protected:
     /// muzzle is its origin.
     Character* Runner(Vec3 position, bool ai, bool kinematic) {
         SceneObject* o = engine.scene().CreateObject(ai ? "Opponent" : "Player");
-        o->layer = RACER_LAYER;
+        o->SetLayer(RACER_LAYER);
         o->transform().SetPosition(position);
         auto* body = o->AddComponent<engine::Rigidbody>();
         body->useGravity = false;
         body->isKinematic = kinematic;
         body->constraints = engine::RigidbodyConstraints::FreezeRotation;
         auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->center = {0, 0.8f, 0};
-        capsule->radius = 0.3f;
-        capsule->height = 1.6f;
+        capsule->SetCenter({0, 0.8f, 0});
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(1.6f);
         auto* c = o->AddComponent<Character>();
         auto* weapon = engine.scene().CreateObject("Gun")->AddComponent<Weapon>();
         weapon->bullet = bullet;
@@ -56,8 +56,8 @@ protected:
         SceneObject* o = engine.scene().CreateObject("Trigger");
         o->transform().SetPosition(center);
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = size;
-        box->isTrigger = true;
+        box->SetSize(size);
+        box->SetTrigger(true);
         return o->AddComponent<Area>();
     }
 };

@@ -63,7 +63,7 @@ protected:
         body->mass = 1;
         body->collisionDetection = engine::CollisionDetectionMode::Continuous;
         auto* sphere = bulletTemplate->AddComponent<engine::SphereCollider>();
-        sphere->radius = BULLET_RADIUS;
+        sphere->SetRadius(BULLET_RADIUS);
         bullet = bulletTemplate->AddComponent<Bullet>();
         bullet->sphereCollider = sphere;
         bullet->shotForce = 100;
@@ -77,9 +77,9 @@ protected:
     SceneObject* Box(const std::string& name, Vec3 center, Vec3 size, int layer = SCENERY_LAYER,
                      SceneObject* parent = nullptr) {
         SceneObject* o = parent ? parent->CreateChild(name) : engine.scene().CreateObject(name);
-        o->layer = layer;
+        o->SetLayer(layer);
         o->transform().SetPosition(center);
-        o->AddComponent<engine::BoxCollider>()->size = size;
+        o->AddComponent<engine::BoxCollider>()->SetSize(size);
         return o;
     }
     /// A wall across the course whose near face is at z = `face`.

@@ -138,7 +138,7 @@ class TrajectoryIgnoredTest : public TrajectoryTest, public ::testing::WithParam
 
 TEST_P(TrajectoryIgnoredTest, DoesNotEndThePath) {
     SceneObject* wall = Wall(FastDot(3).z + 1, GetParam().layer);
-    wall->GetComponent<engine::BoxCollider>()->isTrigger = GetParam().trigger;
+    wall->GetComponent<engine::BoxCollider>()->SetTrigger(GetParam().trigger);
     Predict();
     EXPECT_EQ(shots->trajectoryPoints().size(), 50u);
     EXPECT_FALSE(shots->drawLastPoint());

@@ -52,8 +52,8 @@ protected:
         SceneObject* o = Make(name, {0, 0, 0}, parent);
         o->transform().SetLocalPosition(localCenter);
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = size;
-        box->isTrigger = true;
+        box->SetSize(size);
+        box->SetTrigger(true);
         return o->AddComponent<Area>();
     }
 

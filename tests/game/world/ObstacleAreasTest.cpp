@@ -48,8 +48,8 @@ TEST_F(GateTest, TheFailAreaRespawnsARacerAtTheRespawnPointAfterTheDelay) {
     Volume<ObstacleFailArea>(&gate->sceneObject(), "Fail", {0, 0, -3}, {3, 3, 1});
     SceneObject* bare = Make("Bare pit", {10, 5, 10});
     auto* bareBox = bare->AddComponent<engine::BoxCollider>();
-    bareBox->size = {6, 6, 2};
-    bareBox->isTrigger = true;
+    bareBox->SetSize({6, 6, 2});
+    bareBox->SetTrigger(true);
     bare->AddComponent<ObstacleFailArea>();
 
     // In the air (no ground below y = 5), so nothing else touches their speed.

@@ -75,7 +75,7 @@ protected:
         auto* body = o->AddComponent<engine::Rigidbody>();
         body->useGravity = false;
         body->angularDrag = 0;
-        o->AddComponent<engine::SphereCollider>()->radius = 0.1f;
+        o->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
         return o->AddComponent<PhysicsObject>();
     }
 
@@ -93,8 +93,8 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         SceneObject* ground = Make("Ground", {0, -0.5f, 0});
-        ground->layer = GROUND_LAYER;
-        ground->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+        ground->SetLayer(GROUND_LAYER);
+        ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
     }
 
     Character* Racer(const std::string& name, Vec3 position) {
@@ -103,9 +103,9 @@ protected:
         body->useGravity = false;
         body->constraints = engine::RigidbodyConstraints::FreezeRotation;
         auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->center = {0, 0.8f, 0};
-        capsule->radius = 0.3f;
-        capsule->height = 1.6f;
+        capsule->SetCenter({0, 0.8f, 0});
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(1.6f);
         auto* c = o->AddComponent<Character>();
         c->groundLayers = engine::LayerMask::Of(GROUND_LAYER);
         c->jumpForceVector = {0, 500, 0};
