@@ -445,7 +445,7 @@ void PhysicsModule::SyncColliders() {
     if (sameBodies && listed) {
         m_marked.clear();
         for (Transform* t : m_changed)
-            if (t) MarkBelow(*t);
+            if (t && !t->sceneObject().IsDestroying()) MarkBelow(*t);
         std::sort(m_marked.begin(), m_marked.end(),
                   [](const Collider* a, const Collider* b) { return a->m_joined < b->m_joined; });
         for (Collider* c : m_marked)

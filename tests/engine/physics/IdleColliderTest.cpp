@@ -100,8 +100,41 @@ INSTANTIATE_TEST_SUITE_P(
                      c.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
                  }},
         // Grown to reach the ball (and still over the old place).
-        MoveCase{"OwnScale", [](SceneObject&, SceneObject& w) { w.transform().SetLocalScale({21, 1, 1}); }, false}),
+        MoveCase{"OwnScale", [](SceneObject&, SceneObject& w) { w.transform().SetLocalScale({21, 1, 1}); }, false},
+        // No local value is written: only what is above the wall changes.
+        MoveCase{"NewParentKeepingLocalValues",
+                 [](SceneObject& c, SceneObject& w) {
+                     SceneObject* shelf = c.scene()->CreateObject("Shelf");
+                     shelf->transform().SetLocalPosition({10, 0, 0});
+                     w.transform().SetParent(&shelf->transform(), /*worldPositionStays=*/false);
+                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An object with no children and no collider is not listed when it is written (nothing in the
+// world depends on it). A collider that joins it afterwards must still see the writes that
+// follow in the same step.
+TEST_F(IdleCollider, AColliderJoiningAnObjectWrittenThisStepSeesItsLaterWrites) {
+    Build({20, 0, 0});
+    SceneObject* late = nullptr;
+    ChangeAfterIdleSteps(5, [this, &late] {
+        late = Make("Late", {0, 5, 0});
+        late->transform().SetLocalPosition({0, 6, 0});  // written while nothing watches it
+        late->SetLayer(WALL_LAYER);
+        late->AddComponent<BoxCollider>();
+        late->transform().SetLocalPosition({10, 0, 0});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)));
+        EXPECT_EQ(&hit.collider->sceneObject(), late);
+    });
+    ASSERT_NE(late, nullptr);
+    late->transform().SetLocalPosition({0, 0, 0});
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)));
+    EXPECT_TRUE(&hit.collider->sceneObject() == late || hit.collider.get() == box);
+    EXPECT_FALSE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)))
+        << "moved away between steps";
+}
 
 // ParentRotation writes the wall's own position in the same step as the turn, so it tests the
 // pair; this one turns only the parent of an already placed wall.
