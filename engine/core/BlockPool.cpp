@@ -31,7 +31,7 @@ thread_local bool t_listsGone = false;
 // Blocks each class up to PREFILLED_SIZE starts with, so the first routines of a new kind (the
 // first coin's counter animation, say) take them instead of reaching the heap mid-race.
 constexpr std::size_t PREFILLED_SIZE = 512;
-constexpr int PREFILLED_BLOCKS = 8;
+constexpr int PREFILLED_BLOCKS = 16;
 
 struct Lists {
     std::array<FreeBlock*, CLASSES> heads{};

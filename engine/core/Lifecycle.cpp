@@ -42,6 +42,14 @@ std::vector<Component*>& DestroyingStack() {
 
 void Lifecycle::Bury(std::unique_ptr<Object> o) { Graveyard().push_back(std::move(o)); }
 
+void Lifecycle::Prepare() {
+    Graveyard();
+    Burying();
+    ComponentStack();
+    ObjectStack();
+    DestroyingStack();
+}
+
 void Lifecycle::FlushGraveyard() {
     // Destructors never call back into game code, but a large tree may bury more: loop.
     while (!Graveyard().empty()) {

@@ -50,6 +50,7 @@ Scene::Scene() {
     m_destroyQueue.reserve(FRAME_QUEUE);
     m_destroyBatch.reserve(FRAME_QUEUE);
     m_delayedDestroys.reserve(FRAME_QUEUE);
+    Lifecycle::Prepare();
 }
 
 Scene::~Scene() {
