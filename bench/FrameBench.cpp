@@ -3,6 +3,8 @@
 // multiplies the level's coins and ground boxes (copies beside the course, where nothing ever
 // touches them), so the figures show what idle props cost. BM_RaceFrameShooting adds a player
 // who drags and releases every 40 frames, so bullets, explosions and their pools are warm.
+// `mallocs_per_frame` counts the C allocator's calls as well (the physics library allocates with
+// it; every operator new is one of them too).
 //
 // `bench_FrameBench --callgrind FRAMES [COPIES] [shoot]` runs FRAMES steady frames with callgrind's
 // collection switched on around them only; run it under
@@ -24,7 +26,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/HeadlessRunner.h"
+#include "game/characters/Character.h"
+#include "game/common/PoolManager.h"
 #include "game/race/GameManager.h"
+#include "game/shooting/Bullet.h"
+#include "game/shooting/Weapon.h"
+#include "game/world/EffectManager.h"
+#include "support/CountingMalloc.h"
 #include "support/CountingNew.h"
 
 namespace {
@@ -32,6 +40,9 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 constexpr int WARM_FRAMES = 120;  // the race has started, the camera has caught up
 constexpr int MEASURED_FRAMES = 600;
+// Copies of each effect and of the bullet out at once at the race's busiest moment (a bullet
+// setting off a chain of bombs), which the shooting race's warm-up makes once.
+constexpr int POOL_DEPTH = 4;
 
 /// The shipped game scene with the race under way on level 1, and the level's coins and ground
 /// boxes copied `copies - 1` more times beside the course.
@@ -52,6 +63,7 @@ public:
         if (!gm || !gm->currentLevel) return;
         if (copies > 1) CopyProps(*gm->currentLevel, copies);
         gm->StartGame();
+        if (shooting) WarmPools(*gm);
         for (int i = 0; i < WARM_FRAMES; ++i) {
             if (shooting && i % 40 == 0) QueueShot();
             m_runner->Step(1, DT);
@@ -71,6 +83,30 @@ public:
     }
 
 private:
+    /// Hands out POOL_DEPTH copies of every effect and of the player's bullet, lets them run a
+    /// frame (so their components start) and gives them back, as the first chain of explosions
+    /// would: the pools then hold what the busiest moment of the race needs.
+    void WarmPools(GameManager& gm) {
+        PoolManager* pools = PoolManager::instance.get();
+        EffectManager* effects = EffectManager::instance.get();
+        if (!pools || !effects) return;
+        std::vector<const engine::SceneObject*> templates;
+        for (const EffectManager::EffectData& e : effects->effectPrefabs)
+            if (e.prefab) templates.push_back(e.prefab.get());
+        if (gm.player && gm.player->weapon() && gm.player->weapon()->bullet)
+            templates.push_back(&gm.player->weapon()->bullet->sceneObject());
+        std::vector<engine::SceneObject*> out;
+        for (const engine::SceneObject* t : templates)
+            for (int n = 0; n < POOL_DEPTH; ++n)
+                if (engine::SceneObject* copy = pools->GetInstance(t)) {
+                    copy->transform().SetPosition(engine::Vec3(0, -1000.0f - 10.0f * static_cast<float>(out.size()), 0));
+                    out.push_back(copy);
+                }
+        m_runner->Step(1, DT);
+        for (engine::SceneObject* copy : out) pools->ReleaseInstance(copy);
+        m_runner->Step(1, DT);
+    }
+
     static void CopyProps(engine::SceneObject& level, int copies) {
         engine::Transform* course = level.transform().FindChild("Course");
         if (!course) return;
@@ -97,7 +133,7 @@ void RunFrames(benchmark::State& state, bool shooting) {
         state.SkipWithError("the game scene or its first level did not load");
         return;
     }
-    long allocations = 0;
+    long allocations = 0, mallocs = 0;
     int frame = 0;
     for (auto _ : state) {
         if (shooting && frame % 40 == 0) {
@@ -106,12 +142,15 @@ void RunFrames(benchmark::State& state, bool shooting) {
             state.ResumeTiming();
         }
         const long before = bench_support::allocations.load(std::memory_order_relaxed);
+        const long mallocsBefore = bench_support::mallocs.load(std::memory_order_relaxed);
         race.runner().Step(1, DT);
         allocations += bench_support::allocations.load(std::memory_order_relaxed) - before;
+        mallocs += bench_support::mallocs.load(std::memory_order_relaxed) - mallocsBefore;
         ++frame;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / static_cast<double>(state.iterations());
 }
 
 void BM_RaceFrame(benchmark::State& state) {
@@ -124,7 +163,8 @@ BENCHMARK(BM_RaceFrame)
     ->Iterations(MEASURED_FRAMES)
     ->Unit(benchmark::kMicrosecond);
 
-// The warm-up shoots too, so the bullets' and effects' pools are filled before measuring.
+// The warm-up shoots too, and fills the bullets' and effects' pools to the depth a chain of
+// explosions takes, before measuring.
 void BM_RaceFrameShooting(benchmark::State& state) {
     RunFrames(state, true);
 }

@@ -28,8 +28,24 @@ struct FreeBlock {
 // teardown, by objects destroyed after them, go straight back to the heap.
 thread_local bool t_listsGone = false;
 
+// Blocks each class up to PREFILLED_SIZE starts with, so the first routines of a new kind (the
+// first coin's counter animation, say) take them instead of reaching the heap mid-race.
+constexpr std::size_t PREFILLED_SIZE = 512;
+constexpr int PREFILLED_BLOCKS = 16;
+
 struct Lists {
     std::array<FreeBlock*, CLASSES> heads{};
+    Lists() {
+        for (std::size_t c = 0; (c + 1) * GRANULE <= PREFILLED_SIZE; ++c)
+            for (int n = 0; n < PREFILLED_BLOCKS; ++n) {
+                auto* b = static_cast<FreeBlock*>(::operator new((c + 1) * GRANULE));
+                b->next = heads[c];
+                heads[c] = b;
+                GR_POISON(b, (c + 1) * GRANULE);
+            }
+    }
+    Lists(const Lists&) = delete;
+    Lists& operator=(const Lists&) = delete;
     ~Lists() {
         for (std::size_t c = 0; c < CLASSES; ++c)
             while (FreeBlock* b = heads[c]) {

@@ -1,7 +1,8 @@
 // Recycled memory for small things made and dropped all the time (routine frames and the records
 // the scheduler keeps of them): freed blocks wait on a free list of their size class and the next
-// request of that class takes one, so once a game is warm these stop reaching the heap. Blocks go
-// back to the heap when the thread ends. Each thread has its own lists; a block must be freed on
+// request of that class takes one, so once a game is warm these stop reaching the heap. The small
+// classes start with a few blocks each (taken at the thread's first use). Blocks go back to the
+// heap when the thread ends. Each thread has its own lists; a block must be freed on
 // the thread that took it.
 #pragma once
 

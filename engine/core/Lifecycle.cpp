@@ -7,32 +7,48 @@
 
 namespace engine {
 namespace {
+// Room for a busy frame's walks and destructions, taken with the first use rather than at the
+// first pickup of a race.
+template <class T>
+std::vector<T> Reserved(size_t n) {
+    std::vector<T> v;
+    v.reserve(n);
+    return v;
+}
 std::vector<std::unique_ptr<Object>>& Graveyard() {
-    static std::vector<std::unique_ptr<Object>> g;
+    static std::vector<std::unique_ptr<Object>> g = Reserved<std::unique_ptr<Object>>(64);
     return g;
 }
 // What FlushGraveyard is destroying (kept for its capacity).
 std::vector<std::unique_ptr<Object>>& Burying() {
-    static std::vector<std::unique_ptr<Object>> b;
+    static std::vector<std::unique_ptr<Object>> b = Reserved<std::unique_ptr<Object>>(64);
     return b;
 }
 // Scratch stacks for the walks below. They nest (a handler may activate, deactivate or destroy
 // while a walk runs), so each walk uses the part above where it started, by index.
 std::vector<Ref<Component>>& ComponentStack() {
-    static std::vector<Ref<Component>> s;
+    static std::vector<Ref<Component>> s = Reserved<Ref<Component>>(256);
     return s;
 }
 std::vector<SceneObject*>& ObjectStack() {
-    static std::vector<SceneObject*> s;
+    static std::vector<SceneObject*> s = Reserved<SceneObject*>(64);
     return s;
 }
 std::vector<Component*>& DestroyingStack() {
-    static std::vector<Component*> s;
+    static std::vector<Component*> s = Reserved<Component*>(64);
     return s;
 }
 }  // namespace
 
 void Lifecycle::Bury(std::unique_ptr<Object> o) { Graveyard().push_back(std::move(o)); }
+
+void Lifecycle::Prepare() {
+    Graveyard();
+    Burying();
+    ComponentStack();
+    ObjectStack();
+    DestroyingStack();
+}
 
 void Lifecycle::FlushGraveyard() {
     // Destructors never call back into game code, but a large tree may bury more: loop.

@@ -29,6 +29,9 @@ public:
     /// Frees the memory of objects destroyed since the last call.
     static void FlushGraveyard();
     static void Bury(std::unique_ptr<Object> o);
+    /// Takes the room the walks and the graveyard keep (done by every new scene), so that the
+    /// first destruction of a race allocates nothing.
+    static void Prepare();
 
 private:
     static void Collect(SceneObject& o, std::vector<Ref<Component>>& out);

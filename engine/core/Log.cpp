@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/core/LogHistory.h"
+
 namespace engine {
 namespace {
-constexpr size_t MAX_LINES = 100000;
-std::vector<LogLine>& Sink() {
-    static std::vector<LogLine> lines;
+using Lines = LogHistory<LogLine, &LogLine::text>;
+Lines& Sink() {
+    static Lines lines(Log::MAX_LINES, Log::MAX_TEXT_BYTES);
     return lines;
 }
 bool& Echo() {
@@ -20,27 +22,26 @@ void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    auto& sink = Sink();
-    if (sink.size() >= MAX_LINES) sink.erase(sink.begin(), sink.begin() + MAX_LINES / 2);
-    sink.push_back({level, std::string(text)});
+    // Echoed from the stored copy: `text` may be a line of the history that making room moved.
+    text = Sink().Add({level, text}).text;
     if (Echo()) {
         const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     }
 }
 
-const std::vector<LogLine>& Log::Lines() { return Sink(); }
-void Log::Clear() { Sink().clear(); }
+const std::vector<LogLine>& Log::Lines() { return Sink().records(); }
+void Log::Clear() { Sink().Clear(); }
 void Log::SetEcho(bool echo) { Echo() = echo; }
 
 bool Log::Contains(std::string_view text) {
-    for (auto& l : Sink())
+    for (auto& l : Sink().records())
         if (l.text == text) return true;
     return false;
 }
 
 bool Log::Contains(LogLevel level, std::string_view text) {
-    for (auto& l : Sink())
+    for (auto& l : Sink().records())
         if (l.level == level && l.text == text) return true;
     return false;
 }

@@ -42,7 +42,16 @@ void Destroy(Object* target, float delaySeconds) {
     s->m_delayedDestroys.push_back({Time::timeAsDouble() + delaySeconds, Ref<Object>(target)});
 }
 
-Scene::Scene() = default;
+Scene::Scene() {
+    // Room for what a busy frame queues, taken with the scene rather than at the first pickup.
+    constexpr size_t FRAME_QUEUE = 64;
+    m_pendingStart.reserve(FRAME_QUEUE);
+    m_startBatch.reserve(FRAME_QUEUE);
+    m_destroyQueue.reserve(FRAME_QUEUE);
+    m_destroyBatch.reserve(FRAME_QUEUE);
+    m_delayedDestroys.reserve(FRAME_QUEUE);
+    Lifecycle::Prepare();
+}
 
 Scene::~Scene() {
     Clear();
@@ -123,9 +132,22 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 
 void Scene::RunPendingStarts() {
+    // The queue and the batch being started trade places, so both keep their capacity. A start
+    // that runs the starts again (nested) takes a batch of its own.
+    std::vector<Ref<Behaviour>> nestedBatch;
+    std::vector<Ref<Behaviour>>& batch = m_startingBatch ? nestedBatch : m_startBatch;
+    const bool outermost = !m_startingBatch;
+    m_startingBatch = true;
+    struct Done {
+        bool& flag;
+        bool outermost;
+        ~Done() {
+            if (outermost) flag = false;
+        }
+    } done{m_startingBatch, outermost};
     while (!m_pendingStart.empty()) {
-        auto batch = std::move(m_pendingStart);
-        m_pendingStart.clear();
+        batch.clear();
+        batch.swap(m_pendingStart);
         for (auto& ref : batch) {
             Behaviour* b = ref.get();
             if (!b) continue;
@@ -147,6 +169,7 @@ void Scene::RunPendingStarts() {
             b->Start();
         }
     }
+    batch.clear();
 }
 
 template <class F>

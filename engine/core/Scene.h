@@ -105,6 +105,8 @@ private:
     std::vector<Entry> m_updates;
     std::vector<Entry> m_lateUpdates;
     std::vector<Ref<Behaviour>> m_pendingStart;
+    std::vector<Ref<Behaviour>> m_startBatch;  // the queue being started
+    bool m_startingBatch = false;
     std::vector<Ref<Object>> m_destroyQueue;
     std::vector<Ref<Object>> m_destroyBatch;  // the queue being carried out
     std::vector<Delayed> m_delayedDestroys;

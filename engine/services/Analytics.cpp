@@ -1,6 +1,7 @@
 #include "engine/services/Analytics.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogHistory.h"
 #include "engine/services/DataFolder.h"
 #include "engine/services/JsonText.h"
 
@@ -14,16 +15,24 @@ namespace engine {
 namespace {
 
 constexpr const char* FILE_NAME = "analytics.jsonl";
-constexpr size_t MAX_KEPT_EVENTS = 10000;
+// Room for the kept events' texts: ten thousand events of about a hundred characters.
+constexpr size_t KEPT_TEXT_BYTES = size_t{1} << 20;
 
 struct State {
     bool initialized = false;
     bool warnedEarly = false;
     bool writeFailing = false;
     std::int64_t nextSequence = 1;
-    std::vector<AnalyticsEvent> events;
-    // Reused for every event, so sending one allocates only what is kept of it.
+    LogHistory<AnalyticsEvent, &AnalyticsEvent::text, &AnalyticsEvent::line> events{Analytics::MAX_KEPT_EVENTS,
+                                                                                     KEPT_TEXT_BYTES};
+    // Reused for every event, so sending one allocates nothing once they have grown.
     std::string folder, path, line, logLine;
+
+    void Reset() {
+        initialized = warnedEarly = writeFailing = false;
+        nextSequence = 1;
+        events.Clear();
+    }
 };
 
 State& S() {
@@ -91,9 +100,8 @@ void Send(AnalyticsEvent& event, std::string_view logLine) {
         state.writeFailing = true;
         Log::Error("Analytics: cannot record events: " + error);
     }
-    event.line.assign(line, 0, line.size() - 1);
-    if (state.events.size() >= MAX_KEPT_EVENTS) state.events.erase(state.events.begin());
-    state.events.push_back(std::move(event));
+    event.line = std::string_view(line).substr(0, line.size() - 1);
+    state.events.Add(event);
 }
 
 }  // namespace
@@ -142,8 +150,8 @@ void Analytics::DesignEvent(std::string_view name, float value) {
     Send(event, logLine);
 }
 
-const std::vector<AnalyticsEvent>& Analytics::Events() { return S().events; }
+const std::vector<AnalyticsEvent>& Analytics::Events() { return S().events.records(); }
 
-void Analytics::ResetForTests() { S() = State{}; }
+void Analytics::ResetForTests() { S().Reset(); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // data folder and one line in the log. Nothing is transmitted; no identifier is recorded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,10 +16,10 @@ struct AnalyticsEvent {
     enum class Kind { Progression, Design };
     Kind kind = Kind::Progression;
     ProgressionStatus status = ProgressionStatus::Undefined;  // progression events
-    std::string text;                                          // progression text or design name
+    std::string_view text;                                     // progression text or design name
     float value = 0;                                           // design events
     std::int64_t sequence = 0;                                 // 1, 2, 3 ... per process
-    std::string line;                                          // exactly what went to the file
+    std::string_view line;                                     // exactly what went to the file
 };
 
 /// Main thread only. The file is appended to, one complete line per write; the data folder
@@ -43,13 +44,17 @@ public:
     static void ProgressionEvent(ProgressionStatus status, std::string_view text);
     static void DesignEvent(std::string_view name, float value);
 
-    /// What was sent since start-up or ResetForTests(), oldest first.
+    /// What was sent since start-up or ResetForTests(), oldest first: the newest MAX_KEPT_EVENTS
+    /// at most (older ones are dropped in halves). The texts stay valid until the next event.
+    /// Kept in memory taken once, so an event allocates nothing.
     static const std::vector<AnalyticsEvent>& Events();
     /// Back to the start-up state: not initialised, no events, sequence from 1.
     static void ResetForTests();
 
     /// "undefined", "start", "complete", "fail".
     static std::string_view StatusName(ProgressionStatus status);
+
+    static constexpr size_t MAX_KEPT_EVENTS = 10000;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/world/World.h"
 
+#include <algorithm>
+
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/audio/SoundManager.h"
@@ -43,9 +45,15 @@ void World::CreateExplosion(const engine::Vec3& position, float range, float for
     // explosions that walk it again, so every explosion walks its own copy. Handles rather than
     // pointers, because a reaction may destroy a listener that is still ahead in the copy.
     // The copies are kept, one per nesting depth, so they keep their capacity between blasts.
+    // The first blast also makes room for a chain of bombs a few deep, so the first chain of a
+    // race does not grow them.
     static std::vector<std::vector<engine::Ref<HitListener>>> copies;
     static size_t depth = 0;
-    if (copies.size() <= depth) copies.resize(depth + 1);
+    constexpr size_t CHAIN_DEPTH = 4;
+    if (copies.empty()) copies.reserve(2 * CHAIN_DEPTH);
+    if (copies.size() <= depth) copies.resize(std::max(depth + 1, CHAIN_DEPTH));
+    for (size_t d = depth; d < CHAIN_DEPTH; ++d)
+        if (copies[d].capacity() < hitListeners.size()) copies[d].reserve(2 * hitListeners.size());
     std::vector<engine::Ref<HitListener>> listeners = std::move(copies[depth]);
     listeners.assign(hitListeners.begin(), hitListeners.end());
     ++depth;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/detail/BulletMemory.h"
 #include "engine/physics/detail/IdTable.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
@@ -203,6 +204,10 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     // Declared in the order they must be built (and destroyed in reverse).
+    /// Bullet's memory comes from BulletMemory before any of the members below takes some.
+    struct MemoryHook {
+        MemoryHook() { BulletMemory::Install(); }
+    } memoryHook;
     btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;

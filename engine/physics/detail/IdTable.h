@@ -20,6 +20,11 @@ public:
         std::unique_ptr<Rec> rec;
     };
 
+    /// Room for ids below `ids` (and as many records) without growing.
+    void Reserve(size_t ids) {
+        m_entries.reserve(ids);
+        m_byId.reserve(ids);
+    }
     Rec* Find(uint32_t id) const { return id < m_byId.size() ? m_byId[id] : nullptr; }
     /// `id` is larger than every id in the table.
     Rec& Add(uint32_t id, std::unique_ptr<Rec> rec) {

@@ -97,6 +97,18 @@ PhysicsWorld::Impl::Impl() {
     // theirs, and stay in the broadphase's set of unmoving objects. Whatever moves one of them
     // (a teleport, a new pose or shape) refreshes its bounds there and then.
     world.setForceUpdateAllAabbs(false);
+    // Room for a race's contacts and records from the start, so the first pickup or the first
+    // shot's contacts do not make the lists grow mid-race.
+    constexpr size_t PAIRS = 64;
+    for (std::vector<Touch>* list : {&touching, &previous, &groups}) list->reserve(PAIRS);
+    points.reserve(4 * PAIRS);
+    events.reserve(PAIRS);
+    order.reserve(PAIRS);
+    groupKeys.reserve(PAIRS);
+    sorted.reserve(PAIRS);
+    constexpr size_t IDS = 1024;
+    bodies.Reserve(IDS);
+    colliders.Reserve(IDS);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -147,6 +147,7 @@ private:
         }
         const engine::Ref<const engine::SceneObject> source(&prefab);
         m_poolOwners[&prefab] = PoolOwner{source, m_nextPoolId++};
+        MakeSpareEntries(SPARE_PER_POOL);
         ObjectPool pool([source] { return source ? CopyRef(engine::Instantiate(*source)) : CopyRef(); },
                         [](CopyRef& copy) {
                             if (copy) copy->SetActive(true);
@@ -155,7 +156,22 @@ private:
                             if (copy) copy->SetActive(false);
                         },
                         [this](const std::vector<CopyRef>& copies) { DestroyFreeCopies(copies); });
+        pool.instances.reserve(SPARE_PER_POOL);
         return poolsByPrefabs.emplace(&prefab, std::move(pool)).first->second;
+    }
+
+    /// Table nodes (and room for the free copies) made with each new pool, for that many of its
+    /// copies out at once: the first busy moment of a race then allocates no table memory.
+    static constexpr size_t SPARE_PER_POOL = 8;
+    void MakeSpareEntries(size_t n) {
+        // Placeholder keys: addresses no scene object can have, never dereferenced.
+        static const char placeholders[SPARE_PER_POOL] = {};
+        m_spareEntries.reserve(m_spareEntries.size() + n);
+        for (size_t i = 0; i < n && i < SPARE_PER_POOL; ++i) {
+            const auto* key = reinterpret_cast<const engine::SceneObject*>(&placeholders[i]);
+            auto it = prefabsByInstances.emplace(key, HandedOut{}).first;
+            m_spareEntries.push_back(prefabsByInstances.extract(it));
+        }
     }
 };
 

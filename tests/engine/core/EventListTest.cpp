@@ -59,3 +59,41 @@ TEST(EventList, ChangesDuringInvokeTakeEffectNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listener removed while the list runs still runs this time (it was listed when the Invoke
+// began) but not in an Invoke that begins after its removal, nested in the first or later; one
+// that adds many listeners while it runs keeps running on its own captures.
+TEST(EventList, RemovalsDuringInvokeShowInInvokesThatBeginAfterThem) {
+    EventList<int> ev;
+    std::vector<std::string> log;
+    int idB = 0, idC = 0;
+    bool nested = false;
+    ev.AddListener([&](int n) {
+        log.push_back("a" + std::to_string(n));
+        if (n != 1) return;
+        ev.RemoveListener(idB);
+        if (!nested) {
+            nested = true;
+            ev.Invoke(2);  // b is gone for this one
+        }
+        for (int k = 0; k < 50; ++k) ev.AddListener([&](int) { log.push_back("late"); });
+        log.push_back("a done " + std::to_string(n));
+    });
+    idB = ev.AddListener([&](int n) { log.push_back("b" + std::to_string(n)); });
+    idC = ev.AddListener([&](int n) {
+        log.push_back("c" + std::to_string(n));
+        if (n == 1) ev.RemoveListener(idC);  // itself, while running
+    });
+    ev.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "c2", "a done 1", "b1", "c1"}));
+    EXPECT_EQ(ev.ListenerCount(), 51u);
+    log.clear();
+    ev.Invoke(3);
+    ASSERT_EQ(log.size(), 51u);
+    EXPECT_EQ(log.front(), "a3");
+    EXPECT_EQ(log.back(), "late");
+}
+
+}  // namespace

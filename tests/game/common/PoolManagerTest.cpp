@@ -99,6 +99,32 @@ TYPED_TEST(PoolManagerFixture, LastReleasedIsHandedOutFirst) {
     EXPECT_NE(this->Get(), a);
 }
 
+// The table of handed-out copies lists exactly the copies that are out, however many are out at
+// once (more than the table nodes a new pool makes ahead), and the same copies come back.
+TYPED_TEST(PoolManagerFixture, TheTableListsExactlyTheCopiesThatAreOut) {
+    auto& table = this->manager->prefabsByInstances;
+    auto expectListed = [&](const std::vector<SceneObject*>& out) {
+        ASSERT_EQ(table.size(), out.size());
+        for (SceneObject* o : out) {
+            auto it = table.find(o);
+            ASSERT_NE(it, table.end());
+            EXPECT_EQ(it->second.copy.get(), o);
+            EXPECT_EQ(it->second.prefab, this->prefab.get());
+        }
+    };
+    EXPECT_TRUE(table.empty());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<SceneObject*> out;
+        for (int i = 0; i < 12; ++i) out.push_back(this->Get());
+        expectListed(out);
+        for (SceneObject* o : out) this->manager->ReleaseInstance(o);
+        EXPECT_TRUE(table.empty());
+        for (SceneObject* o : out) EXPECT_TRUE(this->IsFree(o));
+    }
+    EXPECT_EQ(this->manager->poolsByPrefabs.at(this->prefab.get()).instances.size(), 12u) << "no copy made after the first round";
+}
+
 TYPED_TEST(PoolManagerFixture, ReleasesOfObjectsNotHandedOutAreIgnored) {
     SceneObject* handPlaced = this->e.scene().CreateObject("Crate");
     SceneObject* level = this->e.scene().CreateObject("Level");

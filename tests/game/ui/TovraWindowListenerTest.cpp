@@ -49,7 +49,7 @@ protected:
     }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> out;
-        for (auto& l : engine::Log::Lines()) out.push_back(l.text);
+        for (auto& l : engine::Log::Lines()) out.emplace_back(l.text);
         return out;
     }
 };
