@@ -43,25 +43,23 @@ bool ClipSegment(const float* a, const float* b, int count, float& t0, float& t1
 }  // namespace
 
 ShadowFit::ShadowFit(const Mat4& light, const Mat4& camera, int gridSize)
-    : m_light(light), m_gridSize(gridSize) {
-    m_scale = Vec2(glm::length(Vec3(light[0][0], light[1][0], light[2][0])),
-                   glm::length(Vec3(light[0][1], light[1][1], light[2][1])));
-    // Lookups beyond the box's far side read as lit, but nearer than its near side they still
-    // read the map: the box is open towards the light, so it is closed here below the nearest
-    // point of the camera's view instead.
-    const Mat4 cameraToWorld = glm::inverse(camera);
-    Vec3 view[8];
-    float zLow = -1.0f;
+    : m_light(light), m_camera(camera), m_gridSize(gridSize) {
+    m_scale = Vec3(glm::length(Vec3(light[0][0], light[1][0], light[2][0])),
+                   glm::length(Vec3(light[0][1], light[1][1], light[2][1])),
+                   glm::length(Vec3(light[0][2], light[1][2], light[2][2])));
+}
+
+void ShadowFit::FitView(float zLow, float zHigh) {
+    m_viewInBox = false;
+    if (zLow > zHigh) return;
+    const Mat4 cameraToWorld = glm::inverse(m_camera);
+    const Mat4 boxToWorld = glm::inverse(m_light);
+    Vec3 view[8], box[8];
     for (int i = 0; i < 8; ++i) {
-        const Vec4 w = cameraToWorld * CubeCorner(i, -1.0f, 1.0f);
-        view[i] = Vec3(w) / w.w;
-        zLow = std::min(zLow, Project(light, view[i]).z - 1.0f);
-    }
-    const Mat4 boxToWorld = glm::inverse(light);
-    Vec3 box[8];
-    for (int i = 0; i < 8; ++i) {
-        const Vec4 w = boxToWorld * CubeCorner(i, zLow, 1.0f);
-        box[i] = Vec3(w) / w.w;
+        const Vec4 v = cameraToWorld * CubeCorner(i, -1.0f, 1.0f);
+        view[i] = Vec3(v) / v.w;
+        const Vec4 b = boxToWorld * CubeCorner(i, zLow, zHigh);
+        box[i] = Vec3(b) / b.w;
     }
 
     // The corners of the overlap of two convex volumes are corners of one inside the other or
@@ -69,16 +67,16 @@ ShadowFit::ShadowFit(const Mat4& light, const Mat4& camera, int gridSize)
     // end at exactly those points.
     std::vector<Vec3> points;
     auto inBox = [&](Vec3 world, float* f) {
-        const Vec3 p = Project(light, world);
+        const Vec3 p = Project(m_light, world);
         f[0] = 1.0f + p.x;
         f[1] = 1.0f - p.x;
         f[2] = 1.0f + p.y;
         f[3] = 1.0f - p.y;
         f[4] = p.z - zLow;
-        f[5] = 1.0f - p.z;
+        f[5] = zHigh - p.z;
     };
     auto inView = [&](Vec3 world, float* f) {
-        const Vec4 c = camera * Vec4(world, 1.0f);
+        const Vec4 c = m_camera * Vec4(world, 1.0f);
         f[0] = c.w + c.x;
         f[1] = c.w - c.x;
         f[2] = c.w + c.y;
@@ -102,7 +100,7 @@ ShadowFit::ShadowFit(const Mat4& light, const Mat4& camera, int gridSize)
     clipEdges(view, inBox);
     clipEdges(box, inView);
     for (const Vec3& world : points) {
-        const Vec2 p(Project(light, world));
+        const Vec2 p(Project(m_light, world));
         m_viewMin = m_viewInBox ? glm::min(m_viewMin, p) : p;
         m_viewMax = m_viewInBox ? glm::max(m_viewMax, p) : p;
         m_viewInBox = true;
@@ -111,23 +109,27 @@ ShadowFit::ShadowFit(const Mat4& light, const Mat4& camera, int gridSize)
 
 void ShadowFit::AddReceiver(const BoundingSphere& b) {
     const Vec3 c = Project(m_light, b.center);
-    const Vec2 half = m_scale * b.radius;
-    const Vec2 lo = Vec2(c) - half, hi = Vec2(c) + half;
+    const Vec3 half = m_scale * b.radius;
+    const Vec3 lo = c - half, hi = c + half;
     m_receiverMin = m_hasReceivers ? glm::min(m_receiverMin, lo) : lo;
     m_receiverMax = m_hasReceivers ? glm::max(m_receiverMax, hi) : hi;
     m_hasReceivers = true;
 }
 
-TexelRect ShadowFit::Rect(int margin) const {
-    if (!m_viewInBox || !m_hasReceivers) return {};
-    const Vec2 lo = glm::max(m_viewMin, m_receiverMin), hi = glm::min(m_viewMax, m_receiverMax);
+TexelRect ShadowFit::Rect(int margin) {
+    if (!m_hasReceivers) return {};
+    // Lookups are made on receivers only, so only the view's slice between the nearest and the
+    // deepest of them along the light counts (and beyond the box's far side they read as lit;
+    // towards the light the box is open: lookups there still read the map).
+    FitView(m_receiverMin.z, std::min(1.0f, m_receiverMax.z));
+    if (!m_viewInBox) return {};
+    const Vec2 lo = glm::max(m_viewMin, Vec2(m_receiverMin)), hi = glm::min(m_viewMax, Vec2(m_receiverMax));
     if (lo.x > hi.x || lo.y > hi.y) return {};
     const float n = static_cast<float>(m_gridSize);
     auto texel = [&](float ndc, bool up) {
         const float t = (ndc * 0.5f + 0.5f) * n;
-        const float whole =
-            up ? std::ceil(t) + static_cast<float>(margin) : std::floor(t) - static_cast<float>(margin);
-        return static_cast<int>(std::clamp(whole, 0.0f, n));
+        const float m = static_cast<float>(margin);
+        return static_cast<int>(std::clamp(up ? std::ceil(t) + m : std::floor(t) - m, 0.0f, n));
     };
     TexelRect r{texel(lo.x, false), texel(lo.y, false), texel(hi.x, true), texel(hi.y, true)};
     return r.Empty() ? TexelRect{} : r;

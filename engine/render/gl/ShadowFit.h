@@ -26,16 +26,19 @@ public:
     void AddReceiver(const BoundingSphere& bounds);
     /// The grid's texels within `margin` texels of any lookup a receiver in view can make (where
     /// the camera's view, the light's box and the receivers overlap); empty when there is none.
-    TexelRect Rect(int margin) const;
+    TexelRect Rect(int margin);
 
 private:
-    Mat4 m_light;
+    /// The bounds of the camera's view inside the box cut to zLow..zHigh (in the box's units).
+    void FitView(float zLow, float zHigh);
+
+    Mat4 m_light, m_camera;
     int m_gridSize;
     Vec2 m_viewMin{0.0f}, m_viewMax{0.0f};  // the view inside the box, in the box's -1..1
     bool m_viewInBox = false;
-    Vec2 m_receiverMin{0.0f}, m_receiverMax{0.0f};
+    Vec3 m_receiverMin{0.0f}, m_receiverMax{0.0f};
     bool m_hasReceivers = false;
-    Vec2 m_scale{0.0f};  // box units per world unit along x and y
+    Vec3 m_scale{0.0f};  // box units per world unit along each axis
 };
 
 }  // namespace engine::gl

@@ -472,7 +472,15 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
         std::map<const GpuMesh*, size_t> casterIndex;
         for (const Opaque& o : sorted) {
             if (o.item->material->unlit || !reach.Reaches(o.bounds)) continue;
-            const auto& lod = MeshForScreenSize(o.item->mesh, o.bounds.radius * texelScale);
+            // Fine enough for half a texel of the map, and for half a pixel of the frame where
+            // its shadow can land: a shadow only falls within the caster's sweep along the light,
+            // so one that lands far from the camera is as coarse on screen as a far object.
+            float size = o.bounds.radius * texelScale;
+            const float nearest = std::min((view.view * Vec4(o.bounds.center, 1.0f)).z,
+                                           (view.view * Vec4(reach.SweepEnd(o.bounds), 1.0f)).z) -
+                                  o.bounds.radius;
+            if (nearest > view.nearZ) size = std::min(size, o.bounds.radius * pixelScale / nearest);
+            const auto& lod = MeshForScreenSize(o.item->mesh, size);
             const GpuMesh* gpu = meshes.Get(lod);
             if (!gpu) continue;
             auto [it, added] = casterIndex.try_emplace(gpu, casters.size());

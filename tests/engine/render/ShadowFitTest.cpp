@@ -67,6 +67,28 @@ TEST(ShadowFitTest, HoldsEveryLookupOfTheVisibleGroundAndLittleElse) {
     }
 }
 
+// Lookups happen on receivers only: the camera's view counts between the nearest and deepest
+// of them along the light, not down to the box's far side, where a view looking down would
+// spread over the whole box.
+TEST(ShadowFitTest, CutsTheViewToTheReceiversDepth) {
+    const Mat4 light = Light();
+    const Mat4 camera = Camera({0, 3, 0}, {0, -1, 0.2f});
+    ShadowFit fit(light, camera, kGrid);
+    // Small things one unit apart over the whole box: their bounds together span all of it.
+    for (float x = -10; x <= 10; x += 1) {
+        for (float z = -10; z <= 10; z += 1) fit.AddReceiver({{x, 0, z}, 0.5f});
+    }
+    const TexelRect r = fit.Rect(kMargin);
+    ASSERT_FALSE(r.Empty());
+    // The ground 3 below the eye spans about 2 x 3.6 units of the frame (with the tilt and
+    // the receivers' half unit above and below it, under 5 x 6): some 260 x 310 texels.
+    EXPECT_LT(r.Width(), 5 * 52) << r.x0 << ".." << r.x1;
+    EXPECT_LT(r.Height(), 6 * 52) << r.y0 << ".." << r.y1;
+    const Vec4 under = light * Vec4(0, 0, 0.5f, 1);
+    const float ux = (under.x * 0.5f + 0.5f) * kGrid, uy = (under.y * 0.5f + 0.5f) * kGrid;
+    EXPECT_TRUE(ux > r.x0 && ux < r.x1 && uy > r.y0 && uy < r.y1) << "the ground under the eye";
+}
+
 TEST(ShadowFitTest, KeepsOnlyWhereViewBoxAndReceiversMeet) {
     const Mat4 light = Light();
     struct Case {
