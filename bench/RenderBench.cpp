@@ -114,6 +114,7 @@ void BM_RenderFrame540x960(benchmark::State& state) {
     }
     state.counters["drawCalls"] = Renderer::Get().LastStats().drawCalls;
     state.counters["shadowCasters"] = Renderer::Get().LastStats().shadowCasters;
+    state.counters["shadowTexels"] = Renderer::Get().LastStats().shadowTexels;
     state.counters["samples"] = Renderer::Get().OffscreenSamples();
     Renderer::Get().SetOffscreenSamples(0);
 }

@@ -24,6 +24,7 @@ public:
         int drawCalls = 0;      // world draw calls, shadow pass included
         int instances = 0;      // meshes drawn in the world pass (not the shadow pass)
         int shadowCasters = 0;  // meshes drawn into the shadow map
+        int shadowTexels = 0;   // texels of the shadow map cleared and drawn (0: no shadow pass)
         int overlayItems = 0;
     };
 

@@ -45,7 +45,10 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
+// The map holds part of the light's grid: uShadowRect.xy scales the grid's 0..1 onto it and
+// .zw moves it there; uShadowTexel is one of its texels.
+uniform vec4 uShadowRect;
+uniform vec2 uShadowTexel;
 // Fog: the camera's position, (start, 1 / (end - start)) and its colour.
 uniform vec3 uCameraPosition;
 uniform vec2 uFog;
@@ -72,11 +75,12 @@ float Lit(float nDotL) {
     float bias = mix(0.0025, 0.0006, nDotL);
     // Four filtered (2x2 compare) taps half a texel apart: a smooth 3x3-texel edge.
     float z = p.z - bias;
-    vec2 o = vec2(0.5 * uShadowTexel);
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), z));
+    vec2 uv = p.xy * uShadowRect.xy + uShadowRect.zw;
+    vec2 o = 0.5 * uShadowTexel;
+    float sum = texture(uShadowMap, vec3(uv + vec2(-o.x, -o.y), z));
+    sum += texture(uShadowMap, vec3(uv + vec2(o.x, -o.y), z));
+    sum += texture(uShadowMap, vec3(uv + vec2(-o.x, o.y), z));
+    sum += texture(uShadowMap, vec3(uv + vec2(o.x, o.y), z));
     return sum * 0.25;
 }
 #endif

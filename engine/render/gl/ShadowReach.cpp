@@ -15,6 +15,12 @@ void ShadowReach::AddReceiver(const BoundingSphere& b) {
     m_hasReceivers = true;
 }
 
+Vec3 ShadowReach::SweepEnd(const BoundingSphere& c) const {
+    if (!m_hasReceivers) return c.center;
+    const float length = std::max(0.0f, m_floor - Dot(c.center, m_direction) + c.radius);
+    return c.center + m_direction * length;
+}
+
 bool ShadowReach::Reaches(const BoundingSphere& c) const {
     if (!m_hasReceivers) return false;
     const float depth = Dot(c.center, m_direction);

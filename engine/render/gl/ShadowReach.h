@@ -19,6 +19,9 @@ public:
     bool HasReceivers() const { return m_hasReceivers; }
     /// Whether the caster's shadow can fall on a receiver in view (conservative: true when unsure).
     bool Reaches(const BoundingSphere& caster) const;
+    /// Where the caster's sweep along the light ends (its centre's end): its shadow lies within
+    /// the sphere swept from its centre to here. The centre itself when no receiver is in view.
+    Vec3 SweepEnd(const BoundingSphere& caster) const;
 
 private:
     Frustum m_view;

@@ -27,6 +27,9 @@ Vec3 LightTravel(const DirectionalLight& light) {
     return Magnitude(dir) < 0.5f ? Vectors::down : dir;
 }
 
+// The shadow map's sides grow and shrink in steps of this many texels.
+constexpr int kMapStep = 128;
+
 bool Visible(const RenderView& view, int layer) {
     return layer >= 0 && layer < 32 && (view.cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
 }
@@ -53,6 +56,7 @@ bool WorldPass::Init() {
                 p.ambient = glGetUniformLocation(p.id, "uAmbient");
                 p.shadowMap = glGetUniformLocation(p.id, "uShadowMap");
                 p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+                p.shadowRect = glGetUniformLocation(p.id, "uShadowRect");
                 p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
                 p.fog = glGetUniformLocation(p.id, "uFog");
                 p.fogColor = glGetUniformLocation(p.id, "uFogColor");
@@ -80,7 +84,8 @@ bool WorldPass::Init() {
     glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
     // 16-bit depth: a step is 1/65536 of the light's box, far below the smallest bias (0.0006),
     // and half the memory of 24 bits to clear, fill and read every frame.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_shadowSize, m_shadowSize, 0, GL_DEPTH_COMPONENT,
+    m_mapWidth = m_mapHeight = kMapStep;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, m_mapWidth, m_mapHeight, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_SHORT, nullptr);
     // Filtering a compare texture gives each lookup a 2x2 weighted test for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -142,13 +147,46 @@ int WorldPass::ShadowSizeFor(int width, int height) {
     return size;
 }
 
-void WorldPass::ResizeShadowMap(int size) {
-    if (size == m_shadowSize) return;
-    m_shadowSize = size;
-    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
-                 nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
+void WorldPass::FitShadowMap(TexelRect& rect) {
+    // Whole steps, grown at once but shrunk only when two steps too big: a view that sweeps
+    // back and forth across a step does not allocate every frame.
+    auto side = [&](int needed, int current) {
+        const int fitted = std::min(m_shadowSize, (needed + kMapStep - 1) / kMapStep * kMapStep);
+        return fitted > current || fitted + 2 * kMapStep <= current ? fitted
+                                                                    : std::min(current, m_shadowSize);
+    };
+    const int width = side(rect.Width(), m_mapWidth), height = side(rect.Height(), m_mapHeight);
+    if (width != m_mapWidth || height != m_mapHeight) {
+        m_mapWidth = width;
+        m_mapHeight = height;
+        glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    // Widened to the map within the grid: every texel of the texture then holds the grid's.
+    auto widen = [&](int& lo, int& hi, int size) {
+        hi = lo + size;
+        if (hi > m_shadowSize) {
+            hi = m_shadowSize;
+            lo = hi - size;
+        }
+    };
+    widen(rect.x0, rect.x1, m_mapWidth);
+    widen(rect.y0, rect.y1, m_mapHeight);
+}
+
+Mat4 WorldPass::MapMatrix(const Mat4& gridMatrix) const {
+    // Grid texel x (of m_shadowSize) sits at (x - x0) in the map: -1..1 over the grid becomes
+    // -1..1 over the map's texels, whole texels apart, so each texel keeps its place.
+    const float n = static_cast<float>(m_shadowSize);
+    const float w = static_cast<float>(m_mapWidth), h = static_cast<float>(m_mapHeight);
+    Mat4 narrow(1.0f);
+    narrow[0][0] = n / w;
+    narrow[1][1] = n / h;
+    narrow[3][0] = (n - 2.0f * static_cast<float>(m_mapRect.x0)) / w - 1.0f;
+    narrow[3][1] = (n - 2.0f * static_cast<float>(m_mapRect.y0)) / h - 1.0f;
+    return narrow * gridMatrix;
 }
 
 float WorldPass::ShadowRadius(const DirectionalLight& light) {
@@ -178,7 +216,9 @@ Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& lig
 void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection,
                                 MeshCache& meshes, Renderer::Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
-    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    // The whole grid's viewport, moved so the map's part of it lands on the texture: each
+    // texel is rasterised exactly where the grid has it; the rest falls outside and is dropped.
+    glViewport(-m_mapRect.x0, -m_mapRect.y0, m_shadowSize, m_shadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -186,8 +226,8 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     glPolygonOffset(2.0f, 4.0f / 256.0f);
     glUseProgram(m_shadowProgram);
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    // Casters outside the light's box cannot reach the map.
-    const Frustum box(lightViewProjection);
+    // Casters outside the part of the light's box the map holds cannot reach it.
+    const Frustum box(MapMatrix(lightViewProjection));
     // The first opaque draw samples the map, so it waits until the map is finished: handing
     // the casters over in chunks lets the rasteriser clear the map and fill it while the rest
     // are set up, instead of starting on all of it only then.
@@ -241,7 +281,12 @@ void WorldPass::SetFrameUniforms(const WorldProgram& p) {
     glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
     glUniform3f(p.lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
     glUniform3f(p.ambient, f.ambient.x, f.ambient.y, f.ambient.z);
-    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(m_shadowSize));
+    // Lookups come in the grid's 0..1 and are moved onto the part of it the map holds.
+    const float n = static_cast<float>(m_shadowSize);
+    const float w = static_cast<float>(m_mapWidth), h = static_cast<float>(m_mapHeight);
+    glUniform2f(p.shadowTexel, 1.0f / w, 1.0f / h);
+    glUniform4f(p.shadowRect, n / w, n / h, -static_cast<float>(m_mapRect.x0) / w,
+                -static_cast<float>(m_mapRect.y0) / h);
     glUniform1i(p.shadowMap, 1);
     glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
     glUniform2f(p.fog, f.fog.x, f.fog.y);
@@ -390,27 +435,52 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     const Frustum frustum(viewProjection);
     // Lit surfaces in view are the only ones that read the map: they bound where shadows show.
     ShadowReach reach(frustum, LightTravel(light));
+    std::vector<BoundingSphere>& receivers = m_receivers;
+    receivers.clear();
     if (light.shadows) {
         for (const Opaque& o : sorted) {
-            if (!o.item->material->unlit) reach.AddReceiver(o.bounds);
+            if (!o.item->material->unlit) receivers.push_back(o.bounds);
         }
         for (const Transparent& t : transparent) {
             if (!t.item || t.item->material->unlit) continue;
             if (const GpuMesh* gpu = meshes.Get(t.item->mesh))
-                reach.AddReceiver(TransformSphere(gpu->bounds, t.item->matrix));
+                receivers.push_back(TransformSphere(gpu->bounds, t.item->matrix));
         }
+        for (const BoundingSphere& b : receivers) reach.AddReceiver(b);
     }
-    const bool shadows = light.shadows && !opaque.empty() && reach.HasReceivers();
-    if (shadows) ResizeShadowMap(ShadowSizeFor(width, height));
+    if (light.shadows) m_shadowSize = ShadowSizeFor(width, height);
     const Mat4 lightViewProjection = ShadowMatrix(view, light);
+    bool shadows = light.shadows && !opaque.empty() && reach.HasReceivers();
     if (shadows) {
+        // The part of the grid under lit surfaces in view; none, and no shadow can show.
+        ShadowFit fit(lightViewProjection, viewProjection, m_shadowSize);
+        for (const BoundingSphere& b : receivers) {
+            if (frustum.Intersects(b.center, b.radius)) fit.AddReceiver(b);
+        }
+        // Lookups reach 1.5 texels around their point (four taps half a texel out, each
+        // filtering 2x2 texels): a margin of two keeps them all inside what is drawn.
+        m_mapRect = fit.Rect(2);
+        shadows = !m_mapRect.Empty();
+    }
+    if (shadows) {
+        FitShadowMap(m_mapRect);
+        stats.shadowTexels += m_mapWidth * m_mapHeight;
+
         // Casters grouped by mesh alone, each at the detail its size in shadow texels needs.
         const float texelScale = static_cast<float>(m_shadowSize) / (2.0f * ShadowRadius(light));
         std::vector<Batch> casters;
         std::map<const GpuMesh*, size_t> casterIndex;
         for (const Opaque& o : sorted) {
             if (o.item->material->unlit || !reach.Reaches(o.bounds)) continue;
-            const auto& lod = MeshForScreenSize(o.item->mesh, o.bounds.radius * texelScale);
+            // Fine enough for half a texel of the map, and for half a pixel of the frame where
+            // its shadow can land: a shadow only falls within the caster's sweep along the light,
+            // so one that lands far from the camera is as coarse on screen as a far object.
+            float size = o.bounds.radius * texelScale;
+            const float nearest = std::min((view.view * Vec4(o.bounds.center, 1.0f)).z,
+                                           (view.view * Vec4(reach.SweepEnd(o.bounds), 1.0f)).z) -
+                                  o.bounds.radius;
+            if (nearest > view.nearZ) size = std::min(size, o.bounds.radius * pixelScale / nearest);
+            const auto& lod = MeshForScreenSize(o.item->mesh, size);
             const GpuMesh* gpu = meshes.Get(lod);
             if (!gpu) continue;
             auto [it, added] = casterIndex.try_emplace(gpu, casters.size());

@@ -10,6 +10,7 @@
 #include "engine/render/gl/Frustum.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/render/gl/MeshCache.h"
+#include "engine/render/gl/ShadowFit.h"
 
 namespace engine::gl {
 
@@ -48,9 +49,13 @@ private:
         const WorldText* text;
     };
 
-    /// Side of the shadow map for a frame of this size (a power of two, 512..2048).
+    /// Side of the light's texel grid for a frame of this size (a power of two, 512..2048).
     static int ShadowSizeFor(int width, int height);
-    void ResizeShadowMap(int size);
+    /// Makes the map hold at least `rect` of the grid (its size rounded up, so that a view
+    /// that moves a little keeps its texture) and widens `rect` to the whole map.
+    void FitShadowMap(TexelRect& rect);
+    /// The grid's matrix narrowed to the part of the grid the map holds (for culling).
+    Mat4 MapMatrix(const Mat4& gridMatrix) const;
     /// Half the side of the light's box around the shadowed part of the view (world units).
     static float ShadowRadius(const DirectionalLight& light);
     Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
@@ -73,7 +78,7 @@ private:
     struct WorldProgram {
         GLuint id = 0;
         GLint viewProjection, lightViewProjection, color, emission, toLight, lightColor, ambient, shadowMap,
-            shadowTexel, cameraPosition, fog, fogColor;
+            shadowTexel, shadowRect, cameraPosition, fog, fogColor;
     };
     /// Indexed by VariantIndex(lit, shadows, fog); unlit variants ignore shadows.
     static int VariantIndex(bool lit, bool shadows, bool fog) {
@@ -93,14 +98,17 @@ private:
     GLuint m_skyVao = 0;  // no attributes: the sky's vertices come from gl_VertexID
     GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0;
     GLuint m_textVao = 0, m_textBuffer = 0;
-    int m_shadowSize = 2048;
+    int m_shadowSize = 2048;              // texels per side of the light's grid
+    int m_mapWidth = 0, m_mapHeight = 0;  // the texture, holding m_mapRect of the grid
+    TexelRect m_mapRect;
     int m_flushTriangles = 0, m_shadowFlushTriangles = 0;
     struct {
         GLint forward, right, up, horizon, top, topSine;
     } m_sky{};
     GLint m_shadowLightViewProjection = -1;
     GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;
-    std::vector<InstanceData> m_visible;  // scratch: the instances of one draw
+    std::vector<InstanceData> m_visible;      // scratch: the instances of one draw
+    std::vector<BoundingSphere> m_receivers;  // scratch: lit surfaces of the frame
 };
 
 }  // namespace engine::gl

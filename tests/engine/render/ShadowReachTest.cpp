@@ -83,4 +83,13 @@ TEST(ShadowReachTest, TheDeepestReceiverInViewEndsTheSweep) {
     EXPECT_TRUE(reach.Reaches(caster));
 }
 
+TEST(ShadowReachTest, TheSweepEndsPastTheDeepestReceiverByTheCastersRadius) {
+    ShadowReach reach(View(), Vectors::down);
+    EXPECT_EQ(reach.SweepEnd({{1, 5, 10}, 0.5f}), Vec3(1, 5, 10)) << "no receiver: no sweep";
+    reach.AddReceiver({{0, -2, 10}, 1.0f});  // deepest point y = -3
+    EXPECT_EQ(reach.SweepEnd({{1, 5, 10}, 0.5f}), Vec3(1, -3.5f, 10));
+    // Already below every receiver: its sweep does not run back up.
+    EXPECT_EQ(reach.SweepEnd({{1, -6, 10}, 0.5f}), Vec3(1, -6, 10));
+}
+
 }  // namespace

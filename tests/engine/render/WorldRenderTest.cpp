@@ -202,6 +202,45 @@ TEST_F(WorldRenderTest, CulledPassesKeepWhatReachesIntoView) {
     EXPECT_NEAR(At(5, 5).r, lit, 3);
 }
 
+// The shadow map holds only the part of the light's box under lit surfaces in view: shadows
+// near every edge of the frame are still there (the map is not cut short), for views that move
+// the part it holds, and the map is smaller than the whole box.
+TEST_F(WorldRenderTest, ShadowsReachEveryCornerOfTheFrameFromAMapFittedToTheView) {
+    auto ground = std::make_shared<Material>();
+    ground->color = Color(1, 1, 1);
+    auto box = std::make_shared<Material>();
+    box->color = Color(0, 0, 1);
+    DirectionalLight light;
+    light.direction = Normalize(Vec3(1, -1, 0));  // a box 2 up throws its shadow 2 to the right
+    light.ambient = Color(0.2f, 0.2f, 0.2f);
+    const double lit = (0.2 + std::sqrt(0.5)) * 255;
+    // Looking straight down from 6 up: the frame spans x +-4.6 and z +-3.5 around the eye.
+    for (const Vec3 eye : {Vec3(0, 6, 4), Vec3(7, 6, -3), Vec3(-9, 6, 12)}) {
+        const RenderView view = View(eye, Vectors::down);
+        const Vec3 under(eye.x, 0, eye.z);
+        std::vector<DrawItem> items = {Item("plane", ground, under, {3, 1, 3})};
+        const Vec3 spots[] = {{-3.8f, 0, -2.8f}, {3.8f, 0, -2.8f}, {-3.8f, 0, 2.8f}, {3.8f, 0, 2.8f}};
+        for (const Vec3& s : spots)
+            items.push_back(Item("cube", box, under + s + Vec3(-2, 2, 0), {0.6f, 0.1f, 0.6f}));
+        Renderer::Get().BeginFrame(W, H);
+        Renderer::Get().DrawWorld(view, light, items);
+        Capture();
+        const Mat4 vp = Renderer::Projection(60, float(W) / H, view.nearZ, view.farZ) * view.view;
+        auto pixel = [&](Vec3 p) {
+            const Vec4 c = vp * Vec4(p, 1);
+            return At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H));
+        };
+        for (const Vec3& s : spots) {
+            EXPECT_NEAR(pixel(under + s).r, 0.2 * 255, 6)
+                << "eye " << eye.x << "," << eye.z << " spot " << s.x << "," << s.z;
+            EXPECT_NEAR(pixel(under + s * 0.5f).r, lit, 3) << "eye " << eye.x << "," << eye.z << " between";
+        }
+        const int grid = 512;  // the light's grid for a frame this size
+        EXPECT_GT(Renderer::Get().LastStats().shadowTexels, 0);
+        EXPECT_LT(Renderer::Get().LastStats().shadowTexels, grid * grid);
+    }
+}
+
 // Casters are kept by where their shadow can fall, not by where they are: of two boxes outside
 // the view, the one whose shadow lands in it casts; the other, its shadow thrown further out of
 // view, is left out of the shadow map.
