@@ -74,7 +74,7 @@ TEST_F(SceneTest, APooledBodyLeavingAndJoiningHoldsNoMoreMemoryThanItsFirstCycle
     auto cycle = [&](int n) {
         shot->SetActive(false);
         Steps(1);
-        shot->transform().localPosition = {-2.0f + 0.01f * static_cast<float>(n % 100), 1.0f, 0};
+        shot->transform().SetLocalPosition({-2.0f + 0.01f * static_cast<float>(n % 100), 1.0f, 0});
         shot->SetActive(true);
         body->SetVelocity({0, 0, 5});
         Steps(1);
