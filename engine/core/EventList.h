@@ -38,6 +38,26 @@ class EventList {
 public:
     std::vector<AuthoredCall> authored;
 
+    EventList() = default;
+    /// A copy has the calls and the listeners as they stand (changes pending in an Invoke of the
+    /// original already made) and no Invoke under way.
+    EventList(const EventList& o) : authored(o.authored), m_nextId(o.m_nextId) { o.CurrentListeners(m_listeners); }
+    EventList& operator=(const EventList& o) {
+        if (this == &o) return *this;
+        std::vector<Listener> listeners;
+        o.CurrentListeners(listeners);
+        authored = o.authored;
+        m_nextId = o.m_nextId;
+        if (m_depth > 0) {
+            // Assigned from one of its own calls: the running Invokes keep the stored listeners.
+            RemoveAllListeners();
+            for (Listener& l : listeners) m_pending.push_back(std::move(l));
+        } else {
+            m_listeners = std::move(listeners);
+        }
+        return *this;
+    }
+
     /// Subscribes owner->fn. A virtual fn runs the override; removal matches owner and fn.
     template <class C>
     void AddListener(C* owner, void (C::*fn)(Args...)) {
@@ -103,7 +123,7 @@ public:
             }
         }
         const size_t listeners = m_listeners.size();
-        for (size_t i = 0; i < listeners; ++i) {
+        for (size_t i = 0; i < listeners && i < m_listeners.size(); ++i) {
             const Listener& l = m_listeners[i];
             if (l.removedAt != 0 && l.removedAt < start) continue;  // removed before this Invoke
             if (l.life && !*l.life) continue;
@@ -122,6 +142,12 @@ private:
         std::shared_ptr<bool> life;
         std::function<void(Args...)> call;
     };
+
+    void CurrentListeners(std::vector<Listener>& out) const {
+        for (const Listener& l : m_listeners)
+            if (l.removedAt == 0) out.push_back(l);
+        for (const Listener& l : m_pending) out.push_back(l);
+    }
 
     void Push(Listener&& l) { (m_depth > 0 ? m_pending : m_listeners).push_back(std::move(l)); }
 

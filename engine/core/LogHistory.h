@@ -39,7 +39,8 @@ public:
     std::size_t textCapacity() const { return m_capacity; }
 
     /// Stores a copy of `record` and its texts as the newest record; returns the stored one.
-    const Record& Add(const Record& record) {
+    const Record& Add(const Record& given) {
+        const Record record = given;  // `given` may be a stored record, which making room moves
         if (Aliases(record)) {
             // Text of a stored record, which making room may move or drop: copied out first.
             Record copy = record;

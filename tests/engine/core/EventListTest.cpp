@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Scene.h"
@@ -94,6 +96,35 @@ TEST(EventList, RemovalsDuringInvokeShowInInvokesThatBeginAfterThem) {
     ASSERT_EQ(log.size(), 51u);
     EXPECT_EQ(log.front(), "a3");
     EXPECT_EQ(log.back(), "late");
+}
+
+}  // namespace
+
+namespace {
+
+// A copy taken by a listener while the list runs is a list of its own at rest: it has the change
+// the listener just made, and what is added to it runs at its next Invoke.
+TEST(EventList, ACopyMadeDuringInvokeIsAtRest) {
+    EventList<> ev;
+    std::vector<std::string> log;
+    std::unique_ptr<EventList<>> copy;
+    ev.AddListener([&] {
+        log.push_back("a");
+        if (copy) return;
+        ev.AddListener([&] { log.push_back("b"); });
+        copy = std::make_unique<EventList<>>(ev);
+    });
+    ev.Invoke();
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->ListenerCount(), 2u);
+    copy->AddListener([&] { log.push_back("c"); });
+    log.clear();
+    copy->Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    log.clear();
+    ev.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

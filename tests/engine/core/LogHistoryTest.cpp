@@ -103,7 +103,8 @@ TEST(LogHistory, ReAddingTheTextOfAStoredRecordCopiesItBeforeMakingRoom) {
         for (int round = 0; round < 20; ++round) {
             const Entry oldest = h.records().front();
             const std::string name(oldest.name), body(oldest.body);
-            h.Add(oldest);
+            h.Add(h.records().front());
+            EXPECT_EQ(h.records().back().n, oldest.n);
             EXPECT_EQ(h.records().back().name, name);
             EXPECT_EQ(h.records().back().body, body);
             h.Add({round, Name(round), Body(round + 1, 30)});
