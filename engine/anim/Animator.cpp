@@ -68,6 +68,9 @@ void Animator::Write(std::string_view name, AnimatorParameterType type, float nu
             v.number = number;
             return;
         }
+    // Room for every parameter the controller offers at the first write, so that one first set
+    // later in a race does not make the list grow.
+    if (m_values.empty() && controller) m_values.reserve(controller->parameters.size() + 4);
     m_values.push_back({std::string(name), declared, number});
 }
 

@@ -56,6 +56,18 @@ Pose ParentPose(const Transform& t) {
 
 PhysicsModule::PhysicsModule(Engine&) : m_world(std::make_unique<detail::PhysicsWorld>()) {
     ApplyGlobals();
+    // Room for a race from the start (as the world reserves its own lists), so that the first
+    // pickup or a late-joining collider does not make these grow mid-race. Ids only grow, so
+    // a long session still doubles the id-indexed ones now and then.
+    constexpr size_t PAIRS = 64, IDS = 1024;
+    m_retiring.reserve(PAIRS);
+    m_retired.reserve(PAIRS);
+    m_entered.reserve(PAIRS);
+    m_entryById.reserve(IDS);
+    m_listenBits.reserve(IDS);
+    m_marked.reserve(PAIRS);
+    m_walk.reserve(PAIRS);
+    m_changed.reserve(PAIRS);
 }
 
 void PhysicsModule::FreshWorldIfEmpty() {
