@@ -3,14 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define GR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define GR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define GR_POISON(p, n) ((void)(p), (void)(n))
-#define GR_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/core/AsanPoison.h"
 
 namespace engine {
 

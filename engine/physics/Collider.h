@@ -107,7 +107,7 @@ private:
     } m_described;
     // The nearest rigidbody in the world as of a hierarchy and body-set state.
     Rigidbody* m_nearest = nullptr;
-    uint64_t m_nearestStructure = ~uint64_t(0);
+    uint64_t m_nearestHierarchy = ~uint64_t(0);
     uint64_t m_nearestBodies = 0;
     uint64_t m_markedIn = 0;  ///< the last sync that found it below a changed transform
     uint64_t m_joined = 0;    ///< when it joined the world, among all colliders

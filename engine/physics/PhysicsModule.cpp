@@ -113,11 +113,11 @@ void PhysicsModule::ApplyGlobals() {
 
 Rigidbody* PhysicsModule::NearestBody(Collider& c) const {
     // The walk up the parents only runs again after the hierarchy or the set of bodies changed.
-    const uint64_t structure = Transform::hierarchyVersion();
-    if (c.m_nearestStructure == structure && c.m_nearestBodies == m_bodySet) return c.m_nearest;
+    const uint64_t hierarchy = Transform::hierarchyVersion();
+    if (c.m_nearestHierarchy == hierarchy && c.m_nearestBodies == m_bodySet) return c.m_nearest;
     Rigidbody* rb = c.GetComponentInParent<Rigidbody>();
     c.m_nearest = rb && rb->m_body ? rb : nullptr;
-    c.m_nearestStructure = structure;
+    c.m_nearestHierarchy = hierarchy;
     c.m_nearestBodies = m_bodySet;
     return c.m_nearest;
 }
@@ -441,9 +441,9 @@ void PhysicsModule::RememberSynced(Collider& c) const {
 void PhysicsModule::SyncColliders() {
     // The nearest-body walk only matters after the hierarchy or the body set changed.
     const uint64_t hierarchy = Transform::hierarchyVersion();
-    const bool sameHierarchy = hierarchy == m_syncedStructure;
+    const bool sameHierarchy = hierarchy == m_syncedHierarchy;
     const bool sameBodies = m_bodySet == m_syncedBodySet;
-    m_syncedStructure = hierarchy;
+    m_syncedHierarchy = hierarchy;
     m_syncedBodySet = m_bodySet;
     // Every input of a collider's world entry is a transform up its chain, a collider setting,
     // the layer or its objects' listeners, and each of those notes a change on the transform

@@ -145,7 +145,7 @@ private:
     uint64_t m_bodySet = 0;                       // changes whenever a rigidbody joins or leaves the world
     // The hierarchy and body set as of the last collider sync: while both stay, every collider's
     // nearest rigidbody is what that sync found.
-    uint64_t m_syncedStructure = ~uint64_t(0);
+    uint64_t m_syncedHierarchy = ~uint64_t(0);
     uint64_t m_syncedBodySet = ~uint64_t(0);
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
     // The transforms written since the last sync (Transform::TakeChanged), the walk over their

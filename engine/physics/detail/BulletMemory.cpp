@@ -10,14 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define GR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define GR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define GR_POISON(p, n) ((void)(p), (void)(n))
-#define GR_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "engine/core/AsanPoison.h"
 
 namespace engine::detail::BulletMemory {
 
