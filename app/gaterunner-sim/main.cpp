@@ -13,6 +13,8 @@
 
 #include "BotPlayer.h"
 #include "InputRecording.h"
+#include "PlayerProfiles.h"
+#include "RaceStats.h"
 #include "RunReport.h"
 #include "SimOptions.h"
 #include "SimPlayer.h"
@@ -235,8 +237,8 @@ int main(int argc, char** argv) {
         error = AdoptRecording(o, recording, engine::DefaultScenePath());
         if (!error.empty()) return BadUsage(error);
         player = MakeReplayPlayer(std::move(recording));
-    } else if (o.player == "bot" || o.demo) {
-        player = MakeBot(o.dt);
+    } else if (const PlayerProfile* profile = o.demo && o.player == "idle" ? FindPlayerProfile("expert") : o.BotProfile()) {
+        player = MakeBot(*profile, o.dt, o.seed);
     }
     if (!player) player = MakeIdlePlayer();
 
@@ -312,6 +314,8 @@ int main(int argc, char** argv) {
     const engine::SceneObject* levelObject = nullptr;
     float decidedAt = -1;
     StallWatch stallWatch;
+    RaceStats raceStats;
+    float lastNow = 0;
     nlohmann::json stalledAt;  // where the racers stood when the race stalled, else null
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
     while (true) {
@@ -320,6 +324,8 @@ int main(int argc, char** argv) {
         runner.Step(1, o.dt);
         const float now = engine::Time::time();
         GameManager* gm = GameManager::instance.get();
+        raceStats.Update(now, std::max(0.0f, now - lastNow));
+        lastNow = now;
 
         if (frame == 1 && gm && !LevelReady(*gm)) {
             std::puts(Dump(ContentErrorSummary(scene, o.levelFile, frame,
@@ -420,6 +426,8 @@ int main(int argc, char** argv) {
         {"record", StoredRecord()},
         {"screenshots", shotsTaken},
         {"stateHash", std::to_string(SceneHash(runner.scene()))}};
+    raceStats.Report(summary);
+    if (const nlohmann::json model = player->Report(); !model.is_null()) summary["playerModel"] = model;
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
     if (!stalledAt.is_null()) summary["stalledAt"] = stalledAt;
     if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;
