@@ -38,6 +38,7 @@ public:
         return {{"profile", m_model.profile().name},
                 {"shots", s.shots},
                 {"medianHoldSeconds", Median(s.holdSeconds)},
+                {"releases", s.releases},
                 {"holdSeconds", s.holdSeconds},
                 {"landingErrors", s.landingErrors}};
     }

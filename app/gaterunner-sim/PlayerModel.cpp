@@ -15,7 +15,10 @@ constexpr float GATE_REACH = 26;
 /// Half the width of a lane: a gate or target this close to the racer's x is in its lane.
 constexpr float LANE_HALF_WIDTH = 1.6f;
 /// The rival is worth a shot once it is this far ahead, and not beyond this.
-constexpr float RIVAL_NEAR = 1.5f, RIVAL_FAR = 32;
+constexpr float RIVAL_NEAR = 3, RIVAL_FAR = 32;
+/// A shot that lands this far to the rival's side of the course, towards the shooter, still
+/// stops it (a blast reaches a little way) and needs less of a sideways aim.
+constexpr float RIVAL_INSIDE = 1.0f;
 /// A rival whose seen speed is below this stands.
 constexpr float STANDING_SPEED = 0.6f;
 /// Sightings of the rival kept for its speed, seconds.
@@ -24,10 +27,10 @@ constexpr float RIVAL_MEMORY = 0.4f;
 constexpr float SHOT_WATCH = 0.2f;
 /// Where a drag begins: a thumb's comfortable spot, as fractions of the screen.
 constexpr float PRESS_X_MIN = 0.4f, PRESS_X_MAX = 0.6f, PRESS_Y_MIN = 0.22f, PRESS_Y_MAX = 0.38f;
-/// Corrections near the end of a drag close this much of the distance left per second.
-constexpr float FINE_CLOSE_SECONDS = 0.08f;
+/// Past its plan a drag closes in on the aim point as if this part of a drag were left.
+constexpr float FINE_CLOSE = 0.35f;
 /// The longest a drag goes on past its plan before the finger lets go anyway.
-constexpr float GIVE_UP_SECONDS = 1.5f;
+constexpr float GIVE_UP_SECONDS = 0.7f;
 /// Screen distance at which the arc reads as on the aim point, pixels.
 constexpr float SHARP_PIXELS = 3;
 /// With no arc drawn (something right in front takes the shot) the finger lifts the aim at this
@@ -163,7 +166,18 @@ std::optional<PlayerModel::Aim> PlayerModel::RivalAim(const ScreenView& view) co
             // Where it will be when the shot gets there: two rounds of distance over shot speed.
             for (int i = 0; i < 2; ++i) at = t.world + m_rivalVelocity * (Flat(at, view.gun) / m_shotSpeed);
         }
+        at.x += at.x > view.gun.x ? -RIVAL_INSIDE : RIVAL_INSIDE;
         return Aim{t.id, at, false};
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayerModel::Aim> PlayerModel::Follow(const ScreenView& view) const {
+    for (const SeenThing& t : view.things) {
+        if (t.id != m_aim.id) continue;
+        if (t.kind == Kind::Rival) return RivalAim(view);
+        if (t.lit || (t.gate >= 0 && view.gates[static_cast<size_t>(t.gate)].open)) return std::nullopt;
+        return Aim{t.id, t.world, true};
     }
     return std::nullopt;
 }
@@ -180,7 +194,10 @@ void PlayerModel::Look(const ScreenView& view, std::vector<PointerAction>& actio
     if (!view.haveMe) return;
     Watch(view);
     if (!view.playing) {
-        if (m_held) Release(view, actions, false);
+        if (m_held) {
+            ++m_stats.releases["covered"];
+            Release(actions);
+        }
         m_readyFor = 0;
         return;
     }
@@ -219,9 +236,9 @@ void PlayerModel::StartDrag(const ScreenView& view, const Aim& aim, std::vector<
 
 void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actions) {
     // What it aims at now (a running rival moves on), and the point its own error makes of it.
-    const std::optional<Aim> again = Choose(view);
-    if (again && again->id == m_aim.id) m_aim.point = again->point;
-    const bool lost = !again || again->id != m_aim.id;
+    const std::optional<Aim> again = Follow(view);
+    if (again) m_aim.point = again->point;
+    const bool lost = !again;
     Vec3 wanted = m_aim.point;
     if (m_aim.upright)
         wanted += Vec3(m_offset.x, m_offset.y, 0);
@@ -237,6 +254,7 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
     const bool marker = view.arcEndShown;
     bool anyArc = marker || !view.arcDotsScreen.empty();
     Vec2 end = marker ? view.arcEndScreen : (anyArc ? view.arcDotsScreen.back() : Vec2(0, 0));
+    Vec3 endWorld = marker ? view.arcEnd : Vec3(0, 0, 0);
     if (m_aim.upright && !(marker && view.arcEnd.z < wanted.z - 0.3f)) {
         const std::vector<Vec3>& dots = view.arcDots;
         for (size_t i = 1; i < dots.size(); ++i) {
@@ -244,24 +262,36 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
             const float span = dots[i].z - dots[i - 1].z;
             const float f = span > 1e-4f ? (wanted.z - dots[i - 1].z) / span : 0;
             end = view.arcDotsScreen[i - 1] + (view.arcDotsScreen[i] - view.arcDotsScreen[i - 1]) * f;
+            endWorld = dots[i - 1] + (dots[i] - dots[i - 1]) * f;
             anyArc = true;
             break;
         }
     }
 
     const float late = m_now - m_planEnd;
-    const float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread);
-    const float miss = marker ? (m_aim.upright ? glm::length(view.arcEnd - wanted) : Flat(view.arcEnd, wanted))
-                              : 1e9f;
+    const float miss = marker ? (m_aim.upright ? glm::length(endWorld - wanted) : Flat(endWorld, wanted)) : 1e9f;
     // The eye tells a few pixels apart at best: far away that is more than the hand's own error.
-    const float pixels = anyArc ? glm::length(wantedOnScreen - end) : 1e9f;
-    const bool onTarget = marker && (miss <= tolerance || pixels <= SHARP_PIXELS);
-    const bool closeEnough =
-        marker && (miss <= 3 * tolerance || pixels <= 3 * SHARP_PIXELS) && late >= 0.5f * m_profile.dragSeconds;
+    float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread);
+    Vec2 aside;
+    if (wantedSeen && view.ToScreen(wanted + Vec3(0.1f, 0, 0), aside)) {
+        const float pixelsPerTenth = glm::length(aside - wantedOnScreen);
+        if (pixelsPerTenth > 1e-3f) tolerance = std::max(tolerance, SHARP_PIXELS * 0.1f / pixelsPerTenth);
+    }
+    const bool onTarget = marker && miss <= tolerance;
+    const bool closeEnough = marker && miss <= 3 * tolerance && late >= 0.5f * m_profile.dragSeconds;
     m_blind = anyArc ? 0 : m_blind + m_frameTime;
     const bool aimed = (late >= -0.5f * m_frameTime && onTarget) || closeEnough;
-    if (aimed || lost || !wantedSeen || late >= GIVE_UP_SECONDS || m_blind >= BLIND_SECONDS) {
-        Release(view, actions, aimed);
+    const char* why = aimed                      ? "aimed"
+                      : lost                     ? "lost"
+                      : !wantedSeen              ? "unseen"
+                      : late >= GIVE_UP_SECONDS  ? "gaveUp"
+                      : m_blind >= BLIND_SECONDS ? "blind"
+                                                 : nullptr;
+    if (why) {
+        ++m_stats.releases[why];
+        if (aimed) m_stats.landingErrors.push_back(m_aim.upright ? glm::length(endWorld - m_aim.point)
+                                                                 : Flat(endWorld, m_aim.point));
+        Release(actions);
         return;
     }
 
@@ -285,7 +315,7 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
         m_lastSeen = true;
         m_lastMiss = missOnScreen;
         // Spread the correction over the time the drag still has, and close in steadily after it.
-        const float left = std::max(m_planEnd - m_now, FINE_CLOSE_SECONDS);
+        const float left = std::max(m_planEnd - m_now, FINE_CLOSE * m_profile.dragSeconds);
         const float part = std::min(1.0f, m_frameTime / left);
         move = Vec2(missOnScreen.x / m_gain.x, missOnScreen.y / m_gain.y) * part;
     } else {
@@ -303,13 +333,10 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
     if (m_lastMove.x != 0 || m_lastMove.y != 0) actions.push_back({PointerAction::Kind::Move, m_pointer});
 }
 
-void PlayerModel::Release(const ScreenView& view, std::vector<PointerAction>& actions, bool aimed) {
+void PlayerModel::Release(std::vector<PointerAction>& actions) {
     actions.push_back({PointerAction::Kind::Release, m_pointer});
     m_held = false;
     m_readyFor = 0;
     ++m_stats.shots;
     m_stats.holdSeconds.push_back(m_now - m_pressedAt);
-    if (aimed)
-        m_stats.landingErrors.push_back(m_aim.upright ? glm::length(view.arcEnd - m_aim.point)
-                                                      : Flat(view.arcEnd, m_aim.point));
 }

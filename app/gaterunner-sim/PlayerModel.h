@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -24,9 +26,13 @@ struct AimStats {
     int shots = 0;
     /// Press to release of each shot, seconds.
     std::vector<float> holdSeconds;
-    /// Distance from the arc's end at release to the point aimed at (before the model's own
-    /// error), metres, for shots let go on purpose.
+    /// For shots let go on purpose: the distance from the arc at release (its end marker, or for
+    /// a board where it passes the board's distance) to the point aimed at before the model's
+    /// own error, metres.
     std::vector<float> landingErrors;
+    /// Why each drag ended: "aimed", "lost" (what it aimed at went away), "unseen" (off screen),
+    /// "gaveUp" (the arc never settled), "blind" (no arc drawn), "covered" (a window came up).
+    std::map<std::string, int> releases;
 };
 
 class PlayerModel {
@@ -53,13 +59,15 @@ private:
 
     void Watch(const ScreenView& view);
     std::optional<Aim> Choose(const ScreenView& view) const;
+    /// The thing the drag under way aims at, where it stands now; nullopt once it is gone (out
+    /// of view, lit, its gate open).
+    std::optional<Aim> Follow(const ScreenView& view) const;
     std::optional<Aim> GateAim(const ScreenView& view) const;
     std::optional<Aim> RivalAim(const ScreenView& view) const;
     std::optional<Aim> WheelAim(const ScreenView& view) const;
     void StartDrag(const ScreenView& view, const Aim& aim, std::vector<PointerAction>& actions);
     void Drag(const ScreenView& view, std::vector<PointerAction>& actions);
-    /// `aimed`: let go on purpose, the arc's end on what it aimed at (else in a hurry or lost).
-    void Release(const ScreenView& view, std::vector<PointerAction>& actions, bool aimed);
+    void Release(std::vector<PointerAction>& actions);
 
     PlayerProfile m_profile;
     float m_frameTime;
@@ -75,7 +83,7 @@ private:
     engine::Vec3 m_rivalVelocity{0, 0, 0};
     bool m_rivalStands = false;
     /// How fast its shots fly, from watching them (a first guess until then).
-    float m_shotSpeed = 15;
+    float m_shotSpeed = 25;
     struct Tracked {
         uint64_t id;
         float since;
