@@ -227,7 +227,8 @@ void PlayerModel::StartDrag(const ScreenView& view, const Aim& aim, std::vector<
     m_pointer = Vec2(static_cast<float>(view.width) * Uniform(PRESS_X_MIN, PRESS_X_MAX),
                      static_cast<float>(view.height) * Uniform(PRESS_Y_MIN, PRESS_Y_MAX));
     m_pressedAt = m_now;
-    m_planEnd = m_now + m_profile.dragSeconds * Uniform(0.8f, 1.2f);
+    // The sweep takes about two thirds of the drag; the last third goes on small corrections.
+    m_planEnd = m_now + m_profile.dragSeconds * Uniform(0.55f, 0.8f);
     m_lastSeen = false;
     m_lastMove = Vec2(0, 0);
     m_blind = 0;

@@ -3,6 +3,7 @@
 // clear refusals of what it cannot do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,47 +21,20 @@
 #include "engine/ui/UiRect.h"
 #include "game/race/GameManager.h"
 #include "game/ui/tovra/TovraWindow.h"
+#include "SimRun.h"
 #include "support/GameDataFolder.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::RunSim;
+using e2e::SimRun;
 
 // The step and the ramp assets/levels/README.md promises a racer runs up (measured with the
 // raised levels below and others: up to 0.27 m and 70 degrees), and a ramp it cannot climb.
 constexpr float STEP_CLIMBED = 0.25f;
 constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
-
-struct SimRun {
-    int exitCode = -1;
-    nlohmann::json summary;
-    std::string errors;  // what it wrote to stderr
-};
-
-// Runs the simulator on the shipped assets; the summary is its last stdout line.
-SimRun RunSim(const fs::path& dir, const std::string& args) {
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd = "'" + std::string(GR_SIM_BINARY) + "' " + args + " 2>'" + err.string() + "'";
-    SimRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::string last, line;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) {
-        line += buf.data();
-        if (!line.empty() && line.back() == '\n') {
-            if (line.size() > 1) last = line;
-            line.clear();
-        }
-    }
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.summary = nlohmann::json::parse(last, nullptr, false);
-    std::ifstream in(err);
-    run.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
-}
 
 nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
@@ -228,6 +202,85 @@ TEST_F(SimulatorRun, TheBotPlaysTheSameRunForTheSameSeed) {
     EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
 }
 
+// Each player model's drags last about as long as its profile says, its shots land about as far
+// from what it aims at as its spread says, and the four line up from expert to casual.
+TEST_F(SimulatorRun, EachPlayerModelAimsAsItsProfileSays) {
+    struct Profile {
+        const char* name;
+        float dragSeconds, spread;
+    };
+    // The table in app/gaterunner-sim/PlayerProfiles.cpp (and the README).
+    const Profile profiles[] = {{"expert", 0.15f, 0.1f}, {"skilled", 0.3f, 0.3f}, {"average", 0.5f, 0.6f},
+                                {"casual", 0.8f, 1.0f}};
+    float lastHold = 0;
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        std::vector<float> holds, errors;
+        for (int seed = 1; seed <= 4; ++seed) {
+            fs::remove_all(dir / "data");
+            SimRun run = RunSim(dir, "--start --level 3 --player bot:" + std::string(p.name) + " --seed " +
+                                         std::to_string(seed) + data);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            const nlohmann::json& model = run.summary["playerModel"];
+            ASSERT_EQ(model["profile"], p.name);
+            for (float h : model["holdSeconds"]) holds.push_back(h);
+            for (float e : model["landingErrors"]) errors.push_back(e);
+        }
+        ASSERT_GE(errors.size(), 15u) << "too few shots aimed on purpose to measure";
+        std::sort(holds.begin(), holds.end());
+        const float medianHold = holds[holds.size() / 2];
+        float squares = 0;
+        for (float e : errors) squares += e * e;
+        const float rms = std::sqrt(squares / static_cast<float>(errors.size()));
+        EXPECT_GE(medianHold, 0.7f * p.dragSeconds);
+        EXPECT_LE(medianHold, 1.4f * p.dragSeconds);
+        // The eye's own limit adds a little to the finest hand.
+        EXPECT_GE(rms, 0.6f * p.spread);
+        EXPECT_LE(rms, 1.3f * p.spread + 0.1f);
+        EXPECT_GT(medianHold, lastHold) << "a less skilled player drags longer";
+        lastHold = medianHold;
+    }
+}
+
+// A model's doubts and errors come from its own generator, seeded by --seed: the same seed gives
+// the same run, another seed another run.
+TEST_F(SimulatorRun, APlayerModelPlaysTheSameRunForTheSameSeed) {
+    auto run = [&](int seed) {
+        fs::remove_all(dir / "data");
+        return RunSim(dir, "--start --level 2 --player bot:casual --seed " + std::to_string(seed) + data);
+    };
+    SimRun a = run(3), b = run(3), c = run(4);
+    ASSERT_EQ(a.exitCode, 0) << a.errors;
+    EXPECT_GT(a.summary["shotsFired"].get<int>(), 0);
+    EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
+    EXPECT_EQ(a.summary["playerModel"].dump(), b.summary["playerModel"].dump());
+    EXPECT_NE(a.summary["playerModel"]["holdSeconds"].dump(), c.summary["playerModel"]["holdSeconds"].dump());
+}
+
+// What a race tells a designer: when it was decided, by how much, how long each racer stood at
+// gates and how often each was stopped.
+TEST_F(SimulatorRun, TheSummaryTellsHowCloseTheRaceWas) {
+    SimRun idle = RunSim(dir, "--start --level 2" + data);
+    ASSERT_EQ(idle.exitCode, 0) << idle.errors;
+    EXPECT_EQ(idle.summary["outcome"], "lost");
+    EXPECT_GT(idle.summary["decidedAt"].get<float>(), 5.0f);
+    EXPECT_LT(idle.summary["decidedAt"].get<float>(), idle.summary["seconds"].get<float>());
+    EXPECT_GT(idle.summary["margin"].get<float>(), 5.0f) << "the idle player stands at the first gate";
+    EXPECT_GT(idle.summary["heldSeconds"]["player"].get<float>(), 5.0f);
+    EXPECT_EQ(idle.summary["stuns"]["ai"], 0);
+
+    fs::remove_all(dir / "data");
+    SimRun expert = RunSim(dir, "--start --level 1 --player bot:expert" + data);
+    ASSERT_EQ(expert.exitCode, 0) << expert.errors;
+    EXPECT_EQ(expert.summary["outcome"], "won");
+    EXPECT_GT(expert.summary["stuns"]["ai"].get<int>(), 0) << "level 1 is won by stopping the rival";
+    EXPECT_GE(expert.summary["margin"].get<float>(), 0.0f);
+
+    SimRun undecided = RunSim(dir, "--start --level 1 --seconds 3" + data);
+    EXPECT_TRUE(undecided.summary["decidedAt"].is_null());
+    EXPECT_TRUE(undecided.summary["margin"].is_null());
+}
+
 TEST_F(SimulatorRun, LevelFileFromOutsideTheAssetsWinsAndTheRecordLandsInTheDataDir) {
     SimRun run = RunSim(dir, "--start --level-file " + Quoted(SlowRivalLevel()) + data);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -355,6 +408,7 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
                                        {"events", {{{"frame", 2}, {"type", "wiggle"}}}}});
     const std::pair<std::string, std::string> cases[] = {
         {"--player robot", "--player"},
+        {"--player bot:pro", "--player"},
         {"--level 99", "--level 99: the scene has "},
         {"--size 540", "--size"},
         {"--screenshot @3", "--screenshot"},
