@@ -83,7 +83,7 @@ private:
     engine::Vec3 m_rivalVelocity{0, 0, 0};
     bool m_rivalStands = false;
     /// How fast its shots fly, from watching them (a first guess until then).
-    float m_shotSpeed = 25;
+    float m_shotSpeed = 20;
     struct Tracked {
         uint64_t id;
         float since;
