@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-using engine::Vec2;
-using engine::Vec3;
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
 
 namespace {
 

@@ -18,7 +18,7 @@
 struct PointerAction {
     enum class Kind { Press, Move, Release };
     Kind kind = Kind::Move;
-    engine::Vec2 at{0, 0};
+    glm::vec2 at{0, 0};
 };
 
 /// What a model measured of its own shots.
@@ -48,7 +48,7 @@ public:
 private:
     struct Aim {
         uint64_t id = 0;
-        engine::Vec3 point{0, 0, 0};
+        glm::vec3 point{0, 0, 0};
         /// Something standing up (a target board, a wheel point): errors fall in its plane.
         bool upright = false;
     };
@@ -77,22 +77,22 @@ private:
     // What it has learned by watching.
     struct Sighting {
         float time;
-        engine::Vec3 at;
+        glm::vec3 at;
     };
     std::deque<Sighting> m_rival;
-    engine::Vec3 m_rivalVelocity{0, 0, 0};
+    glm::vec3 m_rivalVelocity{0, 0, 0};
     bool m_rivalStands = false;
     /// How fast its shots fly, from watching them (a first guess until then).
     float m_shotSpeed = 20;
     struct Tracked {
         uint64_t id;
         float since;
-        engine::Vec3 from;
+        glm::vec3 from;
     };
     std::vector<Tracked> m_shotsInFlight;
     std::vector<uint64_t> m_bulletsSeen;
     /// How far the arc's end moves on the screen per pixel dragged, per axis.
-    engine::Vec2 m_gain{1.5f, 1.5f};
+    glm::vec2 m_gain{1.5f, 1.5f};
 
     // Getting ready to shoot.
     uint64_t m_readyFor = 0;
@@ -101,13 +101,13 @@ private:
     // The drag under way.
     bool m_held = false;
     Aim m_aim;
-    engine::Vec2 m_offset{0, 0};
-    engine::Vec2 m_pointer{0, 0};
+    glm::vec2 m_offset{0, 0};
+    glm::vec2 m_pointer{0, 0};
     float m_pressedAt = 0;
     float m_planEnd = 0;
     bool m_lastSeen = false;
-    engine::Vec2 m_lastMiss{0, 0};
-    engine::Vec2 m_lastMove{0, 0};
+    glm::vec2 m_lastMiss{0, 0};
+    glm::vec2 m_lastMove{0, 0};
     /// Seconds of this drag with no arc in view.
     float m_blind = 0;
 

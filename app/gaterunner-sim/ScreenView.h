@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Math.h"
+// Plain vector types only: the player models that read this are built with nothing of the engine
+// or the game on their include path.
+#define GLM_FORCE_XYZW_ONLY
+#include <glm/glm.hpp>
 
 namespace engine {
 class HeadlessRunner;
@@ -26,9 +29,9 @@ struct SeenThing {
     Kind kind = Kind::Target;
     /// Stable while the thing exists, so a watcher can follow it from frame to frame.
     uint64_t id = 0;
-    engine::Vec3 world{0, 0, 0};
+    glm::vec3 world{0, 0, 0};
     /// Pixels, origin bottom-left.
-    engine::Vec2 screen{0, 0};
+    glm::vec2 screen{0, 0};
     /// A target drawn lit (switched on, or counted).
     bool lit = false;
     /// For gate targets: the index of the gate in ScreenView::gates.
@@ -38,8 +41,8 @@ struct SeenThing {
 };
 
 struct SeenGate {
-    engine::Vec3 world{0, 0, 0};
-    engine::Vec2 screen{0, 0};
+    glm::vec3 world{0, 0, 0};
+    glm::vec2 screen{0, 0};
     /// Its door stands open.
     bool open = false;
 };
@@ -55,31 +58,31 @@ struct ScreenView {
 
     /// The player's own racer, which the camera follows.
     bool haveMe = false;
-    engine::Vec3 me{0, 0, 0};
+    glm::vec3 me{0, 0, 0};
     /// Where the gun is drawn.
-    engine::Vec3 gun{0, 0, 0};
+    glm::vec3 gun{0, 0, 0};
     bool gunLoaded = false;
 
     /// The drawn arc: the dots in view, in their order along the flight, and the end marker.
-    std::vector<engine::Vec3> arcDots;
-    std::vector<engine::Vec2> arcDotsScreen;
+    std::vector<glm::vec3> arcDots;
+    std::vector<glm::vec2> arcDotsScreen;
     bool arcEndShown = false;
-    engine::Vec3 arcEnd{0, 0, 0};
-    engine::Vec2 arcEndScreen{0, 0};
+    glm::vec3 arcEnd{0, 0, 0};
+    glm::vec2 arcEndScreen{0, 0};
 
     std::vector<SeenThing> things;
     std::vector<SeenGate> gates;
 
     /// Where a world point appears on the screen (pixels, origin bottom-left); false behind the
     /// camera. What a person judges by eye.
-    bool ToScreen(const engine::Vec3& world, engine::Vec2& screen) const;
-    bool OnScreen(const engine::Vec2& screen) const {
+    bool ToScreen(const glm::vec3& world, glm::vec2& screen) const;
+    bool OnScreen(const glm::vec2& screen) const {
         return screen.x >= 0 && screen.y >= 0 && screen.x <= static_cast<float>(width) &&
                screen.y <= static_cast<float>(height);
     }
 
     /// The camera's world-to-clip matrix of this frame (for ToScreen).
-    engine::Mat4 viewProjection{1.0f};
+    glm::mat4 viewProjection{1.0f};
 };
 
 /// Looks at the scene as it stands before the next frame.
