@@ -535,6 +535,12 @@ TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
         {"/events/0/button", "left", "event 0: \"button\": expected a whole number from 0 to 2"},
         {"/events/0/frame", 1e300, "event 0: \"frame\": expected a whole number from 1 to 100000000"},
         {"/events/0/x", 1e300, "event 0: \"x\": expected a number from -1e+06 to 1e+06"},
+        // Unknown fields were read and kept whole: 31 M zeros under the size cap took 1.3 GB.
+        {"/zeros", nlohmann::json::array({0, 0, 0}), "has an unknown field at /zeros"},
+        {"/events/0/pressure", 0.5, "has an unknown field at /events/0/pressure"},
+        {"/size/2", 1, "\"size\": expected [width, height]"},
+        {"/events/1", 7, "event 1: expected an event object"},
+        {"/events", nlohmann::json::object({{"frame", 2}}), "\"events\": expected a list of events"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);
