@@ -62,6 +62,11 @@ SimRun RunSim(const fs::path& dir, const std::string& args) {
     return run;
 }
 
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in, nullptr, false);
@@ -312,6 +317,36 @@ TEST_F(SimulatorRun, DemoSceneWritesAScreenshotSeriesAndValidJson) {
     EXPECT_EQ(run.summary["screenshots"].size(), 2u) << "the first frame and the last";
     ASSERT_TRUE(fs::exists(dir / "shots/frame_000004.png"));
     EXPECT_GT(fs::file_size(dir / "shots/frame_000004.png"), 1000u);
+}
+
+// The headless demo (what scripts/play runs without a display) saved the bot's win into the
+// player's own record, and played the level that record held instead of the first.
+TEST_F(SimulatorRun, TheDemoPlaysTheFirstLevelOnAThrowawayRecord) {
+    const fs::path player = dir / "player";
+    SimRun earned = RunSim(dir, "--start --player bot --level 2 --data-dir " + Quoted(player));
+    ASSERT_EQ(earned.exitCode, 0) << earned.errors;
+    ASSERT_EQ(earned.summary["record"]["currentLevel"], 3) << "the player has reached level 3";
+    const std::string before = ReadText(player / "prefs.json");
+
+    std::string old;
+    if (const char* v = std::getenv("GATERUNNER_DATA_DIR")) old = v;
+    setenv("GATERUNNER_DATA_DIR", player.c_str(), 1);  // where the player's own game keeps it
+    SimRun demo = RunSim(dir, "--demo");
+    if (old.empty())
+        unsetenv("GATERUNNER_DATA_DIR");
+    else
+        setenv("GATERUNNER_DATA_DIR", old.c_str(), 1);
+
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_EQ(demo.summary["level"], 1) << "the first level, as it says";
+    EXPECT_EQ(demo.summary["outcome"], "won");
+    EXPECT_EQ(demo.summary["record"]["currentLevel"], 2) << "the bot's win went to a record of its own";
+    EXPECT_EQ(ReadText(player / "prefs.json"), before) << "the player's record is untouched";
+
+    const fs::path named = dir / "named";
+    demo = RunSim(dir, "--demo --data-dir " + Quoted(named));
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_TRUE(fs::exists(named / "prefs.json")) << "a folder given with --data-dir is used";
 }
 
 TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
