@@ -19,6 +19,7 @@
 #include "SimOptions.h"
 #include "SimPlayer.h"
 #include "StartControl.h"
+#include "ThrowawayDataFolder.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -130,15 +131,23 @@ bool EnsureParent(const std::string& file, std::string& error) {
     return !ec;
 }
 
+/// The level --level asks for; the demo always plays the first (whatever the record says), the
+/// others the scene's choice (0).
+int LevelToPlay(const SimOptions& o) {
+    if (o.level != 0) return o.level;
+    return o.demo && o.levelFile.empty() ? 1 : 0;
+}
+
 /// The race manager's level list, for --level and --level-file. False when the level file does
 /// not load (its errors are logged); `usage` says why the options cannot apply otherwise.
 bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) {
     usage.clear();
-    if (o.level == 0 && o.levelFile.empty()) return true;
+    if (LevelToPlay(o) == 0 && o.levelFile.empty()) return true;
     GameManager* gm = nullptr;
     for (GameManager* g : scene.FindObjectsOfType<GameManager>()) gm = gm ? gm : g;
     if (!gm) {
-        usage = "the scene has no race to play a level in";
+        // The demo plays the first level of a race; a scene without one it plays as it is.
+        if (o.level != 0 || !o.levelFile.empty()) usage = "the scene has no race to play a level in";
         return true;
     }
     if (!o.levelFile.empty()) {
@@ -151,17 +160,17 @@ bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) 
         gm->forceLevel = 1;
         return true;
     }
-    if (o.level > static_cast<int>(gm->levels.size()))
+    if (LevelToPlay(o) > static_cast<int>(gm->levels.size()))
         usage = "--level " + std::to_string(o.level) + ": the scene has " +
                 std::to_string(gm->levels.size()) + " level(s)";
     else
-        gm->forceLevel = o.level;
+        gm->forceLevel = LevelToPlay(o);
     return true;
 }
 
 /// What ChooseLevel set stays in force in the race managers to come (RESTART reloads the scene).
 void KeepLevelChoice(engine::Scene& scene, const SimOptions& o) {
-    if (o.level == 0 && o.levelFile.empty()) return;
+    if (LevelToPlay(o) == 0 && o.levelFile.empty()) return;
     for (GameManager* gm : scene.FindObjectsOfType<GameManager>()) {
         GameManager::OverrideLevels(gm->levels, gm->forceLevel);
         return;
@@ -242,8 +251,19 @@ int main(int argc, char** argv) {
     }
     if (!player) player = MakeIdlePlayer();
 
-    // The record lives in the data folder; everything that reads it resolves it from here.
-    if (!o.dataDir.empty()) setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    // The record lives in the data folder; everything that reads it resolves it from here. A run
+    // is never the player's own game: without --data-dir (or, but for the demo, a folder named
+    // by GATERUNNER_DATA_DIR) it keeps a throwaway record in a temporary folder.
+    ThrowawayDataFolder throwaway;
+    const char* namedFolder = std::getenv("GATERUNNER_DATA_DIR");
+    if (!o.dataDir.empty()) {
+        setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    } else if (o.demo || !namedFolder || !*namedFolder) {
+        if (!throwaway.Create(error)) {
+            std::fprintf(stderr, "gaterunner-sim: %s\n", error.c_str());
+            return WRITE_FAILED;
+        }
+    }
     // A second game on the same record would save over what this one earns.
     if (!engine::DataFolderLock::Acquire(engine::DataFolder::Path(), LOCK_WAIT_SECONDS, error)) {
         std::fprintf(stderr, "gaterunner-sim: %s (waited %g s)\n", error.c_str(), LOCK_WAIT_SECONDS);

@@ -36,6 +36,11 @@ using e2e::SimRun;
 constexpr float STEP_CLIMBED = 0.25f;
 constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
 
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 nlohmann::json ReadJson(const fs::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in, nullptr, false);
@@ -367,6 +372,36 @@ TEST_F(SimulatorRun, DemoSceneWritesAScreenshotSeriesAndValidJson) {
     EXPECT_GT(fs::file_size(dir / "shots/frame_000004.png"), 1000u);
 }
 
+// The headless demo (what scripts/play runs without a display) saved the bot's win into the
+// player's own record, and played the level that record held instead of the first.
+TEST_F(SimulatorRun, TheDemoPlaysTheFirstLevelOnAThrowawayRecord) {
+    const fs::path player = dir / "player";
+    SimRun earned = RunSim(dir, "--start --player bot --level 2 --data-dir " + Quoted(player));
+    ASSERT_EQ(earned.exitCode, 0) << earned.errors;
+    ASSERT_EQ(earned.summary["record"]["currentLevel"], 3) << "the player has reached level 3";
+    const std::string before = ReadText(player / "prefs.json");
+
+    std::string old;
+    if (const char* v = std::getenv("GATERUNNER_DATA_DIR")) old = v;
+    setenv("GATERUNNER_DATA_DIR", player.c_str(), 1);  // where the player's own game keeps it
+    SimRun demo = RunSim(dir, "--demo");
+    if (old.empty())
+        unsetenv("GATERUNNER_DATA_DIR");
+    else
+        setenv("GATERUNNER_DATA_DIR", old.c_str(), 1);
+
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_EQ(demo.summary["level"], 1) << "the first level, as it says";
+    EXPECT_EQ(demo.summary["outcome"], "won");
+    EXPECT_EQ(demo.summary["record"]["currentLevel"], 2) << "the bot's win went to a record of its own";
+    EXPECT_EQ(ReadText(player / "prefs.json"), before) << "the player's record is untouched";
+
+    const fs::path named = dir / "named";
+    demo = RunSim(dir, "--demo --data-dir " + Quoted(named));
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_TRUE(fs::exists(named / "prefs.json")) << "a folder given with --data-dir is used";
+}
+
 TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
     WriteJson(dir / "broken.json", {{"name", "L"}, {"children", {{{"instance", "templates/nope.json"}}}}});
     WriteJson(dir / "empty.json", {{"name", "Empty"}});
@@ -589,6 +624,12 @@ TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
         {"/events/0/button", "left", "event 0: \"button\": expected a whole number from 0 to 2"},
         {"/events/0/frame", 1e300, "event 0: \"frame\": expected a whole number from 1 to 100000000"},
         {"/events/0/x", 1e300, "event 0: \"x\": expected a number from -1e+06 to 1e+06"},
+        // Unknown fields were read and kept whole: 31 M zeros under the size cap took 1.3 GB.
+        {"/zeros", nlohmann::json::array({0, 0, 0}), "has an unknown field at /zeros"},
+        {"/events/0/pressure", 0.5, "has an unknown field at /events/0/pressure"},
+        {"/size/2", 1, "\"size\": expected [width, height]"},
+        {"/events/1", 7, "event 1: expected an event object"},
+        {"/events", nlohmann::json::object({{"frame", 2}}), "\"events\": expected a list of events"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);
