@@ -26,10 +26,11 @@ private:
     engine::Vec2 m_lastMousePosition{0, 0};
     /// Pointer travel since the previous reading, inches.
     engine::Vec2 m_mouseMovement{0, 0};
-    /// A press was read since the manager was last enabled (its release may fire).
+    /// The pointer is held by a press this manager read while on: it aims, and its release fires.
     bool m_pressSeen = false;
-    /// The frame in which the manager was last enabled.
-    int m_enabledFrame = -1;
+    /// The pointer went down in the input samples current when the manager was switched on: that
+    /// press belongs to whatever switched it on. Dropped at the next Update.
+    bool m_pressBeforeEnable = false;
 
 public:
     engine::Ref<Character> controlledCharacter;
@@ -47,6 +48,7 @@ protected:
     void Awake() override;
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:

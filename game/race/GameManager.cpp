@@ -57,6 +57,8 @@ void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
         .Field("aiProgressSlider", &GameManager::aiProgressSlider)
         .Field("playerProgressPlaceText", &GameManager::playerProgressPlaceText)
         .Field("finishWindowText", &GameManager::finishWindowText)
+        .Field("levelText", &GameManager::levelText)
+        .Field("everyLevelText", &GameManager::everyLevelText)
         .Field("raceFinished", &GameManager::raceFinished)
         .Field("winWindowOpenDelay", &GameManager::winWindowOpenDelay)
         .Field("forceLevel", &GameManager::forceLevel)
@@ -146,6 +148,7 @@ void GameManager::LoadLevel(int lvl) {
         engine::Destroy(currentLevel.get());
     }
     currentLevelIdx = n;
+    if (levelText) levelText->text = "LEVEL " + std::to_string(n);
     // Nothing of the old level may stay wired in, whether or not the new one loads.
     m_levelReady = false;
     player.reset();
@@ -315,6 +318,8 @@ void GameManager::Finished(Character* character) {
     player->moving = false;
     if (ai) ai->moving = false;
     if (finishWindowText) finishWindowText->text = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    if (everyLevelText)
+        everyLevelText->sceneObject().SetActive(currentLevelIdx >= static_cast<int>(levels.size()));
     SoundManager::PlayCue(SoundCue::Win);
     if (winWindow) winWindow->Open(winWindowOpenDelay);
     character->Win();

@@ -78,6 +78,23 @@ TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {
     EXPECT_EQ(gm->cameraFollower->target.get(), &gm->player->transform());
 }
 
+// The level label sits in the race HUD (the gameplay window) and names the level; the win
+// window's every-level line is wired and hidden until the last level is won.
+TEST_F(GameSceneRun, TheHudNamesTheLevelAndTheWinWindowHoldsTheEveryLevelLine) {
+    ASSERT_TRUE(gm->levelText && gm->everyLevelText);
+    EXPECT_EQ(gm->levelText->text, "LEVEL 1");
+    EXPECT_EQ(gm->levelText->GetComponentInParent<Tovra::TovraWindow>(), gm->windowGameplay.get());
+    EXPECT_EQ(gm->everyLevelText->text, "You finished every level!");
+    EXPECT_EQ(gm->everyLevelText->GetComponentInParent<Tovra::TovraWindow>(), gm->winWindow.get());
+    EXPECT_FALSE(gm->everyLevelText->sceneObject().activeSelf());
+    const int last = static_cast<int>(gm->levels.size());
+    gm->LoadLevel(last);
+    EXPECT_EQ(gm->levelText->text, "LEVEL " + std::to_string(last));
+    gm->StartGame();
+    gm->Finished(gm->player.get());
+    EXPECT_TRUE(gm->everyLevelText->sceneObject().activeSelf());
+}
+
 TEST_F(GameSceneRun, MainMenuStartControlStartsTheRace) {
     engine::SceneObject* start = nullptr;
     for (auto* b : engine::Engine::Get().scene().FindObjectsOfType<engine::Button>())

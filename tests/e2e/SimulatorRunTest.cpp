@@ -595,6 +595,35 @@ TEST_F(SimulatorRun, RestartRacesTheSameLevelAgainAndSavesTheCoins) {
     }
 }
 
+// A quick mouse click on START puts its press and release in one frame: it starts the race and
+// fires nothing. The same one-frame click on the field once the race runs is a shot.
+TEST_F(SimulatorRun, AOneFrameClickOnStartStartsTheRaceAndFiresNothing) {
+    const engine::Vec2 start = TapPoint("Start Button", [](GameManager& gm) { return gm.windowMainMenu.get(); });
+    ASSERT_GE(start.x, 0) << "no START control to tap on the main menu";
+    SimRun base = RunSim(dir, "--seconds 1 --record " + Quoted(dir / "base.json") + data);
+    ASSERT_EQ(base.exitCode, 0) << base.errors;
+    nlohmann::json rec = ReadJson(dir / "base.json");
+    rec["frames"] = 0;
+    rec["events"] = nlohmann::json::array();
+    auto click = [&](int frame, engine::Vec2 at) {
+        for (const char* type : {"down", "up"})
+            rec["events"].push_back({{"frame", frame}, {"type", type}, {"x", at.x}, {"y", at.y}, {"button", 0}});
+    };
+    click(30, start);
+    WriteJson(dir / "click.json", rec);
+    SimRun clicked = RunSim(dir, "--seconds 3 --player replay:" + Quoted(dir / "click.json") + data);
+    ASSERT_EQ(clicked.exitCode, 0) << clicked.errors;
+    EXPECT_EQ(clicked.summary["phase"], "racing") << clicked.errors;
+    EXPECT_EQ(clicked.summary["shotsFired"], 0) << "the click on START fired a shot";
+
+    click(120, start);  // the menu is gone: the same place is the field
+    WriteJson(dir / "click.json", rec);
+    fs::remove_all(dir / "data");
+    SimRun twice = RunSim(dir, "--seconds 3 --player replay:" + Quoted(dir / "click.json") + data);
+    ASSERT_EQ(twice.exitCode, 0) << twice.errors;
+    EXPECT_EQ(twice.summary["shotsFired"], 1) << "a click in the race fires";
+}
+
 // A recording is checked as the command line is: each wrong setting is named with its reason.
 TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
     const nlohmann::json good = {
