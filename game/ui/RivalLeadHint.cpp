@@ -37,8 +37,11 @@ void RivalLeadHint::Update() {
         if (!racing || engine::Time::unscaledTime() >= m_hideAt || player->shotsFired() > m_shotsAtShow) Hide();
         return;
     }
-    if (!racing || !(gm->aiProgress > gm->playerProgress + std::max(leadThreshold, 0.0f))) return;
-    TryShow();
+    if (!racing) return;
+    // Measured here rather than read from the race manager, whose update may come after this one.
+    const float playerProgress = gm->GetProgress(player, gm->playerBeginPosition.get(), gm->playerEndPosition.get());
+    const float aiProgress = gm->GetProgress(gm->ai.get(), gm->aiBeginPosition.get(), gm->aiEndPosition.get());
+    if (aiProgress > playerProgress + std::max(leadThreshold, 0.0f)) TryShow();
 }
 
 bool RivalLeadHint::TryShow() {
