@@ -2,6 +2,7 @@
 // goes after its time (real time) or when the race ends, and shows once per record: not again in
 // a reloaded scene or a new process on the same data folder, and never from a store that holds
 // something else under its key, could not be read, or cannot keep its mark.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +116,23 @@ TEST_F(Hint, GoesAfterItsRealTimeOrWhenTheRaceEnds) {
         EXPECT_FALSE(hint->showing());
         hint->sceneObject().SetActive(false);
     }
+}
+
+// Authored values that are not numbers: a threshold never met, a time already over.
+TEST_F(Hint, ValuesThatAreNotNumbersNeverShowItOrEndItAtOnce) {
+    const float nan = std::nanf("");
+    RivalLeadHint* hint = AddHint();
+    hint->leadThreshold = nan;
+    Race();
+    RivalAhead(0.5f);
+    EXPECT_FALSE(hint->showing());
+    EXPECT_EQ(Mark(), "<none>");
+    hint->sceneObject().SetActive(false);
+    RivalLeadHint* brief = AddHint();
+    brief->showSeconds = nan;
+    RivalAhead(0.5f);
+    EXPECT_FALSE(brief->showing()) << "up for no time at all";
+    EXPECT_TRUE(engine::Log::Contains("RivalLeadHint: shown"));
 }
 
 TEST_F(Hint, ShowsOncePerRecordNotInAReloadedSceneNorANewProcess) {
