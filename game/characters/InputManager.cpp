@@ -102,12 +102,15 @@ void InputManager::Update() {
     // A release belongs to the press seen before this frame or, in a tap within one frame, to
     // this frame's. Still held after a press this frame: that press is the one held.
     const bool fire = released && (m_pressSeen || aimPress);
+    // Released and pressed again within the frame: the earlier press fires before the new one aims.
+    const bool releaseFirst = fire && m_pressSeen && pressed && held;
     m_pressSeen = held && (pressed ? aimPress : m_pressSeen);
 
     Character* character = controlledCharacter.get();
     if (!character) return;
+    if (releaseFirst) character->Shot();
     if (aimPress) character->BeginAim();
-    if (fire) character->Shot();
+    if (fire && !releaseFirst) character->Shot();
     // A press that was not seen draws no preview: no release of it would clear the dots again.
     if (m_pressSeen) {
         // Real frame time: slow motion must not make the aim sluggish while the player aims.

@@ -1,8 +1,10 @@
 // Turns the player's drag into aim. Pressing the primary pointer begins aiming, dragging moves
 // the controlled racer's aim by the pointer's travel in inches (the screen's DPI) times the
 // sensitivity and the real frame time, releasing fires. The race manager hands it the racer and
-// switches it on and off; while disabled it reads nothing. A slider and a label can tune the
-// sensitivity at run time.
+// switches it on and off; while disabled it reads nothing. Only a press it read while on is
+// the player's: the press of the control that switched it on (START, NEXT LEVEL, however quick
+// the click) and a press already held then neither aim nor fire, and switching it off mid-drag
+// ends that aim without a shot. A slider and a label can tune the sensitivity at run time.
 #pragma once
 
 #include "engine/core/Object.h"

@@ -1,6 +1,7 @@
 #include "game/ui/RivalLeadHint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/Reflect.h"
 #include "engine/core/Log.h"
@@ -37,8 +38,12 @@ void RivalLeadHint::Update() {
         if (!racing || engine::Time::unscaledTime() >= m_hideAt || player->shotsFired() > m_shotsAtShow) Hide();
         return;
     }
-    if (!racing || !(gm->aiProgress > gm->playerProgress + std::max(leadThreshold, 0.0f))) return;
-    TryShow();
+    if (!racing) return;
+    // Measured here rather than read from the race manager, whose update may come after this one.
+    const float playerProgress = gm->GetProgress(player, gm->playerBeginPosition.get(), gm->playerEndPosition.get());
+    const float aiProgress = gm->GetProgress(gm->ai.get(), gm->aiBeginPosition.get(), gm->aiEndPosition.get());
+    // A threshold that is not a number never shows the hint.
+    if (std::isfinite(leadThreshold) && aiProgress > playerProgress + std::max(leadThreshold, 0.0f)) TryShow();
 }
 
 bool RivalLeadHint::TryShow() {
@@ -57,7 +62,8 @@ bool RivalLeadHint::TryShow() {
     }
     if (engine::TextLabel* l = label.get()) l->text = text;
     if (Tovra::TovraWindow* w = window.get()) w->Open();
-    m_hideAt = engine::Time::unscaledTime() + std::max(showSeconds, 0.0f);
+    // A time that is not a number lets the hint go at once rather than never.
+    m_hideAt = engine::Time::unscaledTime() + (std::isfinite(showSeconds) ? std::max(showSeconds, 0.0f) : 0.0f);
     m_shotsAtShow = GameManager::instance->player->shotsFired();
     m_state = State::Showing;
     engine::Log::Info("RivalLeadHint: shown");

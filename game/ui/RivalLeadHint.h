@@ -33,9 +33,10 @@ public:
     engine::Ref<Tovra::TovraWindow> window;
     engine::Ref<engine::TextLabel> label;
     std::string text = "Shoot near your rival to stop it!";
-    /// Progress (0..1 of the lane) by which the rival must be ahead; at least 0.
+    /// Progress (0..1 of the lane) by which the rival must be ahead; below 0 counts as 0, not a
+    /// number never shows the hint.
     float leadThreshold = 0.02f;
-    /// Real seconds the hint stays up unless the player fires first.
+    /// Real seconds the hint stays up unless the player fires first; not a number: none.
     float showSeconds = 4;
 
     /// The hint is up now.

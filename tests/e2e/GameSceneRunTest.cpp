@@ -22,6 +22,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
+#include "game/ui/RivalLeadHint.h"
 #include "game/ui/tovra/TovraWindow.h"
 #include "support/GameDataFolder.h"
 
@@ -122,6 +123,29 @@ TEST_F(GameSceneRun, ProgressWindowStillOpeningClosesOnceFullyOpen) {
         RunUntil([&] { return gm->subWindowProgress->state() != Tovra::TovraWindowState::Opening; }, 5));
     m_engine->Step(1);  // the race manager sees it fully open on its next update
     EXPECT_TRUE(gm->subWindowProgress->isClosedOrClosing());
+}
+
+// The shipped hint: the first lead of the rival opens its window with the authored text; the
+// player's first shot closes it, and the store remembers it under its own key.
+TEST_F(GameSceneRun, TheRivalsFirstLeadShowsTheHintUntilThePlayerFires) {
+    RivalLeadHint* hint = nullptr;
+    for (auto* h : engine::Engine::Get().scene().FindObjectsOfType<RivalLeadHint>()) hint = h;
+    ASSERT_TRUE(hint && hint->window && hint->label);
+    EXPECT_EQ(hint->text, "Shoot near your rival to stop it!");
+    gm->StartGame();
+    ASSERT_TRUE(RunUntil([&] { return hint->showing(); }, 30)) << "the idle player's rival never led";
+    EXPECT_TRUE(hint->window->isOpenedOrOpening());
+    EXPECT_EQ(hint->label->text, hint->text);
+    EXPECT_EQ(engine::KeyValueStore::GetString(RivalLeadHint::STORE_KEY), RivalLeadHint::SHOWN);
+    EXPECT_FALSE(engine::KeyValueStore::HasKey("UserData")) << "the player record is not written by it";
+    m_engine->Step(30);
+    ASSERT_TRUE(hint->showing());
+    const int shots = gm->player->shotsFired();
+    gm->player->Shot();
+    ASSERT_EQ(gm->player->shotsFired(), shots + 1);
+    m_engine->Step(1);
+    EXPECT_FALSE(hint->showing());
+    EXPECT_TRUE(hint->window->isClosedOrClosing());
 }
 
 TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {

@@ -624,6 +624,22 @@ TEST_F(SimulatorRun, AOneFrameClickOnStartStartsTheRaceAndFiresNothing) {
     EXPECT_EQ(twice.summary["shotsFired"], 1) << "a click in the race fires";
 }
 
+// The rival-lead hint shows in the first race a data folder sees, and never again in a new
+// process on it; the record beside it keeps its own key and form.
+TEST_F(SimulatorRun, TheHintShowsInTheFirstRaceOfADataFolderOnly) {
+    SimRun first = RunSim(dir, "--start --seconds 8" + data);
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    EXPECT_NE(first.errors.find("RivalLeadHint: shown"), std::string::npos) << first.errors;
+    EXPECT_EQ(StoredRecord(dir / "data"), "") << "the record is not saved by the hint";
+    const nlohmann::json prefs = ReadJson(dir / "data" / "prefs.json");
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs.value("HintRivalLead", ""), "shown");
+    SimRun second = RunSim(dir, "--start --player idle" + data);
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(second.summary["outcome"], "lost");
+    EXPECT_EQ(second.errors.find("RivalLeadHint: shown"), std::string::npos) << second.errors;
+}
+
 // A recording is checked as the command line is: each wrong setting is named with its reason.
 TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
     const nlohmann::json good = {

@@ -230,7 +230,9 @@ TEST_F(InputTest, AReleaseAndANewPressInOneFrameFireOnceEach) {
     pointer.Press(START);
     Frame();
     EXPECT_EQ(racer->shotsFired(), 1);
-    EXPECT_FALSE(shots->trajectoryPoints().empty()) << "the new press aims";
+    EXPECT_TRUE(racer->aiming) << "the new press aims after the old one fired";
+    EXPECT_EQ(timeManager->expectedScale, timeManager->slowDownScale) << "in mid-air, in slow motion";
+    EXPECT_FALSE(shots->trajectoryPoints().empty()) << "the new press draws its preview";
     pointer.Release(START);
     Frame();
     EXPECT_EQ(racer->shotsFired(), 2);
