@@ -31,6 +31,9 @@ constexpr float PRESS_X_MIN = 0.4f, PRESS_X_MAX = 0.6f, PRESS_Y_MIN = 0.22f, PRE
 constexpr float FINE_CLOSE = 0.35f;
 /// The longest a drag goes on past its plan before the finger lets go anyway.
 constexpr float GIVE_UP_SECONDS = 0.7f;
+/// The profile's landing spread is for a target this far away (metres); nearer and farther ones
+/// scale it, within these bounds.
+constexpr float SPREAD_DISTANCE = 15, SPREAD_SCALE_MIN = 0.5f, SPREAD_SCALE_MAX = 1.5f;
 /// Screen distance at which the arc reads as on the aim point, pixels.
 constexpr float SHARP_PIXELS = 3;
 /// With no arc drawn (something right in front takes the shot) the finger lifts the aim at this
@@ -222,8 +225,10 @@ void PlayerModel::Look(const ScreenView& view, std::vector<PointerAction>& actio
 void PlayerModel::StartDrag(const ScreenView& view, const Aim& aim, std::vector<PointerAction>& actions) {
     m_held = true;
     m_aim = aim;
-    // Each axis gets spread / sqrt(2), so the distance off the aim point has the profile's RMS.
-    m_offset = Vec2(Normal(), Normal()) * (m_profile.landingSpread * 0.70710678f);
+    // Each axis gets spread / sqrt(2), so the distance off the aim point has the profile's RMS;
+    // a hand errs by an angle, so a nearer target is missed by less and a farther one by more.
+    m_spreadScale = std::clamp(Flat(aim.point, view.gun) / SPREAD_DISTANCE, SPREAD_SCALE_MIN, SPREAD_SCALE_MAX);
+    m_offset = Vec2(Normal(), Normal()) * (m_profile.landingSpread * m_spreadScale * 0.70710678f);
     m_pointer = Vec2(static_cast<float>(view.width) * Uniform(PRESS_X_MIN, PRESS_X_MAX),
                      static_cast<float>(view.height) * Uniform(PRESS_Y_MIN, PRESS_Y_MAX));
     m_pressedAt = m_now;
@@ -272,7 +277,7 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
     const float late = m_now - m_planEnd;
     const float miss = marker ? (m_aim.upright ? glm::length(endWorld - wanted) : Flat(endWorld, wanted)) : 1e9f;
     // The eye tells a few pixels apart at best: far away that is more than the hand's own error.
-    float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread);
+    float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread * m_spreadScale);
     Vec2 aside;
     if (wantedSeen && view.ToScreen(wanted + Vec3(0.1f, 0, 0), aside)) {
         const float pixelsPerTenth = glm::length(aside - wantedOnScreen);
@@ -290,8 +295,9 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
                                                  : nullptr;
     if (why) {
         ++m_stats.releases[why];
-        if (aimed) m_stats.landingErrors.push_back(m_aim.upright ? glm::length(endWorld - m_aim.point)
-                                                                 : Flat(endWorld, m_aim.point));
+        if (aimed)
+            m_stats.landingErrors.push_back(
+                (m_aim.upright ? glm::length(endWorld - m_aim.point) : Flat(endWorld, m_aim.point)) / m_spreadScale);
         Release(actions);
         return;
     }

@@ -28,7 +28,7 @@ struct AimStats {
     std::vector<float> holdSeconds;
     /// For shots let go on purpose: the distance from the arc at release (its end marker, or for
     /// a board where it passes the board's distance) to the point aimed at before the model's
-    /// own error, metres.
+    /// own error, metres, as if the target stood 15 m away (the spread scales with distance).
     std::vector<float> landingErrors;
     /// Why each drag ended: "aimed", "lost" (what it aimed at went away), "unseen" (off screen),
     /// "gaveUp" (the arc never settled), "blind" (no arc drawn), "covered" (a window came up).
@@ -102,6 +102,8 @@ private:
     bool m_held = false;
     Aim m_aim;
     glm::vec2 m_offset{0, 0};
+    /// This drag's spread against the profile's (by the target's distance).
+    float m_spreadScale = 1;
     glm::vec2 m_pointer{0, 0};
     float m_pressedAt = 0;
     float m_planEnd = 0;
