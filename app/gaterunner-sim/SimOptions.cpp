@@ -74,12 +74,12 @@ constexpr OptionInfo OPTIONS[] = {
     {"--frames", "N", "frame limit (default none)"},
     {"--dt", "D", "real seconds per frame (default 1/60)"},
     {"--seed", "N", "random seed (default 1)"},
-    {"--data-dir", "DIR", "where the player record is kept (default the user's data folder)"},
+    {"--data-dir", "DIR", "where the player record is kept (default GATERUNNER_DATA_DIR, else a throwaway folder)"},
     {"--screenshot", "FILE[@S]", "a PNG at game second S, or at the end (repeatable)"},
     {"--shots", "DIR", "a PNG every --shot-every game seconds into DIR"},
     {"--shot-every", "S", "game seconds between the pictures of --shots (default 2)"},
     {"--size", "WxH", "screen and screenshot size in pixels (default 540x960)"},
-    {"--demo", "", "the first level as a player sees it: --start, the bot, pictures into --shots DIR"},
+    {"--demo", "", "level 1 as a player sees it: --start, the bot, pictures into --shots DIR, a throwaway record"},
     {"--help", "", "this text (also -h)"},
 };
 

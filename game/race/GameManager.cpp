@@ -170,6 +170,14 @@ void GameManager::LoadLevel(int lvl) {
     const std::vector<std::string> problems =
         fromContent ? LevelValidator::CheckTemplate(*levelTemplate) : std::vector<std::string>{};
     for (const std::string& p : problems) engine::AssetDatabase::Get().ReportError(p);
+    if (!problems.empty() && LevelValidator::HoldsSceneParts(*levelTemplate)) {
+        // Made, its race manager would load the level again (for ever) and its other managers
+        // would take the scene over: such a level is not even shown.
+        engine::Log::Error("GameManager: level '" + levelTemplate->name +
+                           "' holds parts of the game scene (above); it is not loaded");
+        currentLevel.reset();
+        return;
+    }
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 

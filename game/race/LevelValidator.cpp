@@ -253,6 +253,13 @@ private:
             Add(&o, who + " does not start above ground");
     }
 
+public:
+    bool HoldsSceneParts() {
+        CheckSceneParts();
+        return !m_problems.empty();
+    }
+
+private:
     // What belongs to the game scene, not to a level: its managers, and a whole second level (an
     // object other than the root with lane markers of its own). A level that brings a race
     // manager reloads itself for ever; a second time manager takes over the clock.
@@ -478,6 +485,10 @@ private:
 };
 
 }  // namespace
+
+bool LevelValidator::HoldsSceneParts(const SceneObject& level) {
+    return Checker(level).HoldsSceneParts();
+}
 
 std::vector<LevelValidator::Problem> LevelValidator::Check(const SceneObject& level) {
     return Checker(level).Run();

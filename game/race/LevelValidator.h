@@ -48,6 +48,10 @@ public:
         std::string message;
     };
 
+    /// Whether `level` holds what belongs to the game scene (a manager, a second level): such a
+    /// level must not even be made, since what it holds would take the scene over.
+    static bool HoldsSceneParts(const engine::SceneObject& level);
+
     /// Everything that keeps `level` (a template root, or a copy of one) from being raced.
     static std::vector<Problem> Check(const engine::SceneObject& level);
 

@@ -96,6 +96,26 @@ TEST_F(GameSceneRun, TheHudNamesTheLevelAndTheWinWindowHoldsTheEveryLevelLine) {
     EXPECT_TRUE(gm->everyLevelText->sceneObject().activeSelf());
 }
 
+// A level holding a race manager of its own: made, that manager loaded the level again on its
+// first frame, and so on for ever (437 loads a minute, memory climbing).
+TEST_F(GameSceneRun, ALevelHoldingARaceManagerIsNotMadeAndLoadsNothingMore) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    db.MountFile("levels/hostile_manager.json", GR_FIXTURES_DIR "/hostile/game-manager-in-level.json");
+    const engine::SceneObject* level = db.LoadTemplate("levels/hostile_manager.json");
+    ASSERT_NE(level, nullptr);
+    gm->levels = {engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(level))};
+    engine::Log::Clear();
+    gm->LoadLevel(1);
+    m_engine->Step(30, 1.0f / 60.0f);
+
+    EXPECT_EQ(m_engine->scene().FindObjectsOfType<GameManager>().size(), 1u) << "only the scene's own";
+    EXPECT_EQ(gm->currentLevel.get(), nullptr);
+    EXPECT_FALSE(engine::Log::Contains("Level 'Example' loaded!"));
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
+                                      "GameManager: level 'Example' holds parts of the game scene (above); it is "
+                                      "not loaded"));
+}
+
 TEST_F(GameSceneRun, MainMenuStartControlStartsTheRace) {
     engine::SceneObject* start = nullptr;
     for (auto* b : engine::Engine::Get().scene().FindObjectsOfType<engine::Button>())
