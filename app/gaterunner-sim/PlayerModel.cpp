@@ -68,7 +68,11 @@ float PlayerModel::Uniform(float a, float b) {
 
 float PlayerModel::Normal() {
     // Four uniforms summed: close enough to a bell for a hand's error, and no transcendentals.
-    const float s = Uniform() + Uniform() + Uniform() + Uniform();
+    // (One draw a statement: the order in which a compiler evaluates operands is its own.)
+    float s = Uniform();
+    s += Uniform();
+    s += Uniform();
+    s += Uniform();
     return (s - 2.0f) * 1.7320508f;
 }
 
@@ -228,9 +232,13 @@ void PlayerModel::StartDrag(const ScreenView& view, const Aim& aim, std::vector<
     // Each axis gets spread / sqrt(2), so the distance off the aim point has the profile's RMS;
     // a hand errs by an angle, so a nearer target is missed by less and a farther one by more.
     m_spreadScale = std::clamp(Flat(aim.point, view.gun) / SPREAD_DISTANCE, SPREAD_SCALE_MIN, SPREAD_SCALE_MAX);
-    m_offset = Vec2(Normal(), Normal()) * (m_profile.landingSpread * m_spreadScale * 0.70710678f);
-    m_pointer = Vec2(static_cast<float>(view.width) * Uniform(PRESS_X_MIN, PRESS_X_MAX),
-                     static_cast<float>(view.height) * Uniform(PRESS_Y_MIN, PRESS_Y_MAX));
+    // One draw a statement, so every compiler draws them in the same order.
+    const float errorX = Normal();
+    const float errorY = Normal();
+    m_offset = Vec2(errorX, errorY) * (m_profile.landingSpread * m_spreadScale * 0.70710678f);
+    const float pressX = Uniform(PRESS_X_MIN, PRESS_X_MAX);
+    const float pressY = Uniform(PRESS_Y_MIN, PRESS_Y_MAX);
+    m_pointer = Vec2(static_cast<float>(view.width) * pressX, static_cast<float>(view.height) * pressY);
     m_pressedAt = m_now;
     // The sweep takes about two thirds of the drag; the last third goes on small corrections.
     m_planEnd = m_now + m_profile.dragSeconds * Uniform(0.55f, 0.8f);

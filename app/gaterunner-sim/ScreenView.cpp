@@ -1,5 +1,6 @@
 #include "ScreenView.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/core/Scene.h"
@@ -9,7 +10,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "game/bonus/BonusPoint.h"
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
@@ -29,6 +29,22 @@ namespace {
 
 /// A wheel point grown in at least this far reads as shown.
 constexpr float SHOWN_SCALE = 0.9f;
+
+constexpr double PI = 3.14159265358979323846;
+
+/// tan by its series, with nothing but + - * /: the same bits on every platform, as the players'
+/// runs must be (the C library's tangent differs in its last bit between them).
+double Tan(double x) {
+    const double x2 = x * x;
+    double sine = x, cosine = 1, s = x, c = 1;
+    for (int n = 1; n < 14; ++n) {
+        s *= -x2 / ((2.0 * n) * (2.0 * n + 1));
+        c *= -x2 / ((2.0 * n - 1) * (2.0 * n));
+        sine += s;
+        cosine += c;
+    }
+    return sine / cosine;
+}
 
 uint64_t IdOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
@@ -56,10 +72,10 @@ const Obstacle* GateAbove(const engine::Transform& t) {
 }  // namespace
 
 bool ScreenView::ToScreen(const Vec3& world, Vec2& screen) const {
-    const engine::Vec4 clip = viewProjection * engine::Vec4(world, 1);
-    if (clip.w <= 1e-4f) return false;
-    screen = Vec2((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width),
-                  (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(height));
+    const engine::Vec4 p = view * engine::Vec4(world, 1);
+    if (p.z <= 1e-3f) return false;
+    const float x = p.x / (p.z * tanHalfFov * aspect), y = p.y / (p.z * tanHalfFov);
+    screen = Vec2((x * 0.5f + 0.5f) * static_cast<float>(width), (y * 0.5f + 0.5f) * static_cast<float>(height));
     return true;
 }
 
@@ -80,10 +96,9 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
     const engine::Camera* camera = engine::Camera::main();
     const GameManager* gm = GameManager::instance.get();
     if (!camera || !gm) return;
-    out.viewProjection =
-        engine::Renderer::Projection(camera->fieldOfView, static_cast<float>(out.width) / static_cast<float>(out.height),
-                                     camera->nearClipPlane, camera->farClipPlane) *
-        camera->ViewMatrix();
+    out.view = camera->ViewMatrix();
+    out.tanHalfFov = static_cast<float>(Tan(static_cast<double>(camera->fieldOfView) * 0.5 * PI / 180.0));
+    out.aspect = static_cast<float>(out.width) / static_cast<float>(std::max(out.height, 1));
     auto seen = [&](const Vec3& world, Vec2& screen) { return out.ToScreen(world, screen) && out.OnScreen(screen); };
 
     // The windows up: the race is playable while the gameplay window is open and nothing covers it.

@@ -81,8 +81,11 @@ struct ScreenView {
                screen.y <= static_cast<float>(height);
     }
 
-    /// The camera's world-to-clip matrix of this frame (for ToScreen).
-    glm::mat4 viewProjection{1.0f};
+    /// The camera of this frame (for ToScreen): world to camera space (x right, y up, z ahead),
+    /// the tangent of half its vertical field of view and its aspect.
+    glm::mat4 view{1.0f};
+    float tanHalfFov = 0.577f;
+    float aspect = 0.5625f;
 };
 
 /// Looks at the scene as it stands before the next frame.
