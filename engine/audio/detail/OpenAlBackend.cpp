@@ -147,6 +147,18 @@ private:
         return &m_sources.back();
     }
 
+    void SetPaused(bool paused) override {
+        if (m_loopback || paused == m_paused) return;
+        // ALC_SOFT_pause_device: the browser's OpenAL suspends its AudioContext with it.
+        if (!alcIsExtensionPresent(m_device, "ALC_SOFT_pause_device")) return;
+        using PauseFn = void (*)(ALCdevice*);
+        auto fn = reinterpret_cast<PauseFn>(
+            alcGetProcAddress(m_device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+        if (!fn) return;
+        fn(m_device);
+        m_paused = paused;
+    }
+
     Source* Find(std::uint32_t id) {
         if (id == 0) return nullptr;
         for (Source& s : m_sources)
@@ -157,6 +169,7 @@ private:
     ALCdevice* m_device;
     ALCcontext* m_context;
     bool m_loopback;
+    bool m_paused = false;
     std::vector<Source> m_sources;
     std::unordered_map<const AudioClip*, BufferEntry> m_buffers;
     std::uint32_t m_nextId = 1;
