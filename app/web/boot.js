@@ -80,10 +80,22 @@
     show('The game could not be loaded: ' + what + '\nCheck the connection and reload the page.');
   }
 
+  // While the page asks a phone held sideways to turn upright (index.html's rotate hint), the
+  // game waits.
+  var sideways = window.matchMedia ? window.matchMedia('(orientation: landscape) and (max-height: 500px) and (pointer: coarse)') : null;
+  function cover() {
+    if (window.Module && window.Module._gr_page_cover) window.Module._gr_page_cover(sideways && sideways.matches ? 1 : 0);
+  }
+  if (sideways) {
+    if (sideways.addEventListener) sideways.addEventListener('change', cover);
+    else if (sideways.addListener) sideways.addListener(cover);
+  }
+
   window.Module = {
     canvas: canvas,
     locateFile: function (path) { return url(path); },
     onRuntimeInitialized: function () { document.getElementById('loading').style.display = 'none'; },
+    postRun: [cover],
     onAbort: function (what) { show('The game stopped: ' + what); },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },

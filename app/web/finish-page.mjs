@@ -66,7 +66,7 @@ replace('href="manifest.webmanifest"', `href="${manifestUrl}"`);
 replace('href="icon-192.png"', `href="${files['icon-192.png'].url}"`);
 replace('<script src="boot.js"></script>', `<script src="${bootUrl}" data-worker="sw.js" data-files="${attr(list)}"></script>`);
 replace('<!--gr:preload-->', [
-  `<link rel="preload" href="${files['gaterunner.wasm'].url}" as="fetch" type="application/wasm" crossorigin>`,
+  `<link rel="preload" href="${files['gaterunner.wasm'].url}" as="fetch" crossorigin>`,
   `<link rel="preload" href="${files['gaterunner.data'].url}" as="fetch" crossorigin>`,
   `<link rel="preload" href="${files['gaterunner.js'].url}" as="script">`,
 ].join('\n'));

@@ -90,6 +90,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gr_page_leave() {
     if (g_page) g_page->Leave();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void gr_page_cover(int covered) {
+    if (g_page) g_page->SetCovered(covered != 0);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void gr_page_gesture() {
     BrowserPage::Gesture();
 }
@@ -153,7 +157,7 @@ bool BrowserPage::Open(const Options& options) {
 }
 
 void BrowserPage::UpdatePause() {
-    const bool pause = hidden || contextLost;
+    const bool pause = hidden || contextLost || covered;
     if (pause == m_loopPaused) return;
     m_loopPaused = pause;
     if (pause) {
@@ -172,6 +176,11 @@ void BrowserPage::SetHidden(bool isHidden) {
     } else {
         m_leaveSaved = false;  // a later leave saves again
     }
+    UpdatePause();
+}
+
+void BrowserPage::SetCovered(bool isCovered) {
+    covered = isCovered;
     UpdatePause();
 }
 
@@ -291,6 +300,9 @@ void BrowserPage::SetHidden(bool isHidden) {
     hidden = isHidden;
 }
 void BrowserPage::Leave() {
+}
+void BrowserPage::SetCovered(bool isCovered) {
+    covered = isCovered;
 }
 void BrowserPage::ContextLost() {
     contextLost = true;

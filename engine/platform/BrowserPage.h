@@ -67,11 +67,15 @@ public:
     /// The browser gave the context back: the renderer is built anew and the game goes on.
     /// False (with a message) when it cannot be.
     bool ContextRestored();
+    /// The page covers the game (it asks a phone held sideways to turn upright): no frames run
+    /// meanwhile; nothing is saved, the player is still there.
+    void SetCovered(bool covered);
     /// A touch, click or key, called inside the event's handler: sound may start now.
     static void Gesture();
 
     bool hidden = false;       // the tab is in the background: no frames run
     bool contextLost = false;  // no frames run until the context is back
+    bool covered = false;      // the page shows something over the game
     double lastFrameMs = -1;   // time of the last frame; -1 until one ran or after a pause
 
 private:

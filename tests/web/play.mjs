@@ -206,6 +206,285 @@ async function playAt(browser, url, screen) {
   return page;
 }
 
+
+// A phone page with touch, fresh storage (its own browser context: no record, no worker).
+async function freshPage(browser, url, screen, { query = '' } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = watchErrors(page, url);
+  await watchAudio(page);
+  await page.setViewport({ width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio, isMobile: true, hasTouch: true });
+  await page.goto(url + query, { waitUntil: 'load' });
+  return { context, page, errors };
+}
+
+async function tapStart(page, tag) {
+  const s = await waitFor(page, `${tag} menu shows START`, (st) => st.phase === 'menu' && st.startPoint, 60);
+  if (!s) return null;
+  const start = await toPage(page, s.startPoint);
+  await page.touchscreen.tap(start.x, start.y);
+  return waitFor(page, `${tag} START tapped: racing`, (st) => st.phase === 'racing' && st.progress.player > 0.01, 30);
+}
+
+// Hidden mid-race: the record is written then, sound and frames stop; shown again: no second
+// save, sound and frames go on.
+async function leaveMidRace(browser, url) {
+  const tag = '[hidden mid-race]';
+  const { context, page, errors } = await freshPage(browser, url, SCREENS[1]);
+  try {
+    if (!(await tapStart(page, tag))) return;
+    await sleep(1000);
+    check(`${tag} nothing stored before leaving`, (await readStore(page)) === null, oneLine(await readStore(page)));
+    await setHidden(page, true);
+    const stored = await readStore(page);
+    check(`${tag} record in local storage once hidden`, parseRecord(stored) !== null && Number.isInteger(parseRecord(stored).coins), oneLine(stored));
+    const paused = await audioReaches(page, 'suspended');
+    check(`${tag} sound suspended while hidden`, paused.ok, paused.states.join(', ') || 'no audio context');
+    const f0 = (await status(page)).frame;
+    await sleep(500);
+    const f1 = (await status(page)).frame;
+    check(`${tag} no frames while hidden`, f1 === f0, `frame ${f0} -> ${f1}`);
+    await page.evaluate((item) => localStorage.removeItem(item), STORE_ITEM);
+    await setHidden(page, false);
+    const resumed = await audioReaches(page, 'running');
+    check(`${tag} sound runs again when shown`, resumed.ok, resumed.states.join(', '));
+    const s = await waitFor(page, `${tag} frames go on when shown`, (st) => st.frame > f1 + 10, 10);
+    if (s) check(`${tag} frames go on when shown`, true, `frame ${f1} -> ${s.frame}`);
+    check(`${tag} no second save on return`, (await readStore(page)) === null, oneLine(await readStore(page)));
+    // A second leave saves again.
+    await setHidden(page, true);
+    check(`${tag} a second leave saves again`, parseRecord(await readStore(page)) !== null, oneLine(await readStore(page)));
+    check(`${tag} no page errors`, errors.length === 0, errors.slice(0, 3).join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// Closed on the end window (nothing tapped there): the page going away keeps the record. The
+// page's clock is stepped from here, so the idle player's race is decided in a few seconds.
+async function closeOnEndWindow(browser, url) {
+  const tag = '[closed on the end window]';
+  const screen = { width: 540, height: 960, ratio: 1 };
+  const { context, page } = await freshPage(browser, url, screen, { query: '?gr-test-clock' });
+  try {
+    await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: 60000 });
+    const step = (n) => page.evaluate((k) => {
+      window.Module.ccall('gr_test_step', 'number', ['number'], [k]);
+      return JSON.parse(window.Module.ccall('gr_status', 'string', [], []));
+    }, n);
+    let s = await step(1);
+    while (!s.startPoint && s.time < 10) s = await step(1);
+    const [x, y] = s.startPoint || [0, 0];
+    await page.touchscreen.touchStart(x, screen.height - y);
+    await step(1);
+    await page.touchscreen.touchEnd();
+    for (let i = 0; i < 60 && s.phase !== 'won' && s.phase !== 'lost'; ++i) s = await step(120);
+    if (!check(`${tag} the idle race is decided`, s.phase === 'won' || s.phase === 'lost', s.phase)) return;
+    s = await step(120);  // the end window shows
+    check(`${tag} nothing stored before closing`, (await readStore(page)) === null, oneLine(await readStore(page)));
+    await page.close();  // the tab goes away: pagehide
+    const reader = await context.newPage();
+    await reader.goto(url + 'sw.js');  // the same origin, without starting the game
+    const stored = await readStore(reader);
+    check(`${tag} record in local storage after closing`, parseRecord(stored) !== null && Number.isInteger(parseRecord(stored).coins), oneLine(stored));
+  } finally {
+    await context.close();
+  }
+}
+
+// WEBGL_lose_context: the game pauses with a message, and after the restore draws again and
+// goes on where it was.
+async function lostContext(browser, url) {
+  const tag = '[lost context]';
+  const { context, page, errors } = await freshPage(browser, url, SCREENS[0]);
+  try {
+    if (!(await tapStart(page, tag))) return;
+    await sleep(500);
+    const before = await canvasColours(page);
+    await page.evaluate(() => {
+      window.grLose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.grLose.loseContext();
+    });
+    await sleep(300);
+    const message = await page.evaluate(() => { const m = document.getElementById('message'); return getComputedStyle(m).display !== 'none' ? m.textContent : ''; });
+    check(`${tag} the page says the game is paused`, /paused/i.test(message), oneLine(message));
+    const s0 = await status(page);
+    await sleep(500);
+    const s1 = await status(page);
+    check(`${tag} no frames while lost`, s1.frame === s0.frame, `frame ${s0.frame} -> ${s1.frame}`);
+    await page.evaluate(() => window.grLose.restoreContext());
+    const s2 = await waitFor(page, `${tag} frames go on after the restore`, (st) => st.frame > s1.frame + 20, 20);
+    if (!s2) return;
+    check(`${tag} the race goes on where it was`, s2.level === s1.level && s2.progress.player >= s1.progress.player && s2.phase !== 'menu',
+      `level ${s1.level} -> ${s2.level}, progress ${s1.progress.player.toFixed(3)} -> ${s2.progress.player.toFixed(3)}, ${s2.phase}`);
+    const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('message')).display === 'none');
+    check(`${tag} the message is gone`, hidden);
+    const after = await canvasColours(page);
+    check(`${tag} the canvas draws again`, after > 100 && after >= before / 4, `${before} colours before, ${after} after`);
+    await page.screenshot({ path: join(shots, 'restored-context.png') });
+    check(`${tag} no page errors`, errors.length === 0, errors.slice(0, 3).join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// The manifest and its icons; the worker caches the page and an offline reload plays.
+async function installAndOffline(browser, url) {
+  const tag = '[installable, offline]';
+  const { context, page, errors } = await freshPage(browser, url, SCREENS[1]);
+  try {
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      if (!link) return { error: 'no manifest link' };
+      const r = await fetch(link.href);
+      const text = await r.text();
+      try {
+        const m = JSON.parse(text);
+        const icons = [];
+        for (const icon of m.icons || []) {
+          const got = await fetch(new URL(icon.src, link.href));
+          const bytes = new Uint8Array(await got.arrayBuffer());
+          const png = bytes.length > 24 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
+          const dv = new DataView(bytes.buffer);
+          icons.push({ ...icon, status: got.status, type: got.headers.get('content-type'), size: png ? `${dv.getUint32(16)}x${dv.getUint32(20)}` : 'not a PNG' });
+        }
+        return { manifest: m, icons };
+      } catch (e) {
+        return { error: `${r.status} ${String(e)}: ${text.slice(0, 80)}` };
+      }
+    });
+    if (check(`${tag} the manifest parses`, !manifest.error, manifest.error || '')) {
+      const m = manifest.manifest;
+      check(`${tag} the manifest names the game and how it shows`, m.name === 'Gate Runner' && !!m.short_name && ['standalone', 'fullscreen'].includes(m.display) &&
+        /^portrait/.test(m.orientation) && /^#[0-9a-f]{6}$/i.test(m.theme_color) && /^#[0-9a-f]{6}$/i.test(m.background_color) && !!m.start_url,
+      `${m.display}, ${m.orientation}, ${m.theme_color}, ${m.background_color}`);
+      const served = manifest.icons.filter((i) => i.status === 200 && i.type === 'image/png' && i.size === i.sizes);
+      const has = (size, purpose) => served.some((i) => i.sizes === size && (i.purpose || 'any').split(' ').includes(purpose));
+      check(`${tag} icons of 192 and 512 px are served, one maskable`, has('192x192', 'any') && has('512x512', 'any') && has('512x512', 'maskable'),
+        manifest.icons.map((i) => `${i.sizes} ${i.purpose} ${i.status} ${i.size}`).join('; '));
+    }
+    const favicon = await page.evaluate(async () => (await fetch(document.querySelector('link[rel="icon"]').href)).status);
+    check(`${tag} the page's icon is served`, favicon === 200, String(favicon));
+    // The worker takes the page over once it has cached the build.
+    const controlled = await page.evaluate(async () => {
+      if (!navigator.serviceWorker) return 'no service worker support';
+      await Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 30000))]);
+      for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+      return navigator.serviceWorker.controller ? 'controlled' : 'no controller';
+    });
+    check(`${tag} the offline worker controls the page`, controlled === 'controlled', controlled);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' }).catch((e) => errors.push(`offline reload: ${e.message}`));
+    const s = await waitFor(page, `${tag} an offline reload reaches the menu`, (st) => st.phase === 'menu' && st.startPoint, 60);
+    if (s) check(`${tag} an offline reload reaches the menu`, true);
+    await page.setOfflineMode(false);
+    check(`${tag} no page errors`, errors.length === 0, errors.slice(0, 3).join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// The safe area reaches the canvas; a landscape phone gets a clear hint; the long press opens
+// no menu.
+async function edges(browser, url) {
+  const tag = '[edges]';
+  const { context, page, errors } = await freshPage(browser, url, SCREENS[1]);
+  try {
+    await waitFor(page, `${tag} menu shows START`, (st) => st.phase === 'menu' && st.startPoint, 60);
+    const guarded = await page.evaluate(() => {
+      const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      document.getElementById('canvas').dispatchEvent(e);
+      return e.defaultPrevented;
+    });
+    check(`${tag} a long press opens no menu`, guarded);
+    check(`${tag} no inline handlers (the page's policy blocks them)`, await page.evaluate(() => ![...document.querySelectorAll('*')].some((el) => [...el.attributes].some((a) => /^on/i.test(a.name)))));
+    const cdp = await page.createCDPSession();
+    let inset = null;
+    try {
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } });
+      await sleep(300);
+      inset = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { top: r.top, bottom: innerHeight - r.bottom }; });
+    } catch (e) {
+      console.log(`     ${tag} safe-area override not available here: ${e.message}`);
+    }
+    if (inset) {
+      check(`${tag} the canvas keeps out of the notch and the home indicator`, inset.top >= 47 && inset.bottom >= 34, `${inset.top} px top, ${inset.bottom} px bottom`);
+      const s = await waitFor(page, `${tag} the game follows the smaller canvas`, (st) => st.startPoint && st.screen[1] > 0, 10);
+      await page.screenshot({ path: join(shots, '390x844x3-notch-menu.png') });
+      if (s) check(`${tag} START still pressable inside the safe area`, true);
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} }).catch(() => {});
+    }
+    check(`${tag} no page errors`, errors.length === 0, errors.slice(0, 3).join('; '));
+  } finally {
+    await context.close();
+  }
+  // Landscape: the game is drawn for portrait; a phone held sideways is asked to turn.
+  const land = { name: '844x390', width: 844, height: 390, ratio: 3 };
+  const { context: c2, page: p2 } = await freshPage(browser, url, land);
+  try {
+    // The game waits from its first frame on: its module is running, its clock is not.
+    await p2.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: 60000 });
+    await sleep(500);
+    await p2.screenshot({ path: join(shots, `${land.name}-menu.png`) });
+    const hint = await p2.evaluate(() => { const r = document.getElementById('rotate'); return getComputedStyle(r).display !== 'none' ? r.textContent.trim() : ''; });
+    check(`[${land.name}] a landscape phone is asked to turn upright`, /upright/i.test(hint), hint || 'no hint');
+    const f0 = (await status(p2)).frame;
+    await sleep(500);
+    check(`[${land.name}] the game waits while the hint shows`, (await status(p2)).frame === f0);
+    await p2.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const gone = await p2.evaluate(() => getComputedStyle(document.getElementById('rotate')).display === 'none');
+    check(`[${land.name}] turned upright the hint goes`, gone);
+    if (await tapStart(p2, `[${land.name}]`)) {
+      await p2.setViewport({ width: land.width, height: land.height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+      await sleep(300);
+      const f1 = (await status(p2)).frame;
+      await sleep(500);
+      check(`[${land.name}] a race turned sideways waits`, (await status(p2)).frame === f1);
+      await p2.screenshot({ path: join(shots, `${land.name}-race.png`) });
+    }
+  } finally {
+    await c2.close();
+  }
+}
+
+// How long the first frame and a pressable START take, from the navigation's start: locally
+// and on a slow phone link, first visit and returning (from the worker's cache). Printed; the
+// limits only catch a page that never starts.
+async function startTimes(browser, url) {
+  for (const link of [null, SLOW_LINK]) {
+    const ctx = await browser.createBrowserContext();
+    try {
+      const times = [];
+      for (const visit of ['first visit', 'returning']) {
+        const p = await ctx.newPage();
+        await p.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        const cdp = await p.createCDPSession();
+        await cdp.send('Network.enable');
+        if (link) await cdp.send('Network.emulateNetworkConditions', link);
+        const moment = (what) => p.waitForFunction((w) => {
+          try {
+            const st = JSON.parse(window.Module.ccall('gr_status', 'string', [], []));
+            return (w === 'frame' ? st.frame >= 1 : !!st.startPoint) ? performance.now() : false;
+          } catch { return false; }
+        }, { polling: 10, timeout: 120000 }, what).then((h) => h.jsonValue());
+        await p.goto(url, { waitUntil: 'domcontentloaded' });
+        const frame = await moment('frame');
+        const start = await moment('start');
+        const bytes = await p.evaluate(() => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation')).reduce((n, e) => n + (e.transferSize || 0), 0));
+        times.push(`${visit}: first frame ${(frame / 1000).toFixed(2)} s, START ${(start / 1000).toFixed(2)} s, ${(bytes / 1024).toFixed(0)} KB over the network`);
+        check(`[start, ${link ? 'slow link' : 'local'}, ${visit}] the page starts`, start > 0);
+        if (visit === 'first visit') {
+          await p.evaluate(async () => { await navigator.serviceWorker?.ready; for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100)); });
+        }
+        await p.close();
+      }
+      console.log(`     ${link ? 'slow phone link (562 ms round trip, 1.44 Mbit/s)' : 'local'}: ${times.join('; ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+}
+
 const chromium = findChromium();
 if (!chromium) {
   console.log('browser test skipped: no Chromium (install it with scripts/setup --web)');
@@ -219,6 +498,12 @@ try {
     const page = await playAt(browser, url, screen);
     await page.close();
   }
+  await leaveMidRace(browser, url);
+  await closeOnEndWindow(browser, url);
+  await lostContext(browser, url);
+  await installAndOffline(browser, url);
+  await edges(browser, url);
+  await startTimes(browser, url);
   // Without WebGL 2 the page says so instead of failing silently.
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
