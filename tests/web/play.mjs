@@ -363,7 +363,10 @@ async function installAndOffline(browser, url) {
       check(`${tag} icons of 192 and 512 px are served, one maskable`, has('192x192', 'any') && has('512x512', 'any') && has('512x512', 'maskable'),
         manifest.icons.map((i) => `${i.sizes} ${i.purpose} ${i.status} ${i.size}`).join('; '));
     }
-    const favicon = await page.evaluate(async () => (await fetch(document.querySelector('link[rel="icon"]').href)).status);
+    const favicon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      return (await fetch(link ? link.href : 'favicon.ico')).status;
+    });
     check(`${tag} the page's icon is served`, favicon === 200, String(favicon));
     // The worker takes the page over once it has cached the build.
     const controlled = await page.evaluate(async () => {
@@ -498,12 +501,14 @@ try {
     const page = await playAt(browser, url, screen);
     await page.close();
   }
-  await leaveMidRace(browser, url);
-  await closeOnEndWindow(browser, url);
-  await lostContext(browser, url);
-  await installAndOffline(browser, url);
-  await edges(browser, url);
-  await startTimes(browser, url);
+  // Each part on its own: one that throws is a failure, and the others still run.
+  for (const part of [leaveMidRace, closeOnEndWindow, lostContext, installAndOffline, edges, startTimes]) {
+    try {
+      await part(browser, url);
+    } catch (e) {
+      check(`${part.name} ran to its end`, false, String(e && e.message ? e.message : e).split('\n')[0]);
+    }
+  }
   // Without WebGL 2 the page says so instead of failing silently.
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
