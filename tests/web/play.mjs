@@ -477,7 +477,12 @@ async function startTimes(browser, url) {
         times.push(`${visit}: first frame ${(frame / 1000).toFixed(2)} s, START ${(start / 1000).toFixed(2)} s, ${(bytes / 1024).toFixed(0)} KB over the network`);
         check(`[start, ${link ? 'slow link' : 'local'}, ${visit}] the page starts`, start > 0);
         if (visit === 'first visit') {
-          await p.evaluate(async () => { await navigator.serviceWorker?.ready; for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100)); });
+          // The returning visit comes after the worker took the page over (30 s at most).
+          await p.evaluate(async () => {
+            if (!navigator.serviceWorker) return;
+            await Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 20000))]);
+            for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i) await new Promise((r) => setTimeout(r, 100));
+          });
         }
         await p.close();
       }
