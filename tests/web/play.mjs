@@ -234,7 +234,8 @@ async function leaveMidRace(browser, url) {
   try {
     if (!(await tapStart(page, tag))) return;
     await sleep(1000);
-    check(`${tag} nothing stored before leaving`, (await readStore(page)) === null, oneLine(await readStore(page)));
+    // (The one-time hint keeps its own key as soon as it shows: only the record counts here.)
+    check(`${tag} no record stored before leaving`, parseRecord(await readStore(page)) === null, oneLine(await readStore(page)));
     await setHidden(page, true);
     const stored = await readStore(page);
     check(`${tag} record in local storage once hidden`, parseRecord(stored) !== null && Number.isInteger(parseRecord(stored).coins), oneLine(stored));
@@ -281,7 +282,8 @@ async function closeOnEndWindow(browser, url) {
     for (let i = 0; i < 60 && s.phase !== 'won' && s.phase !== 'lost'; ++i) s = await step(120);
     if (!check(`${tag} the idle race is decided`, s.phase === 'won' || s.phase === 'lost', s.phase)) return;
     s = await step(120);  // the end window shows
-    check(`${tag} nothing stored before closing`, (await readStore(page)) === null, oneLine(await readStore(page)));
+    // (The one-time hint keeps its own key as soon as it shows: only the record counts here.)
+    check(`${tag} no record stored before closing`, parseRecord(await readStore(page)) === null, oneLine(await readStore(page)));
     await page.close();  // the tab goes away: pagehide
     const reader = await context.newPage();
     await reader.goto(url + 'sw.js');  // the same origin, without starting the game
