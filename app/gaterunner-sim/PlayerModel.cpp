@@ -285,7 +285,7 @@ void PlayerModel::Drag(const ScreenView& view, std::vector<PointerAction>& actio
     const float late = m_now - m_planEnd;
     const float miss = marker ? (m_aim.upright ? glm::length(endWorld - wanted) : Flat(endWorld, wanted)) : 1e9f;
     // The eye tells a few pixels apart at best: far away that is more than the hand's own error.
-    float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread * m_spreadScale);
+    float tolerance = std::max(0.06f, 0.3f * m_profile.landingSpread) * m_spreadScale;
     Vec2 aside;
     if (wantedSeen && view.ToScreen(wanted + Vec3(0.1f, 0, 0), aside)) {
         const float pixelsPerTenth = glm::length(aside - wantedOnScreen);

@@ -245,7 +245,7 @@ TEST_F(SimulatorRun, EachPlayerModelAimsAsItsProfileSays) {
         EXPECT_LE(medianHold, 1.4f * p.dragSeconds);
         // The eye's own limit adds a little to the finest hand.
         EXPECT_GE(rms, 0.6f * p.spread);
-        EXPECT_LE(rms, 1.3f * p.spread + 0.1f);
+        EXPECT_LE(rms, 1.3f * p.spread + 0.15f);
         EXPECT_GT(medianHold, lastHold) << "a less skilled player drags longer";
         lastHold = medianHold;
     }
