@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -32,6 +34,15 @@ std::string TextOf(const fs::path& file) {
     ss << in.rdbuf();
     std::string text = ss.str();
     return text.find('\0') == std::string::npos ? text : "";
+}
+
+// Cheap test before the expressions (which are slow on a whole tree in a debug build).
+bool MayPoint(const std::string& line) {
+    if (line.find("docs/") != std::string::npos || line.find(".md") != std::string::npos) return true;
+    const std::string word = "design";
+    return std::search(line.begin(), line.end(), word.begin(), word.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != line.end();
 }
 
 struct Pointer {
@@ -63,6 +74,7 @@ std::vector<Pointer> BadPointers(const fs::path& root) {
         std::istringstream lines(text);
         std::string line;
         for (int n = 1; std::getline(lines, line); ++n) {
+            if (!MayPoint(line)) continue;
             for (std::sregex_iterator m(line.begin(), line.end(), docsPage), end; m != end; ++m)
                 if (!fs::exists(root / "docs" / (*m)[2].str()))
                     bad.push_back({rel, n, "names docs/" + (*m)[2].str() + ", which does not exist"});
