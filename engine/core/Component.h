@@ -17,7 +17,7 @@ class Collider;
 struct Collision;
 
 /// A part of a scene object. Lifecycle messages are virtual and optional; the scene calls them
-/// (see ENGINE.md "Components and lifecycle"). A component never outlives its object.
+/// (see docs/ARCHITECTURE.md, "Lifecycle"). A component never outlives its object.
 class Component : public Object {
 public:
     ~Component() override = default;

@@ -1,4 +1,4 @@
-// What content may set on the physics components (see CONTENT.md). Registered here rather than
+// What content may set on the physics components (see docs/CONTENT.md). Registered here rather than
 // in the headers so game code including a collider does not pull in the content loader.
 #include "engine/content/Reflect.h"
 #include "engine/physics/BoxCollider.h"

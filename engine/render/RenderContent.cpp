@@ -1,5 +1,5 @@
 // What content may set on the render components and how material files and built-in meshes are
-// read (see CONTENT.md). Kept here so game code including a renderer does not pull in the loader.
+// read (see docs/CONTENT.md). Kept here so game code including a renderer does not pull in the loader.
 #include <nlohmann/json.hpp>
 
 #include "engine/content/AssetDatabase.h"
