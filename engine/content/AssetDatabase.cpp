@@ -201,8 +201,7 @@ void ResolveTranslated(ReadContext::State& st, const AssetDatabase::TemplateEntr
     const std::string head = file + ": ";
     for (size_t i = from; i < st.errors.size(); ++i) {
         std::string& msg = st.errors[i];
-        if (msg.rfind(head + "/", 0) != 0 || msg.find(" (in the template made from it)") != std::string::npos)
-            continue;
+        if (msg.rfind(head + "/", 0) != 0) continue;
         const size_t end = msg.find(": ", head.size());
         if (end == std::string::npos) continue;
         const std::string pointer = msg.substr(head.size(), end - head.size());
@@ -262,6 +261,7 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
     ReadContext ctx(st);
     json j;
     bool translated = false;
+    size_t builtFrom = 0;  // errors of a translated file from here on are the builder's
     if (ParseJson(text, j, st)) {
         if (!j.is_object()) {
             ctx.Expected(j, "one root object");
@@ -271,12 +271,11 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
                 if (j.contains(rootKey)) form = &f;
             if (form) {
                 json out;
-                translated = true;
                 if ((*form)(j, out, e->origins, ctx) && st.errors.empty() && out.is_object()) {
                     e->built = std::move(out);
-                    const size_t before = st.errors.size();
+                    builtFrom = st.errors.size();
+                    translated = true;
                     e->root = BuildObject(ctx, e->built);
-                    ResolveTranslated(st, *e, key, before);
                 }
             } else {
                 e->root = BuildObject(ctx, j);
@@ -285,7 +284,7 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
         }
     }
     if (e->root) ResolvePending(st);
-    if (translated) ResolveTranslated(st, *e, key, 0);
+    if (translated) ResolveTranslated(st, *e, key, builtFrom);
     m_loading.pop_back();
 
     if (!st.errors.empty() || !e->root) {
