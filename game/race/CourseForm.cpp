@@ -89,7 +89,7 @@ struct Plateau {
 
 struct Theme {
     std::string ground = "materials/ground.json", lane = "materials/lane.json",
-                field = "materials/scenery_field.json", mud = "materials/mud.json",
+                field = "materials/scenery_field.json", mud = "materials/mud.json", mudWet = "materials/mud_wet.json",
                 edge = "templates/scenery/rail_segment.json", arch = "templates/scenery/finish_arch.json";
     std::vector<std::string> scenery;
     json look = json::object();
@@ -244,7 +244,7 @@ private:
             return;
         }
         for (auto [member, field] : {std::pair{"ground", &m_theme.ground}, {"lane", &m_theme.lane},
-                                     {"field", &m_theme.field}, {"mud", &m_theme.mud}, {"edge", &m_theme.edge},
+                                     {"field", &m_theme.field}, {"mud", &m_theme.mud}, {"mudWet", &m_theme.mudWet}, {"edge", &m_theme.edge},
                                      {"arch", &m_theme.arch}}) {
             if (!t.contains(member)) continue;
             if (!t[member].is_string() || !engine::AssetDatabase::CheckPath(t[member].get<std::string>()).empty())
@@ -544,6 +544,13 @@ private:
                                                     {{"type", "SlowDownArea"}, {"maxVelocity", slowTo}, {"maxChange", brake}}})},
                         {"children", json::array({Visual(Vec(COURSE_WIDTH - 0.4f, 0.03f, length), m_theme.mud)})}};
             mud["children"][0]["position"] = Vec(0, -0.485f, 0);
+            // Wet patches on it, one per lane, so it reads as mud and not as a brown mat.
+            for (float x : {PLAYER_X + 0.3f, RIVAL_X - 0.4f}) {
+                json puddle = Visual(Vec(2.2f, 0.04f, std::min(length * 0.6f, 3.5f)), m_theme.mudWet, "sphere");
+                puddle["name"] = "Puddle";
+                puddle["position"] = Vec(x, -0.47f, x > 0 ? length * 0.15f : -length * 0.12f);
+                mud["children"].push_back(std::move(puddle));
+            }
             AddCourse(std::move(mud), origin);
         } else if (kind == "jumpPad") {
             CheckKeys(o, {"at", "jumpPad"}, "jump pad");
