@@ -25,15 +25,18 @@ constexpr float RAMP_THICKNESS = 0.2f;
 constexpr float GROUND_BEFORE = 10;     // m of course behind the start
 constexpr float GROUND_AFTER = 40;      // m past the end markers: the finale and its run-out
 constexpr float FINISH_ARCH_AT = 15;    // m past the end, over the finale's Finish line
+constexpr float GATE_RUN_UP = 17;       // m before a gate where the rival starts shooting at it
 
+// Coins stand on a racer's lane or between them; props between the lanes or beside them, never
+// on a lane (a bomb or a wall there holds a racer for good).
 struct LaneName {
     const char* name;
     float x;
-    bool forCoins;  // coins stand on a racer's lane (or between them), never at the edge
+    bool forCoins, forProps;
 };
 constexpr LaneName LANES[] = {
-    {"player", PLAYER_X, true},       {"rival", RIVAL_X, true},        {"middle", 0, true},
-    {"player edge", -EDGE_X, false}, {"rival edge", EDGE_X, false},
+    {"player", PLAYER_X, true, false},       {"rival", RIVAL_X, true, false},       {"middle", 0, true, true},
+    {"player edge", -EDGE_X, false, true}, {"rival edge", EDGE_X, false, true},
 };
 
 // The rival's aim, by tier: seconds before its first shot at a gate, seconds between shots, and
@@ -43,7 +46,7 @@ struct AimTier {
     float beginMin, beginMax, intervalMin, intervalMax, offsetMax;
 };
 constexpr AimTier AIMS[] = {
-    {"wild", 1.6f, 2.6f, 1.1f, 1.7f, 0.9f},   {"casual", 1.2f, 2.2f, 0.9f, 1.5f, 0.7f},
+    {"wild", 1.6f, 2.6f, 1.1f, 1.7f, 0.7f},   {"casual", 1.2f, 2.2f, 0.9f, 1.5f, 0.6f},
     {"steady", 0.8f, 1.5f, 0.6f, 1.1f, 0.45f}, {"sharp", 0.6f, 1.1f, 0.5f, 0.9f, 0.35f},
     {"deadly", 0.4f, 0.8f, 0.4f, 0.7f, 0.25f},
 };
@@ -210,10 +213,10 @@ private:
     float Lane(const json& v, bool coins) {
         std::vector<std::string> names;
         for (const LaneName& l : LANES)
-            if (l.forCoins || !coins) names.push_back(l.name);
-        const std::string n = Choice(v, names, coins ? "the lane of the coins" : "a lane");
+            if (coins ? l.forCoins : l.forProps) names.push_back(l.name);
+        const std::string n = Choice(v, names, coins ? "the lane of the coins" : "where the prop stands");
         for (const LaneName& l : LANES)
-            if (n == l.name) return l.x;
+            if (n == l.name && (coins ? l.forCoins : l.forProps)) return l.x;
         return std::nanf("");
     }
 
@@ -501,6 +504,15 @@ private:
                               "target hit; any: one target hit)");
             });
             if (rule.empty()) return;
+            // The rival starts shooting 17 m before a gate and a racer is held 7 m before it:
+            // that run-up is on the flat, at the gate's height.
+            for (float z = at - GATE_RUN_UP; z < at; z += 0.5f)
+                if (OnRamp(z) || Height(z) != y) {
+                    m_ctx.Fail("the gate at " + Str(at) + " m has a ramp within the " + Str(GATE_RUN_UP) +
+                               " m before it (where the rival starts shooting and racers are held): move it " +
+                               "at least " + Str(GATE_RUN_UP) + " m past the ramp's end");
+                    return;
+                }
             const std::string tmpl = rule == "strict" ? "templates/gate.json"
                                      : rule == "all"  ? "templates/gate_allhit.json"
                                                       : "templates/gate_anyhit.json";

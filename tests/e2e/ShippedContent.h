@@ -47,11 +47,13 @@ inline std::vector<std::string> SceneLevels() {
     return out;
 }
 
-/// Every file under assets/levels/, as content paths, sorted.
+/// Every level file under assets/levels/ (the difficulty table beside them is none), as content
+/// paths, sorted.
 inline std::vector<std::string> ShippedLevelFiles() {
     std::vector<std::string> out;
     for (auto& entry : fs::directory_iterator(AssetsRoot() / "levels"))
-        if (entry.path().extension() == ".json") out.push_back("levels/" + entry.path().filename().string());
+        if (entry.path().extension() == ".json" && entry.path().filename() != "difficulty.json")
+            out.push_back("levels/" + entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -42,10 +42,10 @@ json SmallCourse() {
       "course": [
         {"at": 15, "coins": "player", "count": 3},
         {"at": 30, "gate": "any"},
-        {"at": 45, "plateau": {"height": 1, "length": 20, "ramp": 4}},
+        {"at": 33, "plateau": {"height": 1, "length": 40, "ramp": 4}},
         {"at": 55, "gate": "strict"},
         {"at": 58, "coins": "rival"},
-        {"at": 80, "mud": 5},
+        {"at": 85, "mud": 5},
         {"at": 95, "bomb": "middle", "count": 3}
       ]
     })");
@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected the lane of the coins: one of \"player\", \"rival\", \"middle\"", ": /course/0/coins: "},
         Mistake{"CoinsAtTheEdge", [](json& c) { c["course"][0]["coins"] = "player edge"; },
                 "expected the lane of the coins", ": /course/0/coins: "},
+        Mistake{"BombOnARacersLane", [](json& c) { c["course"][6]["bomb"] = "rival"; },
+                "expected where the prop stands: one of \"middle\", \"player edge\", \"rival edge\"",
+                ": /course/6/bomb: "},
         Mistake{"UnknownMember", [](json& c) { c["course"][1]["count"] = 2; },
                 "\"count\" is not a member of a gate pair", ": /course/1/count: "},
         Mistake{"NoKind", [](json& c) { c["course"][1].erase("gate"); }, "a feature names its kind",
@@ -177,10 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "steeper than 45 degrees", ": /course/2/plateau/ramp: "},
         Mistake{"OverlappingPlateaus",
-                [](json& c) { c["course"].push_back({{"at", 60}, {"plateau", {{"height", 0.5}}}}); },
+                [](json& c) { c["course"].push_back({{"at", 70}, {"plateau", {{"height", 0.5}}}}); },
                 "overlaps the one of /course/2", ": /course/7/plateau: "},
-        Mistake{"GateOnARamp", [](json& c) { c["course"][1]["at"] = 47; }, "the gate at 47 m stands on a ramp",
+        Mistake{"GateOnARamp", [](json& c) { c["course"][1]["at"] = 35; }, "the gate at 35 m stands on a ramp",
                 ": /course/1: "},
+        Mistake{"GateJustPastARamp", [](json& c) { c["course"][3]["at"] = 50; },
+                "the gate at 50 m has a ramp within the 17 m before it", ": /course/3: "},
         Mistake{"RivalTooFast", [](json& c) { c["rival"]["speed"] = 5; },
                 "the rival's running speed relative to the player's, from 0.5 to 2", ": /rival/speed: "},
         Mistake{"UnknownAim", [](json& c) { c["rival"]["aim"] = "perfect"; }, "\"wild\", \"casual\"",
