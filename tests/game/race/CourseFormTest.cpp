@@ -127,6 +127,22 @@ TEST_F(CourseForm, MakesTheLevelItDescribesAndItPassesTheLevelCheck) {
     EXPECT_EQ(Named(*level, "Bomb ").size(), 3u);
 }
 
+// The course a designer copies from assets/levels/README.md is a level that plays.
+TEST_F(CourseForm, TheDesignersExamplePassesTheLevelCheck) {
+    std::ifstream in(fs::path(GR_ASSETS_DIR) / "levels/README.md");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    json example;
+    for (size_t open = text.find("```json\n"); open != std::string::npos && !example.is_object();
+         open = text.find("```json\n", open + 1)) {
+        const size_t begin = open + 8;
+        json block = json::parse(text.substr(begin, text.find("```", begin) - begin), nullptr, false);
+        if (block.is_object() && block.contains("course")) example = block;
+    }
+    ASSERT_TRUE(example.is_object()) << "no course example in assets/levels/README.md";
+    const std::string path = Mount(example, "readme");
+    for (const std::string& p : LevelValidator::CheckFile(path)) ADD_FAILURE() << p;
+}
+
 struct Mistake {
     const char* name;
     std::function<void(json&)> change;

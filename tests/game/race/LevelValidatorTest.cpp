@@ -30,14 +30,16 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-// The first ```json block of the designers' notes.
+// The designers' notes' first ```json block that is a template (the course example comes before).
 json ExampleLevel() {
     const std::string text = ReadFile(fs::path(GR_ASSETS_DIR) / "levels/README.md");
-    const size_t open = text.find("```json\n");
-    if (open == std::string::npos) return {};
-    const size_t begin = open + 8;
-    const size_t close = text.find("```", begin);
-    return json::parse(text.substr(begin, close - begin), nullptr, false);
+    for (size_t open = text.find("```json\n"); open != std::string::npos; open = text.find("```json\n", open + 1)) {
+        const size_t begin = open + 8;
+        const size_t close = text.find("```", begin);
+        json block = json::parse(text.substr(begin, close - begin), nullptr, false);
+        if (block.is_object() && block.contains("children")) return block;
+    }
+    return {};
 }
 
 json& Child(json& level, const std::string& name) {
