@@ -610,10 +610,14 @@ private:
         int n = 0;
         for (float z = -5; z < to - 5; z += 10) {
             ++n;
-            rails["children"].push_back({{"instance", m_theme.edge}, {"name", "Rail L " + std::to_string(n)}, {"position", Vec(-4.25f, 0, z)}});
+            // Beside a plateau the edge rises with it (the highest point of its 10 m), so it still
+            // shows where the course ends.
+            float y = 0;
+            for (float along = 0; along <= 10; along += 0.5f) y = std::max(y, Height(z + along));
+            rails["children"].push_back({{"instance", m_theme.edge}, {"name", "Rail L " + std::to_string(n)}, {"position", Vec(-4.25f, y, z)}});
             rails["children"].push_back({{"instance", m_theme.edge},
                                          {"name", "Rail R " + std::to_string(n)},
-                                         {"position", Vec(4.25f, 0, z + 10)},
+                                         {"position", Vec(4.25f, y, z + 10)},
                                          {"rotation", Vec(0, 180, 0)}});
         }
         kids.push_back(std::move(rails));
