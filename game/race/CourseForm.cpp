@@ -25,6 +25,7 @@ constexpr float RAMP_THICKNESS = 0.2f;
 constexpr float GROUND_BEFORE = 10;     // m of course behind the start
 constexpr float GROUND_AFTER = 40;      // m past the end markers: the finale and its run-out
 constexpr float FINISH_ARCH_AT = 15;    // m past the end, over the finale's Finish line
+constexpr float TARGET_TURN_SPEED = 45;  // degrees per second of a gate's turning targets
 constexpr float GATE_RUN_UP = 17;       // m before a gate where the rival starts shooting at it
 
 // Coins stand on a racer's lane or between them; props between the lanes or beside them, never
@@ -497,7 +498,15 @@ private:
                 AddCourse(std::move(coin), origin);
             }
         } else if (kind == "gate") {
-            CheckKeys(o, {"at", "gate"}, "gate pair");
+            CheckKeys(o, {"at", "gate", "targets"}, "gate pair");
+            // "turning": the targets above each gate turn round its post line, showing their edge
+            // now and then (a rotator on the gate's Targets group).
+            float turn = 0;
+            if (o.contains("targets")) {
+                auto t = m_ctx.Enter("targets");
+                const std::string how = Choice(o["targets"], {"still", "turning"}, "how the gate's targets move");
+                if (how == "turning") turn = TARGET_TURN_SPEED;
+            }
             const std::string rule = InKind(kind, [&] {
                 return Choice(value, {"strict", "all", "any"},
                               "the gate's rule (strict: every target switched on; all: every "
@@ -517,10 +526,16 @@ private:
                                      : rule == "all"  ? "templates/gate_allhit.json"
                                                       : "templates/gate_anyhit.json";
             ++m_gates;
-            AddCourse({{"instance", tmpl}, {"name", "Gate " + std::to_string(m_gates) + " Player"}, {"position", Vec(PLAYER_X, y, at)}},
-                      origin);
-            AddCourse({{"instance", tmpl}, {"name", "Gate " + std::to_string(m_gates) + " Rival"}, {"position", Vec(RIVAL_X, y, at)}},
-                      origin);
+            for (const auto& [side, x] : {std::pair{"Player", PLAYER_X}, {"Rival", RIVAL_X}}) {
+                json gate = {{"instance", tmpl},
+                             {"name", "Gate " + std::to_string(m_gates) + " " + side},
+                             {"position", Vec(x, y, at)}};
+                if (turn != 0)
+                    gate["override"] = json::array(
+                        {{{"path", "Targets"},
+                          {"components", json::array({{{"type", "TransformRotator"}, {"angles", Vec(0, turn, 0)}}})}}});
+                AddCourse(std::move(gate), origin);
+            }
         } else if (kind == "bomb" || kind == "wall" || kind == "crate") {
             CheckKeys(o, {"at", kind, "count", "every"}, kind + " row");
             const float x = InKind(kind, [&] { return Lane(value, false); });

@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "ShippedContent.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/world/ObstacleAIShot.h"
 #include "support/TempDir.h"
 
 namespace e2e {
@@ -115,6 +119,28 @@ TEST_F(ShippedLevelCurve, ShippedMudCostsTheRivalTime) {
         EXPECT_GE(wet.summary["seconds"].get<double>() - dried.summary["seconds"].get<double>(), 0.3);
     }
     EXPECT_GT(withMud, 0) << "no listed level has mud";
+}
+
+// A rival that has kept shooting at an opened any-hit gate behind it hits itself and is thrown
+// up by its own explosions; a shot area only 2 m high let it jump over the next gate's area, so
+// it never started on that gate and the race hung for good. Each gate's area reaches 4 m up.
+TEST(ShippedGates, TheRivalsShotAreaCatchesARivalInTheAir) {
+    engine::Log::SetEcho(false);
+    ApplySceneLayers();
+    for (const char* path : {"templates/gate.json", "templates/gate_allhit.json", "templates/gate_anyhit.json"}) {
+        SCOPED_TRACE(path);
+        const engine::SceneObject* gate = engine::AssetDatabase::Get().LoadTemplate(path);
+        ASSERT_NE(gate, nullptr);
+        const auto areas = gate->GetComponentsInChildren<ObstacleAIShot>();
+        ASSERT_EQ(areas.size(), 1u);
+        const engine::SceneObject& area = areas[0]->sceneObject();
+        const auto* box = area.GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const float y = area.transform().position().y + box->center().y;
+        EXPECT_LE(y - box->size().y / 2, 0.0f) << "it reaches down to the ground";
+        EXPECT_GE(y + box->size().y / 2, 4.0f) << "a racer thrown up by an explosion runs through it";
+    }
+    engine::Log::SetEcho(true);
 }
 
 }  // namespace

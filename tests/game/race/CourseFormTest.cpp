@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/camera/TransformRotator.h"
 #include "game/characters/Character.h"
 #include "game/race/CourseForm.h"
 #include "game/race/GameManager.h"
@@ -41,7 +42,7 @@ json SmallCourse() {
       "rival": {"speed": 1.1, "stun": 2, "aim": "sharp"},
       "course": [
         {"at": 15, "coins": "player", "count": 3},
-        {"at": 30, "gate": "any"},
+        {"at": 30, "gate": "any", "targets": "turning"},
         {"at": 33, "plateau": {"height": 1, "length": 40, "ramp": 4}},
         {"at": 55, "gate": "strict"},
         {"at": 58, "coins": "rival"},
@@ -107,6 +108,12 @@ TEST_F(CourseForm, MakesTheLevelItDescribesAndItPassesTheLevelCheck) {
     }
     EXPECT_EQ(gates[0]->GetComponent<MultiTargetDoor>()->doorType, MultiTargetDoor::DoorType::AnyHit);
     EXPECT_EQ(gates[2]->GetComponent<MultiTargetDoor>()->doorType, MultiTargetDoor::DoorType::AllSwitch);
+    // Turning targets turn on both gates of their pair, and only there.
+    for (size_t i = 0; i < 4; ++i) {
+        const engine::Transform* targets = gates[i]->transform().FindChild("Targets");
+        ASSERT_NE(targets, nullptr);
+        EXPECT_EQ(targets->sceneObject().GetComponent<TransformRotator>() != nullptr, i < 2) << "gate " << i;
+    }
     // The second pair stands on the plateau's top, and so does the coin beside it.
     EXPECT_FLOAT_EQ(gates[2]->transform().position().y, 1);
     const auto coins = Named(*level, "Coin ");
@@ -186,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"TwoKinds", [](json& c) { c["course"][1]["bomb"] = "middle"; }, "one feature per entry",
                 ": /course/1: "},
         Mistake{"NoAt", [](json& c) { c["course"][1].erase("at"); }, "no \"at\"", ": /course/1: "},
+        Mistake{"UnknownTargetMotion", [](json& c) { c["course"][1]["targets"] = "sliding"; },
+                "how the gate's targets move: one of \"still\", \"turning\"", ": /course/1/targets: "},
         Mistake{"UnknownGateRule", [](json& c) { c["course"][1]["gate"] = "every"; }, "the gate's rule",
                 ": /course/1/gate: "},
         Mistake{"SteepRamp", [](json& c) { c["course"][2]["plateau"]["ramp"] = 0.5; },
