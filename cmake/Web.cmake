@@ -4,6 +4,17 @@
 # libraries from the system's include folder, GL and GLFW from emscripten itself.
 
 set(GR_WEB_OPT "-Oz" CACHE STRING "Optimisation level of the browser build (-Oz or -O3)")
+# emscripten's -Oz (and -Os) also turn off the compiler's inlining of anything not marked inline,
+# which cost the maths, the physics and the game's frame most of their speed. Inlining is given
+# back everywhere (at -Oz's small threshold), and where a frame spends most of its time is built
+# for speed: the game at GR_WEB_SPEED_OPT, the engine's core at -O2. Measured with
+# bench/web-frame-ratio.mjs (the wasm simulator's frame against the native one's) and the gzip
+# size of the module: all -Oz 7.3x, 0.50 MB; inlining everywhere 2.1x, 0.50 MB; and the game and
+# the core at -Os 1.9-2.2x, 0.52 MB; the game at -Os and the core at -O2 1.8x, 0.52 MB (with
+# emmalloc, below); the game, the core, physics, maths and animation at -O2 1.8x but 0.56 MB.
+# An entry "target=-O2" gives that target its own level; an empty list: all at GR_WEB_OPT.
+set(GR_WEB_SPEED_TARGETS "game;engine_core=-O2" CACHE STRING "Targets built for speed (gr_web_hot_code)")
+set(GR_WEB_SPEED_OPT "-Os" CACHE STRING "Optimisation level of GR_WEB_SPEED_TARGETS")
 # wasm: native wasm exceptions (every current browser and node 20); js: exceptions through
 # JavaScript, for older browsers. Measured on the page: wasm exceptions make the module 0.54 ->
 # 0.49 MB gzip (1.73 -> 1.55 MB raw), since no call needs a JavaScript trampoline to be caught.
@@ -21,7 +32,9 @@ else()
 endif()
 # emscripten's libc++ has only <experimental/coroutine>, which warns that it is deprecated.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
-add_link_options(${GR_WEB_OPT} -sALLOW_MEMORY_GROWTH=1)
+add_compile_options(-finline-functions)
+# emmalloc: 3 KB gzip smaller than the default allocator, no slower in the frame benchmark.
+add_link_options(${GR_WEB_OPT} -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc)
 
 # Bullet: its three unity sources, single precision as the desktop package.
 if(NOT GR_BULLET_SOURCE_DIR)
@@ -80,3 +93,22 @@ add_custom_command(
   COMMENT "Cutting the font to the characters the game draws")
 add_custom_target(gr_font DEPENDS ${GR_FONT_FILE})
 set(GR_ASSETS_DIR ${CMAKE_SOURCE_DIR}/assets)
+
+# Builds GR_WEB_SPEED_TARGETS at GR_WEB_SPEED_OPT, or an entry "target=-O2" at its own level
+# (called once every target exists).
+function(gr_web_hot_code)
+  if(NOT GR_WEB_OPT MATCHES "^-O[sz]$")
+    return()  # a build for speed throughout
+  endif()
+  foreach(entry ${GR_WEB_SPEED_TARGETS})
+    set(level ${GR_WEB_SPEED_OPT})
+    set(target ${entry})
+    if(entry MATCHES "^([^=]+)=(-O[0-3sz])$")
+      set(target ${CMAKE_MATCH_1})
+      set(level ${CMAKE_MATCH_2})
+    endif()
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE ${level})
+    endif()
+  endforeach()
+endfunction()

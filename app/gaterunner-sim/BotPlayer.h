@@ -1,11 +1,13 @@
-// The bot: plays a level through the scripted pointer as a player would, pressing, dragging and
-// releasing, with only what a player can see: where the rival and the targets ahead are, and the
-// arc the game draws while it aims. Deterministic: it draws no random numbers.
+// The player models as players of a headless run: each frame the screen is looked at
+// (ScreenView) and the model's finger is fed to the scripted pointer.
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
+#include "PlayerProfiles.h"
 #include "SimPlayer.h"
 
-/// `frameTime`: the real time of one frame of the run (what the drag is measured against).
-std::unique_ptr<SimPlayer> MakeBot(float frameTime);
+/// `frameTime`: the real time of one frame of the run; `seed`: the run's seed (the model draws
+/// from a generator of its own seeded by it).
+std::unique_ptr<SimPlayer> MakeBot(const PlayerProfile& profile, float frameTime, int seed);

@@ -1,5 +1,6 @@
 #include "InputRecording.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +139,218 @@ bool ReadEvent(Checker& c, const json& j, const std::string& where, int previous
     return c.Fail(where + ": \"key\"", "expected a key name such as \"Space\"");
 }
 
+// Reads a recording as it is parsed, without a document of the whole file: the settings are kept
+// as small values for the checks below, each event is checked and stored as soon as its object
+// closes. A field a recording does not have is refused with its position. Memory: the file's text
+// and the stored events, whatever the file holds.
+class RecordingReader : public nlohmann::json_sax<json> {
+public:
+    std::vector<InputRecording::FrameEvent> events;
+    json settings = json::object();
+    bool hasEvents = false;
+    std::string unknown;      // the first field that is not a recording's, as a JSON position
+    std::string eventProblem; // the first bad event, reported once the settings are known good
+    Checker checker;
+
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool v) override { return Value(v); }
+    bool number_integer(number_integer_t v) override { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Value(v); }
+    bool string(string_t& v) override { return Value(v); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override {
+        if (!m_stack.empty()) return Open(json::object());
+        if (m_depth == 0) {
+            m_depth = 1;
+            m_root = true;
+            return true;
+        }
+        if (InEvents() && m_depth == 2) {
+            ++m_depth;
+            m_event = json::object();
+            m_inEvent = true;
+            return true;
+        }
+        return Open(json::object());
+    }
+    bool end_object() override {
+        if (!m_stack.empty()) return Close();
+        if (m_depth == 1) {
+            m_depth = 0;
+            return true;
+        }
+        if (m_inEvent && m_depth == 3) {
+            --m_depth;
+            m_inEvent = false;
+            EndEvent();
+            return true;
+        }
+        return Close();
+    }
+    bool start_array(std::size_t) override {
+        if (!m_stack.empty()) return Open(json::array());
+        if (m_depth == 0) return false;  // not an object: refused below
+        if (m_depth == 1 && m_key == "events") {
+            m_depth = 2;
+            m_inEventList = true;
+            hasEvents = true;
+            return true;
+        }
+        return Open(json::array());
+    }
+    bool end_array() override {
+        if (!m_stack.empty()) return Close();
+        if (m_inEventList && m_depth == 2) {
+            m_inEventList = false;
+            m_depth = 1;
+            return true;
+        }
+        return Close();
+    }
+    bool key(string_t& k) override {
+        if (m_depth == 1 && m_stack.empty()) {
+            static constexpr const char* FIELDS[] = {"format", "version", "scene", "level", "levelFile",
+                                                     "seed",   "dt",      "size",  "frames", "events"};
+            if (std::find_if(std::begin(FIELDS), std::end(FIELDS), [&k](const char* f) { return k == f; }) ==
+                std::end(FIELDS))
+                return Unknown("/" + Escaped(k));
+            m_key = k;
+            return true;
+        }
+        if (m_inEvent && m_depth == 3 && m_stack.empty()) {
+            static constexpr const char* FIELDS[] = {"frame", "type", "x", "y", "button", "key"};
+            if (std::find_if(std::begin(FIELDS), std::end(FIELDS), [&k](const char* f) { return k == f; }) ==
+                std::end(FIELDS))
+                return Unknown("/events/" + std::to_string(m_eventIndex) + "/" + Escaped(k));
+            m_eventKey = k;
+            return true;
+        }
+        if (!m_stack.empty() && m_stack.back()->is_object()) m_pendingKey = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        m_malformed = true;
+        return false;
+    }
+
+    bool malformed() const { return m_malformed || !m_root; }
+
+private:
+    // A setting's value, or a value inside an event, is small: the checks quote it, nothing more.
+    static constexpr size_t MAX_VALUE_NODES = 64;
+
+    bool InEvents() const { return m_inEventList; }
+
+    template <class V>
+    bool Value(V&& v) {
+        if (m_depth == 0) return false;  // a bare value is not a recording
+        if (m_inEventList && m_depth == 2 && m_stack.empty()) {
+            // An entry of the list that is not an object.
+            NotAnEvent();
+            ++m_eventIndex;
+            return true;
+        }
+        return Place(json(std::forward<V>(v)));
+    }
+
+    void NotAnEvent() {
+        if (eventProblem.empty()) eventProblem = "event " + std::to_string(m_eventIndex) + ": expected an event object";
+    }
+
+    bool Open(json container) {
+        // A list inside the event list is not an event; its contents are skipped.
+        if (m_inEventList && m_depth == 2 && m_stack.empty()) NotAnEvent();
+        if (!Place(std::move(container))) return false;
+        json* placed = m_last;
+        m_stack.push_back(placed);
+        return true;
+    }
+    bool Close() {
+        if (m_stack.empty()) return false;
+        m_stack.pop_back();
+        if (m_stack.empty() && m_inEventList && m_depth == 2) ++m_eventIndex;
+        return true;
+    }
+
+    // Puts a value where the parse stands: into the open container, or as a setting or an event field.
+    bool Place(json v) {
+        if (++m_nodes > MAX_VALUE_NODES && !m_stack.empty()) {
+            const std::string where = m_inEvent ? "event " + std::to_string(m_eventIndex) : "\"" + m_key + "\"";
+            return Unknown("", "a long list or object at " + where + " (expected a plain value)");
+        }
+        if (!m_stack.empty()) {
+            json& into = *m_stack.back();
+            if (into.is_array()) {
+                into.push_back(std::move(v));
+                m_last = &into.back();
+            } else {
+                m_last = &(into[m_pendingKey] = std::move(v));
+            }
+            return true;
+        }
+        m_nodes = 1;
+        if (m_inEvent && m_depth == 3) {
+            m_last = &(m_event[m_eventKey] = std::move(v));
+            return true;
+        }
+        if (m_depth == 1) {
+            m_last = &(settings[m_key] = std::move(v));
+            return true;
+        }
+        // Something inside the event list that is no event (a list's contents): skipped.
+        m_skipped = std::move(v);
+        m_last = &m_skipped;
+        return true;
+    }
+
+    void EndEvent() {
+        if (eventProblem.empty()) {
+            InputRecording::FrameEvent fe;
+            Checker c;
+            if (ReadEvent(c, m_event, "event " + std::to_string(m_eventIndex), m_previousFrame, fe)) {
+                m_previousFrame = fe.frame;
+                events.push_back(fe);
+            } else {
+                eventProblem = c.problem();
+            }
+        }
+        ++m_eventIndex;
+        m_nodes = 0;
+    }
+
+    bool Unknown(const std::string& position, const std::string& message = "") {
+        if (unknown.empty())
+            unknown = message.empty() ? "has an unknown field at " + position +
+                                            " (a recording holds only the fields it writes)"
+                                      : "has " + message;
+        return false;
+    }
+    static std::string Escaped(const std::string& key) {
+        // A JSON position: "~" and "/" in a name are written ~0 and ~1; the rest as a string shows it.
+        std::string out;
+        for (char ch : key) {
+            if (ch == '~') out += "~0";
+            else if (ch == '/') out += "~1";
+            else out += ch;
+        }
+        std::string shown = json(out).dump(-1, ' ', false, json::error_handler_t::replace);
+        shown = shown.substr(1, shown.size() - 2);
+        return shown.size() > 40 ? shown.substr(0, 37) + "..." : shown;
+    }
+
+    int m_depth = 0;  // 1: in the root object; 2: in the event list; 3: in an event
+    bool m_root = false, m_malformed = false, m_inEventList = false, m_inEvent = false;
+    std::string m_key, m_eventKey, m_pendingKey;
+    std::vector<json*> m_stack;  // containers open inside a setting or an event field
+    json* m_last = nullptr;
+    json m_event, m_skipped;
+    size_t m_nodes = 0;
+    size_t m_eventIndex = 0;
+    int m_previousFrame = 1;
+};
+
 // Reads at most `limit` bytes of a regular file; "" or the reason it cannot.
 std::string ReadFile(const std::string& path, size_t limit, std::string& text) {
     std::error_code ec;
@@ -187,9 +400,13 @@ bool InputRecording::Load(const std::string& path, InputRecording& out, std::str
     };
     std::string text;
     if (std::string why = ReadFile(path, MAX_FILE_BYTES, text); !why.empty()) return fail(why);
-    const json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("is not a JSON object");
-    Checker c;
+    RecordingReader reader;
+    const bool parsed = json::sax_parse(text, &reader);
+    std::string().swap(text);  // the events are read: the text is not needed any more
+    if (!reader.unknown.empty()) return fail(reader.unknown);
+    if (!parsed || reader.malformed()) return fail("is not a JSON object");
+    const json& j = reader.settings;
+    Checker& c = reader.checker;
     auto bad = [&] { return fail(c.problem()); };
     std::string format;
     if (!c.String(j, "format", "\"format\"", format)) return bad();
@@ -212,15 +429,9 @@ bool InputRecording::Load(const std::string& path, InputRecording& out, std::str
     if (!c.Int(size[0], "\"size\"[0]", MIN_SIZE, MAX_SIZE, out.width) ||
         !c.Int(size[1], "\"size\"[1]", MIN_SIZE, MAX_SIZE, out.height))
         return bad();
-    if (!j.contains("events")) return true;
-    const json& events = j["events"];
-    if (!events.is_array()) return fail("\"events\": expected a list of events");
-    int previous = 1;
-    for (size_t i = 0; i < events.size(); ++i) {
-        FrameEvent fe;
-        if (!ReadEvent(c, events[i], "event " + std::to_string(i), previous, fe)) return bad();
-        previous = fe.frame;
-        out.events.push_back(fe);
-    }
+    if (j.contains("events")) return fail("\"events\": expected a list of events");
+    if (!reader.hasEvents) return true;
+    if (!reader.eventProblem.empty()) return fail(reader.eventProblem);
+    out.events = std::move(reader.events);
     return true;
 }

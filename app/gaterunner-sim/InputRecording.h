@@ -7,7 +7,8 @@
 //      "events": [{"frame": 31, "type": "down", "x": 270, "y": 212.5, "button": 0}, ...]}
 //
 // The player record the run starts from is not part of it: replay with a data folder holding
-// the same record (or none, as a fresh run has). Frames count from 1; an event is sampled at
+// the same store (or none, as a fresh run has): the record, and whether the rival-lead hint has
+// been shown, which changes what the screen shows. Frames count from 1; an event is sampled at
 // the start of its frame. Types: down, move, up (pixels, origin bottom-left), key-down, key-up
 // (with "key": "Space").
 #pragma once

@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "PlayerProfiles.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,6 +36,12 @@ std::string SimOptions::ReplayFile() const {
     return player.rfind("replay:", 0) == 0 ? player.substr(7) : "";
 }
 
+const PlayerProfile* SimOptions::BotProfile() const {
+    if (player == "bot") return FindPlayerProfile("expert");
+    if (player.rfind("bot:", 0) != 0) return nullptr;
+    return FindPlayerProfile(player.substr(4));
+}
+
 bool ParseScreenshotRequest(const std::string& text, ScreenshotRequest& out) {
     out = {};
     const size_t at = text.rfind('@');
@@ -58,19 +66,20 @@ constexpr OptionInfo OPTIONS[] = {
     {"--scene", "PATH", "scene file under assets/ (default scenes/game.json, else scenes/demo.json)"},
     {"--level", "N", "play level N (from 1) instead of the stored one"},
     {"--level-file", "PATH", "play this level template (any path; what it refers to is read from assets/)"},
-    {"--player", "WHO", "idle (presses nothing), bot, or replay:FILE (input recorded with --record)"},
+    {"--player", "WHO", "idle (presses nothing), bot:expert, bot:skilled, bot:average, bot:casual (a player model;\n"
+     "                      bot alone is bot:expert), or replay:FILE (input recorded with --record)"},
     {"--record", "FILE", "write the input this run got, for --player replay:FILE"},
     {"--start", "", "press the main menu's start control once it is shown"},
     {"--seconds", "S", "game-time limit (default 180)"},
     {"--frames", "N", "frame limit (default none)"},
     {"--dt", "D", "real seconds per frame (default 1/60)"},
     {"--seed", "N", "random seed (default 1)"},
-    {"--data-dir", "DIR", "where the player record is kept (default the user's data folder)"},
+    {"--data-dir", "DIR", "where the player record is kept (default GATERUNNER_DATA_DIR, else a throwaway folder)"},
     {"--screenshot", "FILE[@S]", "a PNG at game second S, or at the end (repeatable)"},
     {"--shots", "DIR", "a PNG every --shot-every game seconds into DIR"},
     {"--shot-every", "S", "game seconds between the pictures of --shots (default 2)"},
     {"--size", "WxH", "screen and screenshot size in pixels (default 540x960)"},
-    {"--demo", "", "the first level as a player sees it: --start, the bot, pictures into --shots DIR"},
+    {"--demo", "", "level 1 as a player sees it: --start, the bot, pictures into --shots DIR, a throwaway record"},
     {"--help", "", "this text (also -h)"},
 };
 
@@ -167,8 +176,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             ok = value(o.levelFile);
             v = o.levelFile;
         } else if (a == "--player") {
-            expected = "idle, bot or replay:FILE";
-            ok = value(o.player) && (o.player == "idle" || o.player == "bot" || !o.ReplayFile().empty());
+            expected = "idle, bot, bot:expert, bot:skilled, bot:average, bot:casual or replay:FILE";
+            ok = value(o.player) && (o.player == "idle" || o.BotProfile() || !o.ReplayFile().empty());
             v = o.player;
         } else if (a == "--record") {
             expected = "the path of the file to write";

@@ -20,11 +20,13 @@ inline constexpr int MAX_LEVEL = 100000;
 inline constexpr int MAX_FRAMES = 100000000;
 }  // namespace sim_limits
 
+struct PlayerProfile;
+
 struct SimOptions {
     std::string scene;      // empty: the default start scene
     int level = 0;          // 0: the level the scene would play (the stored one)
     std::string levelFile;  // a level template from anywhere; empty: the scene's levels
-    std::string player = "idle";  // "idle", "bot" or "replay:FILE"
+    std::string player = "idle";  // "idle", "bot", "bot:NAME" or "replay:FILE"
     std::string recordFile;       // empty: no recording
     float seconds = 180;          // game-time limit
     bool secondsGiven = false;
@@ -46,6 +48,8 @@ struct SimOptions {
 
     /// The replay file of "replay:FILE", else "".
     std::string ReplayFile() const;
+    /// The player model of "bot" or "bot:NAME", else nullptr.
+    const PlayerProfile* BotProfile() const;
 };
 
 /// Parses argv; false with a message in `error` on a bad or unknown option.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "InputRecording.h"
@@ -19,6 +20,8 @@ public:
     /// Whether input this player has yet to give (a recording's later events) may still change
     /// the race; a player that only reacts to what it sees has none.
     virtual bool InputPending() const { return false; }
+    /// What this player reports of itself in the run's summary (null: nothing).
+    virtual nlohmann::json Report() const { return nullptr; }
 };
 
 /// Presses nothing.

@@ -13,10 +13,13 @@
 
 #include "BotPlayer.h"
 #include "InputRecording.h"
+#include "PlayerProfiles.h"
+#include "RaceStats.h"
 #include "RunReport.h"
 #include "SimOptions.h"
 #include "SimPlayer.h"
 #include "StartControl.h"
+#include "ThrowawayDataFolder.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -128,15 +131,23 @@ bool EnsureParent(const std::string& file, std::string& error) {
     return !ec;
 }
 
+/// The level --level asks for; the demo always plays the first (whatever the record says), the
+/// others the scene's choice (0).
+int LevelToPlay(const SimOptions& o) {
+    if (o.level != 0) return o.level;
+    return o.demo && o.levelFile.empty() ? 1 : 0;
+}
+
 /// The race manager's level list, for --level and --level-file. False when the level file does
 /// not load (its errors are logged); `usage` says why the options cannot apply otherwise.
 bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) {
     usage.clear();
-    if (o.level == 0 && o.levelFile.empty()) return true;
+    if (LevelToPlay(o) == 0 && o.levelFile.empty()) return true;
     GameManager* gm = nullptr;
     for (GameManager* g : scene.FindObjectsOfType<GameManager>()) gm = gm ? gm : g;
     if (!gm) {
-        usage = "the scene has no race to play a level in";
+        // The demo plays the first level of a race; a scene without one it plays as it is.
+        if (o.level != 0 || !o.levelFile.empty()) usage = "the scene has no race to play a level in";
         return true;
     }
     if (!o.levelFile.empty()) {
@@ -149,17 +160,17 @@ bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) 
         gm->forceLevel = 1;
         return true;
     }
-    if (o.level > static_cast<int>(gm->levels.size()))
+    if (LevelToPlay(o) > static_cast<int>(gm->levels.size()))
         usage = "--level " + std::to_string(o.level) + ": the scene has " +
                 std::to_string(gm->levels.size()) + " level(s)";
     else
-        gm->forceLevel = o.level;
+        gm->forceLevel = LevelToPlay(o);
     return true;
 }
 
 /// What ChooseLevel set stays in force in the race managers to come (RESTART reloads the scene).
 void KeepLevelChoice(engine::Scene& scene, const SimOptions& o) {
-    if (o.level == 0 && o.levelFile.empty()) return;
+    if (LevelToPlay(o) == 0 && o.levelFile.empty()) return;
     for (GameManager* gm : scene.FindObjectsOfType<GameManager>()) {
         GameManager::OverrideLevels(gm->levels, gm->forceLevel);
         return;
@@ -235,13 +246,24 @@ int main(int argc, char** argv) {
         error = AdoptRecording(o, recording, engine::DefaultScenePath());
         if (!error.empty()) return BadUsage(error);
         player = MakeReplayPlayer(std::move(recording));
-    } else if (o.player == "bot" || o.demo) {
-        player = MakeBot(o.dt);
+    } else if (const PlayerProfile* profile = o.demo && o.player == "idle" ? FindPlayerProfile("expert") : o.BotProfile()) {
+        player = MakeBot(*profile, o.dt, o.seed);
     }
     if (!player) player = MakeIdlePlayer();
 
-    // The record lives in the data folder; everything that reads it resolves it from here.
-    if (!o.dataDir.empty()) setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    // The record lives in the data folder; everything that reads it resolves it from here. A run
+    // is never the player's own game: without --data-dir (or, but for the demo, a folder named
+    // by GATERUNNER_DATA_DIR) it keeps a throwaway record in a temporary folder.
+    ThrowawayDataFolder throwaway;
+    const char* namedFolder = std::getenv("GATERUNNER_DATA_DIR");
+    if (!o.dataDir.empty()) {
+        setenv("GATERUNNER_DATA_DIR", o.dataDir.c_str(), 1);
+    } else if (o.demo || !namedFolder || !*namedFolder) {
+        if (!throwaway.Create(error)) {
+            std::fprintf(stderr, "gaterunner-sim: %s\n", error.c_str());
+            return WRITE_FAILED;
+        }
+    }
     // A second game on the same record would save over what this one earns.
     if (!engine::DataFolderLock::Acquire(engine::DataFolder::Path(), LOCK_WAIT_SECONDS, error)) {
         std::fprintf(stderr, "gaterunner-sim: %s (waited %g s)\n", error.c_str(), LOCK_WAIT_SECONDS);
@@ -312,6 +334,8 @@ int main(int argc, char** argv) {
     const engine::SceneObject* levelObject = nullptr;
     float decidedAt = -1;
     StallWatch stallWatch;
+    RaceStats raceStats;
+    float lastNow = 0;
     nlohmann::json stalledAt;  // where the racers stood when the race stalled, else null
     engine::UiModule& ui = runner.engine().GetModule<engine::UiModule>();
     while (true) {
@@ -320,6 +344,8 @@ int main(int argc, char** argv) {
         runner.Step(1, o.dt);
         const float now = engine::Time::time();
         GameManager* gm = GameManager::instance.get();
+        raceStats.Update(now, std::max(0.0f, now - lastNow));
+        lastNow = now;
 
         if (frame == 1 && gm && !LevelReady(*gm)) {
             std::puts(Dump(ContentErrorSummary(scene, o.levelFile, frame,
@@ -420,6 +446,8 @@ int main(int argc, char** argv) {
         {"record", StoredRecord()},
         {"screenshots", shotsTaken},
         {"stateHash", std::to_string(SceneHash(runner.scene()))}};
+    raceStats.Report(summary);
+    if (const nlohmann::json model = player->Report(); !model.is_null()) summary["playerModel"] = model;
     if (!o.levelFile.empty()) summary["levelFile"] = o.levelFile;
     if (!stalledAt.is_null()) summary["stalledAt"] = stalledAt;
     if (!o.recordFile.empty() && !recordingLost) summary["recording"] = o.recordFile;

@@ -33,6 +33,7 @@ struct State {
     std::string deviceName;
     std::unique_ptr<detail::AudioBackend> backend;
     bool tried = false;  // an open was attempted for the current output
+    bool paused = false;  // the program is in the background
 #ifdef __EMSCRIPTEN__
     bool unlocked = false;
 #else
@@ -103,6 +104,7 @@ detail::AudioBackend* Backend() {
         Log::Info("Audio: " + why + "; the game runs silent");
         return nullptr;
     }
+    if (s.paused) s.backend->SetPaused(true);
     StartMusicVoice(s);
     return s.backend.get();
 }
@@ -294,6 +296,16 @@ void Audio::Unlock() {
     if (s.unlocked) return;
     s.unlocked = true;
     Backend();
+}
+
+void Audio::SetPaused(bool paused) {
+    State& s = S();
+    s.paused = paused;
+    if (s.backend) s.backend->SetPaused(paused);
+}
+
+bool Audio::paused() {
+    return S().paused;
 }
 
 void Audio::ResetForTests() {

@@ -87,6 +87,11 @@ public:
     /// Browser: a user gesture was seen, so the page may now make sound. Elsewhere it does
     /// nothing. The audio module calls it on the first press or key.
     static void Unlock();
+    /// The program went to the background (true) or came back: the device output's clock
+    /// stops and starts again, so sound neither plays on nor runs ahead while unseen. Kept
+    /// across a later open: an output opened while paused starts paused.
+    static void SetPaused(bool paused);
+    static bool paused();
 
     /// Closes the output and forgets every voice, the music request and the "no device" note;
     /// volumes go back to 1 and the output to Device. For tests.

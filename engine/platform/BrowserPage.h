@@ -3,7 +3,14 @@
 // CSS box times the device pixel ratio, capped (a software rasteriser or a small GPU cannot fill
 // a phone's full resolution at frame rate); Screen::dpi is 96 times the ratio used, so a drag of
 // one inch aims alike on every screen. The loop pauses while the tab is hidden and the first
-// frame after it counts as one normal frame. No emscripten type appears here.
+// frame after it counts as one normal frame.
+//
+// Leaving the page (hidden, or the page going away) is the player quitting: what a quit keeps
+// is kept then (Application::NotifyExit), once per leave. Sound starts on the first touch, click
+// or key, inside that event's own handler as browsers require, and stops while the page is
+// hidden. A lost WebGL context pauses the game with a message; when the browser gives it back
+// every GPU object is built again and the game goes on where it stood. No emscripten type
+// appears here.
 #pragma once
 
 #include <memory>
@@ -51,11 +58,32 @@ public:
     static float PixelRatio(float devicePixelRatio, double cssWidth, double cssHeight,
                             const Options& options);
 
-    bool hidden = false;      // the tab is in the background: no frames run
-    double lastFrameMs = -1;  // time of the last frame; -1 until one ran or after a pause
+    /// The page is hidden (true) or shown again: frames and sound stop, and hiding saves.
+    void SetHidden(bool hidden);
+    /// The page is going away (pagehide): saves unless this leave already did.
+    void Leave();
+    /// The WebGL context was lost: the game pauses and the page says why.
+    void ContextLost();
+    /// The browser gave the context back: the renderer is built anew and the game goes on.
+    /// False (with a message) when it cannot be.
+    bool ContextRestored();
+    /// The page covers the game (it asks a phone held sideways to turn upright): no frames run
+    /// meanwhile; nothing is saved, the player is still there.
+    void SetCovered(bool covered);
+    /// A touch, click or key, called inside the event's handler: sound may start now.
+    static void Gesture();
+
+    bool hidden = false;       // the tab is in the background: no frames run
+    bool contextLost = false;  // no frames run until the context is back
+    bool covered = false;      // the page shows something over the game
+    double lastFrameMs = -1;   // time of the last frame; -1 until one ran or after a pause
 
 private:
     void UpdateScreen();
+    bool CreateContext();
+    void UpdatePause();
+    bool m_leaveSaved = false;  // this leave's save is done; cleared when the page shows again
+    bool m_loopPaused = false;
     Options m_options;
     Engine* m_engine = nullptr;
     std::unique_ptr<BrowserInput> m_input;

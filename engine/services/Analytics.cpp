@@ -6,15 +6,18 @@
 #include "engine/services/JsonText.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
 namespace {
 
 constexpr const char* FILE_NAME = "analytics.jsonl";
+constexpr const char* OLDER_FILE_NAME = "analytics.1.jsonl";
 // Room for the kept events' texts: ten thousand events of about a hundred characters.
 constexpr size_t KEPT_TEXT_BYTES = size_t{1} << 20;
 
@@ -26,7 +29,7 @@ struct State {
     LogHistory<AnalyticsEvent, &AnalyticsEvent::text, &AnalyticsEvent::line> events{Analytics::MAX_KEPT_EVENTS,
                                                                                      KEPT_TEXT_BYTES};
     // Reused for every event, so sending one allocates nothing once they have grown.
-    std::string folder, path, line, logLine;
+    std::string folder, path, olderPath, line, logLine;
 
     void Reset() {
         initialized = warnedEarly = writeFailing = false;
@@ -60,10 +63,23 @@ bool AppendLine(const std::string& text, std::string& error) {
     }
     ssize_t written = ::write(fd, text.data(), text.size());
     int code = errno;
+    struct stat info {};
+    const bool full = ::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) >= Analytics::MAX_FILE_BYTES;
     ::close(fd);
     if (written != static_cast<ssize_t>(text.size())) {
         error = path + ": " + (written < 0 ? std::strerror(code) : "short write");
         return false;
+    }
+    if (full) {
+        // The newest events are kept: this file becomes the older one, the next event starts anew.
+        std::string& older = state.olderPath;
+        older = folder;
+        if (older.back() != '/') older += '/';
+        older += OLDER_FILE_NAME;
+        if (::rename(path.c_str(), older.c_str()) != 0) {
+            error = older + ": " + std::strerror(errno);
+            return false;
+        }
     }
     return true;
 }

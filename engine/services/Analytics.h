@@ -23,7 +23,9 @@ struct AnalyticsEvent {
 };
 
 /// Main thread only. The file is appended to, one complete line per write; the data folder
-/// is looked up at each event. A file that cannot be written is reported once at error level
+/// is looked up at each event. Once the file has reached MAX_FILE_BYTES it is renamed to
+/// `analytics.1.jsonl` (replacing the one before) and a new file begins, so the folder holds the
+/// newest events, at most about twice that, however long the game is played. A file that cannot be written is reported once at error level
 /// (until a write succeeds again); the event still reaches the log and Events().
 ///
 /// Events sent before Initialize() are recorded like any other; the first such event also
@@ -55,6 +57,8 @@ public:
     static std::string_view StatusName(ProgressionStatus status);
 
     static constexpr size_t MAX_KEPT_EVENTS = 10000;
+    /// Size at which the events file is set aside for a new one.
+    static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;
 };
 
 }  // namespace engine

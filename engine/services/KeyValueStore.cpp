@@ -32,11 +32,13 @@ std::optional<Entries> Parse(const std::string& text) {
 }
 
 int g_failedSaves = 0;
+bool g_loadedUnreadable = false;
 
 Entries& Store() {
     auto& memory = Memory();
     if (memory) return *memory;
     memory.emplace();
+    g_loadedUnreadable = false;
     store_backend::Loaded loaded = store_backend::Read();
     if (!loaded.found) return *memory;
     std::optional<Entries> parsed;
@@ -44,6 +46,7 @@ Entries& Store() {
     if (parsed) {
         *memory = std::move(*parsed);
     } else {
+        g_loadedUnreadable = true;
         std::string reason = loaded.readable ? "not a JSON object of strings" : loaded.error;
         Log::Warning("KeyValueStore: unreadable store " + store_backend::Describe() + " (" + reason + "); " +
                      store_backend::SetAside() + "; starting empty");
@@ -69,6 +72,11 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
 }
 
 bool KeyValueStore::HasKey(std::string_view key) { return Store().contains(key); }
+
+bool KeyValueStore::LoadedUnreadable() {
+    Store();
+    return g_loadedUnreadable;
+}
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     auto& entries = Store();

@@ -20,6 +20,9 @@ public:
     static std::string GetString(std::string_view key, std::string_view fallback = "");
     static void SetString(std::string_view key, std::string_view value);
     static bool HasKey(std::string_view key);
+    /// The stored file was there but could not be read or parsed when the store was loaded (it
+    /// was set aside and the store started empty): whoever played here before is forgotten.
+    static bool LoadedUnreadable();
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 

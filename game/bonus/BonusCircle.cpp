@@ -46,9 +46,15 @@ void BonusCircle::Start() {
 }
 
 void BonusCircle::MakeFromCircleChildren() {
-    const int count = partCount > 0 ? partCount : 0;
+    int count = partCount > 0 ? partCount : 0;
     bonusPoints.clear();
     if (count == 0) return;
+    if (count > MAX_PART_COUNT) {
+        engine::Log::Error("BonusCircle '" + sceneObject().name + "': partCount " + std::to_string(count) +
+                           " is more than " + std::to_string(MAX_PART_COUNT) + "; the wheel has " +
+                           std::to_string(MAX_PART_COUNT) + " segments");
+        count = MAX_PART_COUNT;
+    }
     if (bonusDatas.empty() || !bonusPointPrefab) {
         engine::Log::Error("BonusCircle '" + sceneObject().name +
                            "': " + (bonusDatas.empty() ? "no bonusDatas" : "no bonusPointPrefab") + " for " +
@@ -58,20 +64,22 @@ void BonusCircle::MakeFromCircleChildren() {
 
     const std::vector<int32_t> numbers = ArrangeNumbers(count);
     bonusPoints.reserve(numbers.size());
+    engine::Transform& hub = transform();
     for (int j = 0; j < count; ++j) {
-        BonusPoint* point = engine::Instantiate(*bonusPointPrefab);
+        // Made in place under the hub: a copy made at the centre and turned afterwards would put
+        // every point's collider into the physics world on top of all the others.
+        const float angle = static_cast<float>(j) / static_cast<float>(count) * 360.0f + angleOffset;
+        const engine::Quat turn = engine::Euler(0, 0, angle);
+        BonusPoint* point = engine::Instantiate(*bonusPointPrefab, hub.position(), hub.rotation() * turn, &hub);
         if (!point) continue;
         point->value = numbers[j];
         engine::Transform& t = point->transform();
-        t.SetParent(&transform(), true);
         t.SetLocalPosition(engine::Vec3(0, 0, 0));
-        t.SetLocalRotation(engine::QuatIdentity());
         bonusPoints.emplace_back(point);
         if (const BonusData* data = DataFor(point->value); data && point->renderer)
             point->renderer->material = data->material;
         point->WriteLabel();
-        const float angle = static_cast<float>(j) / static_cast<float>(count) * 360.0f + angleOffset;
-        t.SetLocalRotation(engine::Euler(0, 0, angle));
+        t.SetLocalRotation(turn);
     }
 }
 

@@ -30,6 +30,9 @@ public:
     /// Longest wall-clock time the first frame spends looking for an arrangement without equal
     /// neighbours, so that an impossible or unlucky set of numbers cannot stall the level's start.
     static constexpr double ARRANGEMENT_SEARCH_MS = 10;
+    /// The most segments a wheel has: one a degree. The level check refuses more; a wheel that
+    /// reaches the game unchecked makes this many and logs an error.
+    static constexpr int32_t MAX_PART_COUNT = 360;
 
     /// The template of one segment; each copy sits with its origin at the circle's centre.
     engine::Ref<BonusPoint> bonusPointPrefab;
@@ -47,7 +50,8 @@ public:
 
     /// Makes a full set of `partCount` points and stores it in bonusPoints; a set made earlier
     /// stays in the scene, no longer spun, shown or hidden. With `partCount` positive and no
-    /// `bonusDatas` (or no template) it makes none and logs why.
+    /// `bonusDatas` (or no template) it makes none and logs why; above MAX_PART_COUNT it makes
+    /// that many and logs an error. Each point is made where it stands on the wheel.
     void MakeFromCircleChildren();
     /// Every point: Show(false).
     void Show();

@@ -263,6 +263,14 @@ void Character::Shot() {
     if (TimeManager::instance) TimeManager::instance->SetNormalScale();
 }
 
+void Character::CancelAim() {
+    if (ShotManager::instance) ShotManager::instance->ClearTrajectory();
+    resetAim = true;
+    aiming = false;
+    m_resetAimTime = engine::Time::time() + resetAimDelay;
+    if (TimeManager::instance) TimeManager::instance->SetNormalScale();
+}
+
 void Character::UpdateAim() {
     aimInput.x = aimLimitX.NormalizeValue(aimInput.x);
     aimInput.y = aimLimitY.NormalizeValue(aimInput.y);

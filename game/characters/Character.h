@@ -137,6 +137,9 @@ public:
     /// Fires if the shot interval allows; always clears the preview, starts the aim settling and
     /// asks for normal time.
     void Shot();
+    /// Ends an aim without firing (the input was switched off mid-drag): clears the preview,
+    /// starts the aim settling and asks for normal time, as Shot() does.
+    void CancelAim();
     /// More than shotInterval has passed since the last shot.
     bool CanShot() const;
 

@@ -54,11 +54,22 @@ void InputManager::Start() {
 }
 
 // The pointer may have moved anywhere while the manager was off; without this the first reading
-// would turn that whole distance into aim.
+// would turn that whole distance into aim. A press already under way is not the player's aim:
+// the control that switched the input on (START, NEXT LEVEL) was pressed with it, and the input
+// is switched on from that control's click, before this frame's Update (a quick click puts press
+// and release in one frame), so the frame counter cannot tell it apart.
 void InputManager::OnEnable() {
     ResetMouseMovement();
     m_pressSeen = false;
-    m_enabledFrame = engine::Time::frameCount();
+    m_pressBeforeEnable = engine::Input::GetMouseButtonDown(POINTER);
+}
+
+// Switched off mid-drag (the race was decided meanwhile): that aim can no longer fire, so
+// it ends here rather than leaving its preview and slow motion behind.
+void InputManager::OnDisable() {
+    if (m_pressSeen)
+        if (Character* character = controlledCharacter.get()) character->CancelAim();
+    m_pressSeen = false;
 }
 
 void InputManager::ResetMouseMovement() {
@@ -79,24 +90,29 @@ void InputManager::Update() {
     }
 
     const bool pressed = Input::GetMouseButtonDown(POINTER);
+    const bool held = Input::GetMouseButton(POINTER);
+    const bool released = Input::GetMouseButtonUp(POINTER);
     // The press frame reports no travel: where the finger lands is not a drag.
     if (pressed) ResetMouseMovement();
     UpdateMouseMovement();
-    // A press read in the frame that switched the input on belongs to the control that did it
-    // (a quick tap on START): it begins no aim and its release fires nothing.
-    const bool aimPress = pressed && engine::Time::frameCount() != m_enabledFrame;
-    if (aimPress) m_pressSeen = true;
+    // Only a press read here while on is the player's: one that came with the input being
+    // switched on, or was already held then, neither aims nor fires.
+    const bool aimPress = pressed && !m_pressBeforeEnable;
+    m_pressBeforeEnable = false;
+    // A release belongs to the press seen before this frame or, in a tap within one frame, to
+    // this frame's. Still held after a press this frame: that press is the one held.
+    const bool fire = released && (m_pressSeen || aimPress);
+    // Released and pressed again within the frame: the earlier press fires before the new one aims.
+    const bool releaseFirst = fire && m_pressSeen && pressed && held;
+    m_pressSeen = held && (pressed ? aimPress : m_pressSeen);
 
     Character* character = controlledCharacter.get();
     if (!character) return;
+    if (releaseFirst) character->Shot();
     if (aimPress) character->BeginAim();
-    // Only the release of a press made while the input was on fires: the tap on the start
-    // control switches the input on and its release would otherwise fire a shot.
-    if (Input::GetMouseButtonUp(POINTER) && m_pressSeen) {
-        m_pressSeen = false;
-        character->Shot();
-    }
-    if (Input::GetMouseButton(POINTER)) {
+    if (fire && !releaseFirst) character->Shot();
+    // A press that was not seen draws no preview: no release of it would clear the dots again.
+    if (m_pressSeen) {
         // Real frame time: slow motion must not make the aim sluggish while the player aims.
         character->aimInput += m_mouseMovement * engine::Time::unscaledDeltaTime() * inputSensitivy;
         character->Aim();

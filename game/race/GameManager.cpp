@@ -57,6 +57,8 @@ void GameManager::Reflect(engine::TypeInfo<GameManager>& t) {
         .Field("aiProgressSlider", &GameManager::aiProgressSlider)
         .Field("playerProgressPlaceText", &GameManager::playerProgressPlaceText)
         .Field("finishWindowText", &GameManager::finishWindowText)
+        .Field("levelText", &GameManager::levelText)
+        .Field("everyLevelText", &GameManager::everyLevelText)
         .Field("raceFinished", &GameManager::raceFinished)
         .Field("winWindowOpenDelay", &GameManager::winWindowOpenDelay)
         .Field("forceLevel", &GameManager::forceLevel)
@@ -146,6 +148,7 @@ void GameManager::LoadLevel(int lvl) {
         engine::Destroy(currentLevel.get());
     }
     currentLevelIdx = n;
+    if (levelText) levelText->text = "LEVEL " + std::to_string(n);
     // Nothing of the old level may stay wired in, whether or not the new one loads.
     m_levelReady = false;
     player.reset();
@@ -167,6 +170,14 @@ void GameManager::LoadLevel(int lvl) {
     const std::vector<std::string> problems =
         fromContent ? LevelValidator::CheckTemplate(*levelTemplate) : std::vector<std::string>{};
     for (const std::string& p : problems) engine::AssetDatabase::Get().ReportError(p);
+    if (!problems.empty() && LevelValidator::HoldsSceneParts(*levelTemplate)) {
+        // Made, its race manager would load the level again (for ever) and its other managers
+        // would take the scene over: such a level is not even shown.
+        engine::Log::Error("GameManager: level '" + levelTemplate->name +
+                           "' holds parts of the game scene (above); it is not loaded");
+        currentLevel.reset();
+        return;
+    }
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 
@@ -315,6 +326,8 @@ void GameManager::Finished(Character* character) {
     player->moving = false;
     if (ai) ai->moving = false;
     if (finishWindowText) finishWindowText->text = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    if (everyLevelText)
+        everyLevelText->sceneObject().SetActive(currentLevelIdx >= static_cast<int>(levels.size()));
     SoundManager::PlayCue(SoundCue::Win);
     if (winWindow) winWindow->Open(winWindowOpenDelay);
     character->Win();

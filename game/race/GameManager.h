@@ -70,6 +70,11 @@ public:
     engine::Ref<engine::TextLabel> playerProgressPlaceText;
     /// The coin line of the win window.
     engine::Ref<engine::TextLabel> finishWindowText;
+    /// The race HUD's level label: "LEVEL n" for the level loaded.
+    engine::Ref<engine::TextLabel> levelText;
+    /// A line of the win window shown (its object active) only when the level won is the last
+    /// one listed; the levels after it replay the last.
+    engine::Ref<engine::TextLabel> everyLevelText;
     bool raceFinished = false;
     float winWindowOpenDelay = 1.25f;
     /// Level loaded on the first frame instead of the stored one; 0 or less: the stored one.

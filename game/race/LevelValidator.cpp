@@ -14,9 +14,19 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/characters/Character.h"
+#include "game/audio/SoundManager.h"
 #include "game/bonus/BonusCircle.h"
+#include "game/camera/CameraManager.h"
+#include "game/characters/Character.h"
+#include "game/characters/InputManager.h"
+#include "game/common/PoolManager.h"
+#include "game/common/tovra/PoolManager.h"
 #include "game/race/GameManager.h"
+#include "game/shooting/Bullet.h"
+#include "game/shooting/ShotManager.h"
+#include "game/shooting/TimeManager.h"
+#include "game/shooting/Weapon.h"
+#include "game/world/EffectManager.h"
 #include "game/shooting/SlowDownArea.h"
 #include "game/world/HitListener.h"
 #include "game/world/MultiTargetDoor.h"
@@ -207,6 +217,9 @@ public:
 
         for (Character* c : {player, ai})
             if (c) CheckRacer(*c, groundLayer);
+        CheckSceneParts();
+        CheckWheels();
+        CheckWeapons();
 
         const bool lanes = markers[0] && markers[1] && markers[2] && markers[3];
         if (lanes) {
@@ -253,6 +266,10 @@ private:
         if (!(c.maxMoveSpeed > 0))
             Add(&o,
                 who + ": Character.maxMoveSpeed must be greater than 0 (m/s), got " + Number(c.maxMoveSpeed));
+        if (c.maxMoveSpeed > LevelValidator::MAX_MOVE_SPEED)
+            Add(&o, who + ": Character.maxMoveSpeed " + Number(c.maxMoveSpeed) + " m/s is faster than " +
+                        Number(LevelValidator::MAX_MOVE_SPEED) +
+                        " m/s: a racer that fast steps over triggers and gates without touching them");
         if (!(c.moveForce > 0))
             Add(&o, who + ": Character.moveForce must be greater than 0, got " + Number(c.moveForce));
         if (!c.groundLayers.Contains(groundLayer)) Add(&o, who + ": Character.groundLayers lacks \"Ground\"");
@@ -260,6 +277,77 @@ private:
             Add(&o, who + ": Character.groundLayers holds the racer's own layer");
         if (!m_ground.empty() && !HasGroundUnder(o.transform().position()))
             Add(&o, who + " does not start above ground");
+    }
+
+public:
+    bool HoldsSceneParts() {
+        CheckSceneParts();
+        return !m_problems.empty();
+    }
+
+private:
+    // What belongs to the game scene, not to a level: its managers, and a whole second level (an
+    // object other than the root with lane markers of its own). A level that brings a race
+    // manager reloads itself for ever; a second time manager takes over the clock.
+    void CheckSceneParts() {
+        for (const SceneObject* o : Objects()) {
+            const char* manager = ManagerOn(*o);
+            if (manager)
+                Add(o, std::string(manager) + " belongs to the game scene (assets/scenes/game.json), not to a level: remove it from the level");
+            if (o == &m_level) continue;
+            for (const char* marker : {"Begin Player", "End Player", "Begin AI", "End AI"})
+                if (o->transform().FindChild(marker)) {
+                    Add(o, "\"" + o->name + "\" holds a level of its own (a direct child named \"" + marker +
+                               "\"): a level cannot hold another level; list each level in "
+                               "GameManager.levels instead");
+                    break;
+                }
+        }
+    }
+
+    static const char* ManagerOn(const SceneObject& o) {
+        if (o.GetComponent<GameManager>()) return "GameManager";
+        if (o.GetComponent<InputManager>()) return "InputManager";
+        if (o.GetComponent<ShotManager>()) return "ShotManager";
+        if (o.GetComponent<TimeManager>()) return "TimeManager";
+        if (o.GetComponent<CameraManager>()) return "CameraManager";
+        if (o.GetComponent<EffectManager>()) return "EffectManager";
+        if (o.GetComponent<PoolManager>()) return "PoolManager";
+        if (o.GetComponent<Tovra::PoolManager>()) return "Tovra PoolManager";
+        if (o.GetComponent<SoundManager>()) return "SoundManager";
+        return nullptr;
+    }
+
+    // The level root and every object under it, inactive ones included, parents first.
+    std::vector<const SceneObject*> Objects() const {
+        std::vector<const SceneObject*> out{&m_level};
+        for (size_t i = 0; i < out.size(); ++i)
+            for (const auto& child : out[i]->children()) out.push_back(child.get());
+        return out;
+    }
+
+    void CheckWheels() {
+        for (const BonusCircle* wheel : m_level.GetComponentsInChildren<BonusCircle>(true))
+            if (wheel->partCount > BonusCircle::MAX_PART_COUNT)
+                Add(&wheel->sceneObject(), "BonusCircle.partCount " + std::to_string(wheel->partCount) +
+                                               " is more than " + std::to_string(BonusCircle::MAX_PART_COUNT) +
+                                               " segments (one a degree at most)");
+    }
+
+    // A bullet without mass is never launched (a force cannot move it), so its weapon never fires.
+    void CheckWeapons() {
+        for (const Weapon* weapon : m_level.GetComponentsInChildren<Weapon>(true)) {
+            const Bullet* bullet = weapon->bullet.get();
+            if (!bullet) continue;
+            const auto* body = bullet->GetComponent<engine::Rigidbody>();
+            const std::string who = "the bullet \"" + bullet->sceneObject().name + "\" of weapon \"" +
+                                    weapon->sceneObject().name + "\"";
+            if (!body)
+                Add(&weapon->sceneObject(), who + " has no Rigidbody to fly with");
+            else if (!(body->mass > 0) || !std::isfinite(body->mass))
+                Add(&weapon->sceneObject(),
+                    who + " has Rigidbody.mass " + Number(body->mass) + ": it must be greater than 0 to fly");
+        }
     }
 
     void CheckLane(const std::string& lane, const engine::Transform& begin, const engine::Transform& end) {
@@ -595,6 +683,10 @@ private:
 };
 
 }  // namespace
+
+bool LevelValidator::HoldsSceneParts(const SceneObject& level) {
+    return Checker(level).HoldsSceneParts();
+}
 
 std::vector<LevelValidator::Problem> LevelValidator::Check(const SceneObject& level) {
     return Checker(level).Run();

@@ -37,10 +37,20 @@ public:
     /// racer (1.6 m tall) runs under it.
     static constexpr float RACER_HEADROOM = 1.6f;
 
+    /// The fastest a racer may be set to run (Character.maxMoveSpeed, m/s). At the game's 50 Hz
+    /// physics step a racer this fast moves 0.5 m a step, the depth of the thinnest trigger a
+    /// level uses (the Finish line), so it cannot step over a trigger, a gate's stop area or a
+    /// wall; the shipped racers run at 6 to 7 m/s.
+    static constexpr float MAX_MOVE_SPEED = 25.0f;
+
     struct Problem {
         const engine::SceneObject* object = nullptr;  // at fault; the level root for what is missing
         std::string message;
     };
+
+    /// Whether `level` holds what belongs to the game scene (a manager, a second level): such a
+    /// level must not even be made, since what it holds would take the scene over.
+    static bool HoldsSceneParts(const engine::SceneObject& level);
 
     /// Everything that keeps `level` (a template root, or a copy of one) from being raced.
     static std::vector<Problem> Check(const engine::SceneObject& level);

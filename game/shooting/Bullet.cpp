@@ -5,6 +5,7 @@
 #include "engine/content/Reflect.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -38,7 +39,20 @@ void Bullet::Awake() {
     m_rigidbody = GetComponent<engine::Rigidbody>();
 }
 
+void Bullet::OnEnable() {
+    m_flightTime = 0;
+}
+
 void Bullet::Update() {
+    m_flightTime += engine::Time::deltaTime();
+    if (m_flightTime > MAX_FLIGHT_TIME) {
+        // A miss: nothing was hit, so nothing explodes. A copy the pool did not hand out (placed
+        // by hand) stays where it is.
+        owner.reset();
+        if (PoolManager* pools = PoolManager::instance.get()) pools->ReleaseInstance(&sceneObject());
+        m_flightTime = 0;
+        return;
+    }
     const engine::Rigidbody* body = m_rigidbody.get();
     if (!body) return;
     const engine::Vec3 velocity = body->velocity();

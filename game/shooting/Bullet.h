@@ -1,7 +1,9 @@
 // The projectile on a bullet template. Fired copies come from the game pool (ShotManager), fly
 // under physics, turn along their flight, and on their first collision go back to the pool,
 // deliver a direct hit to the listener they struck and explode where they touched. A bullet
-// never bounces. The template carries a Rigidbody and a SphereCollider.
+// never bounces. A copy that has flown MAX_FLIGHT_TIME without touching anything (a shot at the
+// sky, a miss off the course) goes back to the pool as a miss, without an explosion. The template
+// carries a Rigidbody and a SphereCollider.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -23,6 +25,9 @@ public:
     unsigned ContactMessages() const override { return CollisionEnterMessage; }
     /// Below this speed the bullet keeps its orientation.
     static constexpr float MIN_TURN_SPEED = 0.25f;
+    /// Seconds of game time a fired copy flies before it is taken back as a miss; an aimed shot
+    /// lands within two or three.
+    static constexpr float MAX_FLIGHT_TIME = 10.0f;
 
     /// Magnitude of the launch force.
     float shotForce = 100;
@@ -44,9 +49,11 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
     engine::Ref<engine::Rigidbody> m_rigidbody;
+    float m_flightTime = 0;  // game seconds since this copy was last taken from the pool
 };

@@ -3,6 +3,7 @@
 #include "engine/content/Reflect.h"
 #include "engine/core/Transform.h"
 #include "game/audio/SoundManager.h"
+#include "game/world/ExplosionChain.h"
 #include "game/world/World.h"
 
 void HitListener::Reflect(engine::TypeInfo<HitListener>& t) {
@@ -19,11 +20,15 @@ void HitListener::Reflect(engine::TypeInfo<HitListener>& t) {
 GR_REGISTER_COMPONENT(HitListener);
 
 void HitListener::OnEnable() {
+    if (World::hitListeners.Contains(this)) return;
     World::hitListeners.Add(this);
+    ExplosionChain::Joined(this);
 }
 
 void HitListener::OnDisable() {
+    if (!World::hitListeners.Contains(this)) return;
     World::hitListeners.Remove(this);
+    ExplosionChain::Left(this);
 }
 
 bool HitListener::ReceiveDirectHit(const engine::Collision& collision) {

@@ -1,13 +1,12 @@
 #include "game/world/World.h"
 
-#include <algorithm>
-
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/audio/SoundManager.h"
 #include "game/camera/CameraShake.h"
 #include "game/characters/Character.h"
 #include "game/world/EffectManager.h"
+#include "game/world/ExplosionChain.h"
 #include "game/world/HitListener.h"
 #include "game/world/PhysicsObject.h"
 
@@ -41,25 +40,7 @@ void World::CreateExplosion(const engine::Vec3& position, float range, float for
         if (owner && racer != owner) racer->EnemyShotReceived();
     }
 
-    // Reactions enable and disable listeners (and so edit the registry) and may set off nested
-    // explosions that walk it again, so every explosion walks its own copy. Handles rather than
-    // pointers, because a reaction may destroy a listener that is still ahead in the copy.
-    // The copies are kept, one per nesting depth, so they keep their capacity between blasts.
-    // The first blast also makes room for a chain of bombs a few deep, so the first chain of a
-    // race does not grow them.
-    static std::vector<std::vector<engine::Ref<HitListener>>> copies;
-    static size_t depth = 0;
-    constexpr size_t CHAIN_DEPTH = 4;
-    if (copies.empty()) copies.reserve(2 * CHAIN_DEPTH);
-    if (copies.size() <= depth) copies.resize(std::max(depth + 1, CHAIN_DEPTH));
-    for (size_t d = depth; d < CHAIN_DEPTH; ++d)
-        if (copies[d].capacity() < hitListeners.size()) copies[d].reserve(2 * hitListeners.size());
-    std::vector<engine::Ref<HitListener>> listeners = std::move(copies[depth]);
-    listeners.assign(hitListeners.begin(), hitListeners.end());
-    ++depth;
-    for (const engine::Ref<HitListener>& listener : listeners)
-        if (HitListener* l = listener.get()) l->ReceiveNonBulletHit(position, range, creator);
-    --depth;
-    listeners.clear();
-    copies[depth] = std::move(listeners);
+    // Reactions enable and disable listeners and may set off further blasts; the chain walks the
+    // registry as it stood when this blast went off, and keeps a long chain off the stack.
+    ExplosionChain::ListenerPass(position, range, creator);
 }

@@ -56,7 +56,8 @@ public:
     /// it with an upward bias); a jump for every racer nearer than its own jumpDistanceLimit,
     /// and the enemy-shot stun for each of them that is not `owner` (when there is an owner);
     /// a non-bullet hit for every listener in range except `creator`. Reactions (a bomb set off)
-    /// run to completion inside this call.
+    /// run to completion within the call of the outermost explosion (ExplosionChain says how a
+    /// long chain is kept off the stack).
     static void CreateExplosion(const engine::Vec3& position, float range, float force, EffectType effectType,
                                 HitListener* creator, Character* owner);
 };

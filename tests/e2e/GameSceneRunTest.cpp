@@ -22,6 +22,7 @@
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
+#include "game/ui/RivalLeadHint.h"
 #include "game/ui/tovra/TovraWindow.h"
 #include "support/GameDataFolder.h"
 
@@ -78,6 +79,43 @@ TEST_F(GameSceneRun, LoadsTheFirstLevelWaitingForTheStart) {
     EXPECT_EQ(gm->cameraFollower->target.get(), &gm->player->transform());
 }
 
+// The level label sits in the race HUD (the gameplay window) and names the level; the win
+// window's every-level line is wired and hidden until the last level is won.
+TEST_F(GameSceneRun, TheHudNamesTheLevelAndTheWinWindowHoldsTheEveryLevelLine) {
+    ASSERT_TRUE(gm->levelText && gm->everyLevelText);
+    EXPECT_EQ(gm->levelText->text, "LEVEL 1");
+    EXPECT_EQ(gm->levelText->GetComponentInParent<Tovra::TovraWindow>(), gm->windowGameplay.get());
+    EXPECT_EQ(gm->everyLevelText->text, "You finished every level!");
+    EXPECT_EQ(gm->everyLevelText->GetComponentInParent<Tovra::TovraWindow>(), gm->winWindow.get());
+    EXPECT_FALSE(gm->everyLevelText->sceneObject().activeSelf());
+    const int last = static_cast<int>(gm->levels.size());
+    gm->LoadLevel(last);
+    EXPECT_EQ(gm->levelText->text, "LEVEL " + std::to_string(last));
+    gm->StartGame();
+    gm->Finished(gm->player.get());
+    EXPECT_TRUE(gm->everyLevelText->sceneObject().activeSelf());
+}
+
+// A level holding a race manager of its own: made, that manager loaded the level again on its
+// first frame, and so on for ever (437 loads a minute, memory climbing).
+TEST_F(GameSceneRun, ALevelHoldingARaceManagerIsNotMadeAndLoadsNothingMore) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    db.MountFile("levels/hostile_manager.json", GR_FIXTURES_DIR "/hostile/game-manager-in-level.json");
+    const engine::SceneObject* level = db.LoadTemplate("levels/hostile_manager.json");
+    ASSERT_NE(level, nullptr);
+    gm->levels = {engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(level))};
+    engine::Log::Clear();
+    gm->LoadLevel(1);
+    m_engine->Step(30, 1.0f / 60.0f);
+
+    EXPECT_EQ(m_engine->scene().FindObjectsOfType<GameManager>().size(), 1u) << "only the scene's own";
+    EXPECT_EQ(gm->currentLevel.get(), nullptr);
+    EXPECT_FALSE(engine::Log::Contains("Level 'Example' loaded!"));
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
+                                      "GameManager: level 'Example' holds parts of the game scene (above); it is "
+                                      "not loaded"));
+}
+
 TEST_F(GameSceneRun, MainMenuStartControlStartsTheRace) {
     engine::SceneObject* start = nullptr;
     for (auto* b : engine::Engine::Get().scene().FindObjectsOfType<engine::Button>())
@@ -105,6 +143,29 @@ TEST_F(GameSceneRun, ProgressWindowStillOpeningClosesOnceFullyOpen) {
         RunUntil([&] { return gm->subWindowProgress->state() != Tovra::TovraWindowState::Opening; }, 5));
     m_engine->Step(1);  // the race manager sees it fully open on its next update
     EXPECT_TRUE(gm->subWindowProgress->isClosedOrClosing());
+}
+
+// The shipped hint: the first lead of the rival opens its window with the authored text; the
+// player's first shot closes it, and the store remembers it under its own key.
+TEST_F(GameSceneRun, TheRivalsFirstLeadShowsTheHintUntilThePlayerFires) {
+    RivalLeadHint* hint = nullptr;
+    for (auto* h : engine::Engine::Get().scene().FindObjectsOfType<RivalLeadHint>()) hint = h;
+    ASSERT_TRUE(hint && hint->window && hint->label);
+    EXPECT_EQ(hint->text, "Shoot near your rival to stop it!");
+    gm->StartGame();
+    ASSERT_TRUE(RunUntil([&] { return hint->showing(); }, 30)) << "the idle player's rival never led";
+    EXPECT_TRUE(hint->window->isOpenedOrOpening());
+    EXPECT_EQ(hint->label->text, hint->text);
+    EXPECT_EQ(engine::KeyValueStore::GetString(RivalLeadHint::STORE_KEY), RivalLeadHint::SHOWN);
+    EXPECT_FALSE(engine::KeyValueStore::HasKey("UserData")) << "the player record is not written by it";
+    m_engine->Step(30);
+    ASSERT_TRUE(hint->showing());
+    const int shots = gm->player->shotsFired();
+    gm->player->Shot();
+    ASSERT_EQ(gm->player->shotsFired(), shots + 1);
+    m_engine->Step(1);
+    EXPECT_FALSE(hint->showing());
+    EXPECT_TRUE(hint->window->isClosedOrClosing());
 }
 
 TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {

@@ -47,12 +47,14 @@ inline std::vector<std::string> SceneLevels() {
     return out;
 }
 
-/// Every level file under assets/levels/ (the difficulty table beside them is none), as content
-/// paths, sorted.
+/// The levels' declared difficulty, beside them (not a level).
+inline constexpr const char* DIFFICULTY_FILE = "difficulty.json";
+
+/// Every level file under assets/levels/, as content paths, sorted.
 inline std::vector<std::string> ShippedLevelFiles() {
     std::vector<std::string> out;
     for (auto& entry : fs::directory_iterator(AssetsRoot() / "levels"))
-        if (entry.path().extension() == ".json" && entry.path().filename() != "difficulty.json")
+        if (entry.path().extension() == ".json" && entry.path().filename() != DIFFICULTY_FILE)
             out.push_back("levels/" + entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;

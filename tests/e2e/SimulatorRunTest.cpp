@@ -3,6 +3,7 @@
 // clear refusals of what it cannot do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -20,46 +21,24 @@
 #include "engine/ui/UiRect.h"
 #include "game/race/GameManager.h"
 #include "game/ui/tovra/TovraWindow.h"
+#include "SimRun.h"
 #include "support/GameDataFolder.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::RunSim;
+using e2e::SimRun;
 
 // The step and the ramp assets/levels/README.md promises a racer runs up (measured with the
 // raised levels below and others: up to 0.27 m and 70 degrees), and a ramp it cannot climb.
 constexpr float STEP_CLIMBED = 0.25f;
 constexpr float RAMP_CLIMBED = 45.0f, RAMP_TOO_STEEP = 85.0f;
 
-struct SimRun {
-    int exitCode = -1;
-    nlohmann::json summary;
-    std::string errors;  // what it wrote to stderr
-};
-
-// Runs the simulator on the shipped assets; the summary is its last stdout line.
-SimRun RunSim(const fs::path& dir, const std::string& args) {
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd = "'" + std::string(GR_SIM_BINARY) + "' " + args + " 2>'" + err.string() + "'";
-    SimRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::string last, line;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) {
-        line += buf.data();
-        if (!line.empty() && line.back() == '\n') {
-            if (line.size() > 1) last = line;
-            line.clear();
-        }
-    }
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.summary = nlohmann::json::parse(last, nullptr, false);
-    std::ifstream in(err);
-    run.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 nlohmann::json ReadJson(const fs::path& p) {
@@ -185,9 +164,9 @@ TEST_F(SimulatorRun, IdlePlayerLosesAndNothingIsSaved) {
 }
 
 // Every level the game scene lists, read when the test runs: adding a level to the scene is
-// enough to have it proven. The bot, which plays through the pointer as a player does, wins it
-// from a fresh record; a player who does nothing loses it.
-TEST_F(SimulatorRun, EveryListedLevelIsWonByTheBotAndLostByAnIdlePlayer) {
+// enough to have it proven. The expert model, which plays through the pointer as a player does,
+// wins it from a fresh record within three tries (seeds); a player who does nothing loses it.
+TEST_F(SimulatorRun, EveryListedLevelIsWonByTheExpertAndLostByAnIdlePlayer) {
     const nlohmann::json scene = ReadJson(fs::path(GR_ASSETS_DIR) / "scenes/game.json");
     size_t levels = 0;
     for (const auto& object : scene["objects"])
@@ -197,9 +176,13 @@ TEST_F(SimulatorRun, EveryListedLevelIsWonByTheBotAndLostByAnIdlePlayer) {
     for (size_t n = 1; n <= levels; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         const std::string level = " --level " + std::to_string(n);
-        fs::remove_all(dir / "data");
-        SimRun bot = RunSim(dir, "--start --player bot" + level + data);
-        ASSERT_EQ(bot.exitCode, 0) << bot.errors;
+        SimRun bot;
+        for (int seed = 1; seed <= 3; ++seed) {
+            fs::remove_all(dir / "data");
+            bot = RunSim(dir, "--start --player bot" + level + " --seed " + std::to_string(seed) + data);
+            ASSERT_EQ(bot.exitCode, 0) << bot.errors;
+            if (bot.summary["outcome"] == "won") break;
+        }
         EXPECT_EQ(bot.summary["outcome"], "won");
         EXPECT_GT(bot.summary["shotsFired"].get<int>(), 0);
         EXPECT_EQ(bot.summary["record"]["currentLevel"], n + 1);
@@ -226,6 +209,85 @@ TEST_F(SimulatorRun, TheBotPlaysTheSameRunForTheSameSeed) {
     ASSERT_TRUE(a.summary.is_object() && b.summary.is_object());
     EXPECT_GT(a.summary["shotsFired"].get<int>(), 0);
     EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
+}
+
+// Each player model's drags last about as long as its profile says, its shots land about as far
+// from what it aims at as its spread says, and the four line up from expert to casual.
+TEST_F(SimulatorRun, EachPlayerModelAimsAsItsProfileSays) {
+    struct Profile {
+        const char* name;
+        float dragSeconds, spread;
+    };
+    // The table in app/gaterunner-sim/PlayerProfiles.cpp (and the README).
+    const Profile profiles[] = {{"expert", 0.15f, 0.1f}, {"skilled", 0.3f, 0.3f}, {"average", 0.5f, 0.6f},
+                                {"casual", 0.8f, 1.0f}};
+    float lastHold = 0;
+    for (const Profile& p : profiles) {
+        SCOPED_TRACE(p.name);
+        std::vector<float> holds, errors;
+        for (int seed = 1; seed <= 4; ++seed) {
+            fs::remove_all(dir / "data");
+            SimRun run = RunSim(dir, "--start --level 3 --player bot:" + std::string(p.name) + " --seed " +
+                                         std::to_string(seed) + data);
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            const nlohmann::json& model = run.summary["playerModel"];
+            ASSERT_EQ(model["profile"], p.name);
+            for (float h : model["holdSeconds"]) holds.push_back(h);
+            for (float e : model["landingErrors"]) errors.push_back(e);
+        }
+        ASSERT_GE(errors.size(), 15u) << "too few shots aimed on purpose to measure";
+        std::sort(holds.begin(), holds.end());
+        const float medianHold = holds[holds.size() / 2];
+        float squares = 0;
+        for (float e : errors) squares += e * e;
+        const float rms = std::sqrt(squares / static_cast<float>(errors.size()));
+        EXPECT_GE(medianHold, 0.7f * p.dragSeconds);
+        EXPECT_LE(medianHold, 1.4f * p.dragSeconds);
+        // The eye's own limit adds a little to the finest hand.
+        EXPECT_GE(rms, 0.6f * p.spread);
+        EXPECT_LE(rms, 1.3f * p.spread + 0.1f);
+        EXPECT_GT(medianHold, lastHold) << "a less skilled player drags longer";
+        lastHold = medianHold;
+    }
+}
+
+// A model's doubts and errors come from its own generator, seeded by --seed: the same seed gives
+// the same run, another seed another run.
+TEST_F(SimulatorRun, APlayerModelPlaysTheSameRunForTheSameSeed) {
+    auto run = [&](int seed) {
+        fs::remove_all(dir / "data");
+        return RunSim(dir, "--start --level 2 --player bot:casual --seed " + std::to_string(seed) + data);
+    };
+    SimRun a = run(3), b = run(3), c = run(4);
+    ASSERT_EQ(a.exitCode, 0) << a.errors;
+    EXPECT_GT(a.summary["shotsFired"].get<int>(), 0);
+    EXPECT_EQ(a.summary["stateHash"], b.summary["stateHash"]);
+    EXPECT_EQ(a.summary["playerModel"].dump(), b.summary["playerModel"].dump());
+    EXPECT_NE(a.summary["playerModel"]["holdSeconds"].dump(), c.summary["playerModel"]["holdSeconds"].dump());
+}
+
+// What a race tells a designer: when it was decided, by how much, how long each racer stood at
+// gates and how often each was stopped.
+TEST_F(SimulatorRun, TheSummaryTellsHowCloseTheRaceWas) {
+    SimRun idle = RunSim(dir, "--start --level 2" + data);
+    ASSERT_EQ(idle.exitCode, 0) << idle.errors;
+    EXPECT_EQ(idle.summary["outcome"], "lost");
+    EXPECT_GT(idle.summary["decidedAt"].get<float>(), 5.0f);
+    EXPECT_LT(idle.summary["decidedAt"].get<float>(), idle.summary["seconds"].get<float>());
+    EXPECT_GT(idle.summary["margin"].get<float>(), 5.0f) << "the idle player stands at the first gate";
+    EXPECT_GT(idle.summary["heldSeconds"]["player"].get<float>(), 5.0f);
+    EXPECT_EQ(idle.summary["stuns"]["ai"], 0);
+
+    fs::remove_all(dir / "data");
+    SimRun expert = RunSim(dir, "--start --level 1 --player bot:expert" + data);
+    ASSERT_EQ(expert.exitCode, 0) << expert.errors;
+    EXPECT_EQ(expert.summary["outcome"], "won");
+    EXPECT_GT(expert.summary["stuns"]["ai"].get<int>(), 0) << "level 1 is won by stopping the rival";
+    EXPECT_GE(expert.summary["margin"].get<float>(), 0.0f);
+
+    SimRun undecided = RunSim(dir, "--start --level 1 --seconds 3" + data);
+    EXPECT_TRUE(undecided.summary["decidedAt"].is_null());
+    EXPECT_TRUE(undecided.summary["margin"].is_null());
 }
 
 TEST_F(SimulatorRun, LevelFileFromOutsideTheAssetsWinsAndTheRecordLandsInTheDataDir) {
@@ -314,6 +376,36 @@ TEST_F(SimulatorRun, DemoSceneWritesAScreenshotSeriesAndValidJson) {
     EXPECT_GT(fs::file_size(dir / "shots/frame_000004.png"), 1000u);
 }
 
+// The headless demo (what scripts/play runs without a display) saved the bot's win into the
+// player's own record, and played the level that record held instead of the first.
+TEST_F(SimulatorRun, TheDemoPlaysTheFirstLevelOnAThrowawayRecord) {
+    const fs::path player = dir / "player";
+    SimRun earned = RunSim(dir, "--start --player bot --level 2 --data-dir " + Quoted(player));
+    ASSERT_EQ(earned.exitCode, 0) << earned.errors;
+    ASSERT_EQ(earned.summary["record"]["currentLevel"], 3) << "the player has reached level 3";
+    const std::string before = ReadText(player / "prefs.json");
+
+    std::string old;
+    if (const char* v = std::getenv("GATERUNNER_DATA_DIR")) old = v;
+    setenv("GATERUNNER_DATA_DIR", player.c_str(), 1);  // where the player's own game keeps it
+    SimRun demo = RunSim(dir, "--demo");
+    if (old.empty())
+        unsetenv("GATERUNNER_DATA_DIR");
+    else
+        setenv("GATERUNNER_DATA_DIR", old.c_str(), 1);
+
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_EQ(demo.summary["level"], 1) << "the first level, as it says";
+    EXPECT_EQ(demo.summary["outcome"], "won");
+    EXPECT_EQ(demo.summary["record"]["currentLevel"], 2) << "the bot's win went to a record of its own";
+    EXPECT_EQ(ReadText(player / "prefs.json"), before) << "the player's record is untouched";
+
+    const fs::path named = dir / "named";
+    demo = RunSim(dir, "--demo --data-dir " + Quoted(named));
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_TRUE(fs::exists(named / "prefs.json")) << "a folder given with --data-dir is used";
+}
+
 TEST_F(SimulatorRun, BrokenContentExitsWithItsErrorsInsteadOfCrashing) {
     WriteJson(dir / "broken.json", {{"name", "L"}, {"children", {{{"instance", "templates/nope.json"}}}}});
     WriteJson(dir / "empty.json", {{"name", "Empty"}});
@@ -355,6 +447,7 @@ TEST_F(SimulatorRun, WhatItCannotDoIsRefusedWithAReason) {
                                        {"events", {{{"frame", 2}, {"type", "wiggle"}}}}});
     const std::pair<std::string, std::string> cases[] = {
         {"--player robot", "--player"},
+        {"--player bot:pro", "--player"},
         {"--level 99", "--level 99: the scene has "},
         {"--size 540", "--size"},
         {"--screenshot @3", "--screenshot"},
@@ -506,6 +599,51 @@ TEST_F(SimulatorRun, RestartRacesTheSameLevelAgainAndSavesTheCoins) {
     }
 }
 
+// A quick mouse click on START puts its press and release in one frame: it starts the race and
+// fires nothing. The same one-frame click on the field once the race runs is a shot.
+TEST_F(SimulatorRun, AOneFrameClickOnStartStartsTheRaceAndFiresNothing) {
+    const engine::Vec2 start = TapPoint("Start Button", [](GameManager& gm) { return gm.windowMainMenu.get(); });
+    ASSERT_GE(start.x, 0) << "no START control to tap on the main menu";
+    SimRun base = RunSim(dir, "--seconds 1 --record " + Quoted(dir / "base.json") + data);
+    ASSERT_EQ(base.exitCode, 0) << base.errors;
+    nlohmann::json rec = ReadJson(dir / "base.json");
+    rec["frames"] = 0;
+    rec["events"] = nlohmann::json::array();
+    auto click = [&](int frame, engine::Vec2 at) {
+        for (const char* type : {"down", "up"})
+            rec["events"].push_back({{"frame", frame}, {"type", type}, {"x", at.x}, {"y", at.y}, {"button", 0}});
+    };
+    click(30, start);
+    WriteJson(dir / "click.json", rec);
+    SimRun clicked = RunSim(dir, "--seconds 3 --player replay:" + Quoted(dir / "click.json") + data);
+    ASSERT_EQ(clicked.exitCode, 0) << clicked.errors;
+    EXPECT_EQ(clicked.summary["phase"], "racing") << clicked.errors;
+    EXPECT_EQ(clicked.summary["shotsFired"], 0) << "the click on START fired a shot";
+
+    click(120, start);  // the menu is gone: the same place is the field
+    WriteJson(dir / "click.json", rec);
+    fs::remove_all(dir / "data");
+    SimRun twice = RunSim(dir, "--seconds 3 --player replay:" + Quoted(dir / "click.json") + data);
+    ASSERT_EQ(twice.exitCode, 0) << twice.errors;
+    EXPECT_EQ(twice.summary["shotsFired"], 1) << "a click in the race fires";
+}
+
+// The rival-lead hint shows in the first race a data folder sees, and never again in a new
+// process on it; the record beside it keeps its own key and form.
+TEST_F(SimulatorRun, TheHintShowsInTheFirstRaceOfADataFolderOnly) {
+    SimRun first = RunSim(dir, "--start --seconds 8" + data);
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    EXPECT_NE(first.errors.find("RivalLeadHint: shown"), std::string::npos) << first.errors;
+    EXPECT_EQ(StoredRecord(dir / "data"), "") << "the record is not saved by the hint";
+    const nlohmann::json prefs = ReadJson(dir / "data" / "prefs.json");
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs.value("HintRivalLead", ""), "shown");
+    SimRun second = RunSim(dir, "--start --player idle" + data);
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(second.summary["outcome"], "lost");
+    EXPECT_EQ(second.errors.find("RivalLeadHint: shown"), std::string::npos) << second.errors;
+}
+
 // A recording is checked as the command line is: each wrong setting is named with its reason.
 TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
     const nlohmann::json good = {
@@ -535,6 +673,12 @@ TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
         {"/events/0/button", "left", "event 0: \"button\": expected a whole number from 0 to 2"},
         {"/events/0/frame", 1e300, "event 0: \"frame\": expected a whole number from 1 to 100000000"},
         {"/events/0/x", 1e300, "event 0: \"x\": expected a number from -1e+06 to 1e+06"},
+        // Unknown fields were read and kept whole: 31 M zeros under the size cap took 1.3 GB.
+        {"/zeros", nlohmann::json::array({0, 0, 0}), "has an unknown field at /zeros"},
+        {"/events/0/pressure", 0.5, "has an unknown field at /events/0/pressure"},
+        {"/size/2", 1, "\"size\": expected [width, height]"},
+        {"/events/1", 7, "event 1: expected an event object"},
+        {"/events", nlohmann::json::object({{"frame", 2}}), "\"events\": expected a list of events"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);

@@ -1,5 +1,6 @@
 // Starts headless Chromium for the tests: found through GR_CHROMIUM or on PATH, a fresh profile,
-// no network of its own, WebGL 2 through SwiftShader.
+// no network of its own, WebGL 2 through SwiftShader, and a phone's sound rule: a page makes
+// sound only after the player touched it.
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
@@ -23,6 +24,7 @@ export async function launch(puppeteer, executablePath) {
     '--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', `--user-data-dir=${profile}`,
+    '--autoplay-policy=user-gesture-required',
   ];
   // Chromium refuses to start as root inside its sandbox.
   if (process.getuid?.() === 0) args.push('--no-sandbox');

@@ -1,5 +1,10 @@
-// A small static server for the page: its own files only, the right types for WebAssembly, and
-// gzip when the browser takes it. `node serve.mjs DIR [--host H] [--port P]` prints its address.
+// A small static server for the page, as a plain static host would serve it: its own files
+// only, the right types, the .br or .gz copy shipped beside a file when the browser takes it
+// (gzip made here for a file without one), validators (ETag, 304), and caching by name: a
+// content-hashed file (name.0123456789ab.ext) is kept for a year, the page, its worker and
+// anything else are asked again each time. `node serve.mjs DIR [--host H] [--port P]` prints
+// its address.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -12,13 +17,25 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+const HASHED = /\.[0-9a-f]{12}\.[a-z]+$/;
+
+async function readIfFile(path) {
+  try {
+    const info = await stat(path);
+    return info.isFile() ? { body: await readFile(path), mtime: info.mtimeMs } : null;
+  } catch {
+    return null;
+  }
+}
 
 export function startServer(dir, { host = '127.0.0.1', port = 0 } = {}) {
   const root = resolve(dir);
-  const cache = new Map();  // path -> { body, gz, mtime }
+  const cache = new Map();  // path -> { mtime, plain, br, gz, etag }
   const server = createServer(async (req, res) => {
     try {
+      if (req.method !== 'GET' && req.method !== 'HEAD') throw Object.assign(new Error('method'), { status: 405 });
       const url = new URL(req.url, 'http://page');
       let rel = decodeURIComponent(url.pathname);
       if (rel.endsWith('/')) rel += 'index.html';
@@ -28,18 +45,33 @@ export function startServer(dir, { host = '127.0.0.1', port = 0 } = {}) {
       if (!info.isFile()) throw Object.assign(new Error('not a file'), { status: 404 });
       let entry = cache.get(file);
       if (!entry || entry.mtime !== info.mtimeMs) {
-        const body = await readFile(file);
-        entry = { body, gz: gzipSync(body, { level: 9 }), mtime: info.mtimeMs };
+        const plain = await readFile(file);
+        const br = await readIfFile(`${file}.br`);
+        const gz = await readIfFile(`${file}.gz`);
+        entry = {
+          mtime: info.mtimeMs, plain, br: br && br.body,
+          gz: gz ? gz.body : /\.(html|js|wasm|data|webmanifest)$/.test(file) ? gzipSync(plain, { level: 9 }) : null,
+          etag: `"${createHash('sha256').update(plain).digest('hex').slice(0, 16)}"`,
+        };
         cache.set(file, entry);
       }
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+      const accepts = req.headers['accept-encoding'] || '';
+      const encoding = entry.br && /\bbr\b/.test(accepts) ? 'br' : entry.gz && /\bgzip\b/.test(accepts) ? 'gzip' : null;
+      const etag = encoding ? entry.etag.replace(/"$/, `-${encoding}"`) : entry.etag;
       const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
+        'Cache-Control': HASHED.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+        'ETag': etag,
+        'Vary': 'Accept-Encoding',
         'X-Content-Type-Options': 'nosniff',
       };
-      if (gzip) headers['Content-Encoding'] = 'gzip';
-      const body = gzip ? entry.gz : entry.body;
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
+      if (encoding) headers['Content-Encoding'] = encoding;
+      const body = encoding === 'br' ? entry.br : encoding === 'gzip' ? entry.gz : entry.plain;
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);

@@ -19,6 +19,9 @@ public:
     /// Renders what would be heard next into interleaved stereo; false when this output plays
     /// in real time and cannot render.
     virtual bool Render(float* stereo, int frames) = 0;
+    /// Stops the output's clock while the program is in the background (nothing is heard and
+    /// no voice moves on) and starts it again; outputs without a clock of their own ignore it.
+    virtual void SetPaused(bool) {}
 };
 
 }  // namespace engine::detail

@@ -11,6 +11,10 @@
 
 #ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#else
+// emscripten's own names for ALC_SOFT_pause_device (its OpenAL library).
+extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
 #endif
 
 namespace engine::detail {
@@ -147,6 +151,27 @@ private:
         return &m_sources.back();
     }
 
+    void SetPaused(bool paused) override {
+        if (m_loopback || paused == m_paused) return;
+        // ALC_SOFT_pause_device: the browser's OpenAL suspends its AudioContext with it.
+#ifdef __EMSCRIPTEN__
+        // Called by name: alcGetProcAddress would bring every OpenAL function into the page.
+        if (paused) {
+            emscripten_alcDevicePauseSOFT(m_device);
+        } else {
+            emscripten_alcDeviceResumeSOFT(m_device);
+        }
+#else
+        if (!alcIsExtensionPresent(m_device, "ALC_SOFT_pause_device")) return;
+        using PauseFn = void (*)(ALCdevice*);
+        auto fn = reinterpret_cast<PauseFn>(
+            alcGetProcAddress(m_device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+        if (!fn) return;
+        fn(m_device);
+#endif
+        m_paused = paused;
+    }
+
     Source* Find(std::uint32_t id) {
         if (id == 0) return nullptr;
         for (Source& s : m_sources)
@@ -157,6 +182,7 @@ private:
     ALCdevice* m_device;
     ALCcontext* m_context;
     bool m_loopback;
+    bool m_paused = false;
     std::vector<Source> m_sources;
     std::unordered_map<const AudioClip*, BufferEntry> m_buffers;
     std::uint32_t m_nextId = 1;

@@ -81,6 +81,29 @@ TEST_F(AnalyticsTest, AppendsToAnExistingFile) {
     EXPECT_NE(lines[1].find("Now"), std::string::npos);
 }
 
+// The events file grew for as long as the game was played; now the newest events are kept, in a
+// file and the one set aside before it, about two megabytes at most.
+TEST_F(AnalyticsTest, ALongPlayKeepsTheNewestEventsInTwoFilesOfBoundedSize) {
+    Analytics::Initialize();
+    constexpr int EVENTS = 60000;  // about 3.5 MB of lines
+    for (int i = 0; i < EVENTS; ++i) Analytics::DesignEvent("CoinPickUp", 1);
+
+    const fs::path current = Root() / "analytics.jsonl", older = Root() / "analytics.1.jsonl";
+    ASSERT_TRUE(fs::exists(older));
+    constexpr size_t LINE = 64;  // more than one event line
+    EXPECT_LT(fs::file_size(current), Analytics::MAX_FILE_BYTES + LINE);
+    EXPECT_LT(fs::file_size(older), Analytics::MAX_FILE_BYTES + LINE);
+    const std::vector<std::string> lines = FileLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"seq\":" + std::to_string(EVENTS) + ","), std::string::npos) << lines.back();
+    // No event between the two files is lost.
+    std::ifstream in(older);
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = line;
+    const auto seq = [](const std::string& l) { return nlohmann::json::parse(l)["seq"].get<long>(); };
+    EXPECT_EQ(seq(last) + 1, seq(lines.front()));
+}
+
 TEST_F(AnalyticsTest, EventsBeforeInitializeAreRecordedWithOneWarning) {
     Analytics::ProgressionEvent(ProgressionStatus::Start, "Level 1");
     Analytics::DesignEvent("CoinPickUp", 1);

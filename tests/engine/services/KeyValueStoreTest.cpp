@@ -128,13 +128,26 @@ TEST_P(CorruptStoreTest, IsKeptAsideWithAWarningAndTheStoreStartsEmpty) {
     EXPECT_EQ(entries[0].rfind("prefs.json.corrupt-", 0), 0u) << entries[0];
     EXPECT_EQ(ReadFile(Root() / entries[0]), GetParam().contents);
     EXPECT_TRUE(LogHas(LogLevel::Warning, (Root() / entries[0]).string()));
+    EXPECT_TRUE(KeyValueStore::LoadedUnreadable()) << "the store says it forgot someone";
 
     // The next save writes a fresh store next to the kept one.
     KeyValueStore::SetString("UserData", "new");
     ASSERT_TRUE(KeyValueStore::Save());
+    EXPECT_TRUE(KeyValueStore::LoadedUnreadable()) << "until it is loaded again";
     KeyValueStore::Reload();
     EXPECT_EQ(KeyValueStore::GetString("UserData"), "new");
+    EXPECT_FALSE(KeyValueStore::LoadedUnreadable());
     EXPECT_EQ(FolderEntries().size(), 2u);
+}
+
+// Nothing stored yet, or a store read whole: nobody was forgotten.
+TEST_F(KeyValueStoreTest, AMissingOrReadableStoreWasNotLoadedUnreadable) {
+    EXPECT_FALSE(KeyValueStore::LoadedUnreadable());
+    KeyValueStore::SetString("k", "v");
+    ASSERT_TRUE(KeyValueStore::Save());
+    KeyValueStore::Reload();
+    EXPECT_FALSE(KeyValueStore::LoadedUnreadable());
+    EXPECT_EQ(KeyValueStore::GetString("k"), "v");
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, CorruptStoreTest,

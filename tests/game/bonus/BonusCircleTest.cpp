@@ -1,6 +1,7 @@
 // The wheel: how numbers are dealt and arranged, where the segments sit, how the wheel spins,
 // and when its points show and hide.
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <string>
 
@@ -282,6 +283,31 @@ TEST_F(BonusTest, AuthoredChildPointsAreLeftAlone) {
     EXPECT_EQ(std::count(circle->bonusPoints.begin(), circle->bonusPoints.end(), authored), 0);
     EXPECT_EQ(authored->transform().localScale(), BonusPoint::NORMAL_SCALE) << "not hidden";
     EXPECT_EQ(authored->transform().localRotation(), engine::QuatIdentity()) << "not spun";
+}
+
+}  // namespace
+}  // namespace bonus_test
+
+namespace bonus_test {
+namespace {
+
+// partCount INT_MAX or 1e9 aborted on memory and 1e5 hung the first frame: a wheel that reaches
+// the game unchecked is made with the most segments a wheel has, and says so.
+TEST_F(BonusTest, AWheelOfMoreThanOneSegmentADegreeIsMadeWithThreeHundredSixty) {
+    for (int count : {361, 100000, 1000000000, INT_MAX}) {
+        SCOPED_TRACE(count);
+        engine::Log::Clear();
+        BonusCircle* circle = Circle({2, 3, 5, 10}, count);
+        circle->MakeFromCircleChildren();
+        ASSERT_EQ(circle->bonusPoints.size(), size_t{360});
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error,
+                                          "BonusCircle 'Bonus Circle': partCount " + std::to_string(count) +
+                                              " is more than 360; the wheel has 360 segments"));
+        // Each made in place: segment j stands at j degrees.
+        const engine::Vec3 e = engine::EulerAngles(circle->bonusPoints[90]->transform().localRotation());
+        EXPECT_NEAR(e.z, 90.0f, 1e-3f);
+        engine::DestroyImmediate(&circle->sceneObject());
+    }
 }
 
 }  // namespace

@@ -141,6 +141,104 @@ TEST_F(InputTest, ATapInTheFrameThatSwitchesTheInputOnFiresNothing) {
     EXPECT_EQ(racer->shotsFired(), 1) << "the next tap is a shot";
 }
 
+/// Switches the input on at the frame's start, after the pointer was sampled and before the
+/// frame counter moves on, as a clicked control (START, NEXT LEVEL) does.
+class ClickedControl : public engine::EngineModule {
+public:
+    explicit ClickedControl(engine::Engine&) {}
+    InputManager* input = nullptr;
+    bool pending = false;
+    void BeginFrame() override {
+        if (pending && input) input->SetEnabled(true);
+        pending = false;
+    }
+};
+
+// The quick click on START that puts press and release in one frame, switched on either way a
+// control can do it: from the frame's start (the UI's clicks) or from an Update that runs first.
+TEST_F(InputTest, AOneFrameClickThatSwitchesTheInputOnFiresNothing) {
+    for (const bool fromFrameStart : {true, false}) {
+        SCOPED_TRACE(fromFrameStart ? "from the frame's start" : "from an earlier Update");
+        Controlled()->shotInterval = 0;
+        const int fired = racer->shotsFired();
+        auto& module = engine.GetModule<ClickedControl>();
+        module.input = input;
+        auto* behaviour = engine.scene().CreateObject("Start")->AddComponent<InputSwitch>();
+        behaviour->input = input;
+        input->SetEnabled(false);
+        Frame();
+        (fromFrameStart ? module.pending : behaviour->pending) = true;
+        pointer.Press(START);
+        pointer.Release(START);
+        Frame();
+        ASSERT_TRUE(input->IsEnabled());
+        EXPECT_FALSE(racer->aiming);
+        EXPECT_EQ(racer->shotsFired(), fired);
+        pointer.Press(START);
+        pointer.Release(START);
+        Frame();
+        EXPECT_EQ(racer->shotsFired(), fired + 1) << "the next one-frame tap is a shot";
+    }
+}
+
+// A press made while the input was off and held after it came on: it never aimed, so it must
+// neither draw the preview (nothing would clear it: its release fires nothing) nor fire.
+TEST_F(InputTest, APressHeldFromBeforeTheInputCameOnDrawsNoPreviewAndFiresNothing) {
+    struct Case {
+        const char* name;
+        bool pressInEnableFrame;  // pressed in the frame that switched the input on
+    } const cases[] = {{"pressed while off", false}, {"pressed as it came on", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controlled()->shotInterval = 0;
+        auto& module = engine.GetModule<ClickedControl>();
+        module.input = input;
+        const int fired = racer->shotsFired();
+        input->SetEnabled(false);
+        pointer.Press(START);
+        if (c.pressInEnableFrame) module.pending = true;
+        Frame();
+        if (!c.pressInEnableFrame) input->SetEnabled(true);
+        pointer.Move(Inches({0.5f, 0.5f}));
+        Frames(5);
+        ASSERT_TRUE(input->IsEnabled());
+        EXPECT_TRUE(shots->trajectoryPoints().empty()) << "a press not seen drew the preview";
+        EXPECT_FALSE(racer->aiming);
+        EXPECT_EQ(racer->aimInput, Vec2(0, 0)) << "its drag moved the aim";
+        pointer.Release(Inches({0.5f, 0.5f}));
+        Frame();
+        EXPECT_TRUE(shots->trajectoryPoints().empty());
+        EXPECT_EQ(racer->shotsFired(), fired);
+        // The next press is the player's again.
+        pointer.Press(START);
+        Frame();
+        EXPECT_FALSE(shots->trajectoryPoints().empty());
+        pointer.Release(START);
+        Frame();
+        EXPECT_EQ(racer->shotsFired(), fired + 1);
+        EXPECT_TRUE(shots->trajectoryPoints().empty());
+    }
+}
+
+// Release and a new press sampled in one frame, the new press still held: the old press fires,
+// the new one aims and fires on its own release.
+TEST_F(InputTest, AReleaseAndANewPressInOneFrameFireOnceEach) {
+    Controlled()->shotInterval = 0;
+    pointer.Press(START);
+    Frame();
+    pointer.Release(START);
+    pointer.Press(START);
+    Frame();
+    EXPECT_EQ(racer->shotsFired(), 1);
+    EXPECT_TRUE(racer->aiming) << "the new press aims after the old one fired";
+    EXPECT_EQ(timeManager->expectedScale, timeManager->slowDownScale) << "in mid-air, in slow motion";
+    EXPECT_FALSE(shots->trajectoryPoints().empty()) << "the new press draws its preview";
+    pointer.Release(START);
+    Frame();
+    EXPECT_EQ(racer->shotsFired(), 2);
+    EXPECT_TRUE(shots->trajectoryPoints().empty());
+}
+
 struct DragCase {
     const char* name;
     float frame;  // real seconds
@@ -207,7 +305,8 @@ TEST_F(InputTest, DisabledManagerReadsNothing) {
 }
 
 // The race manager switches the input off and on between runs; the pointer may travel anywhere
-// meanwhile, and none of that is a drag.
+// meanwhile, and none of that is a drag: a press held through the pause aims no more (nothing
+// would fire it), and the next drag counts from its own press.
 TEST_F(InputTest, EnablingAfterAPauseDoesNotJump) {
     Controlled();
     pointer.Press(START);
@@ -217,12 +316,37 @@ TEST_F(InputTest, EnablingAfterAPauseDoesNotJump) {
     Frame();
     Frame();
     input->SetEnabled(true);
-    Frame();
-    EXPECT_EQ(racer->aimInput, Vec2(0, 0));
     pointer.Move(Inches({4, -2}));
     Frame();
-    EXPECT_NEAR(racer->aimInput.x, FRAME, 1e-6f) << "the next drag counts from where the pointer was";
+    EXPECT_EQ(racer->aimInput, Vec2(0, 0));
+    EXPECT_TRUE(shots->trajectoryPoints().empty());
+    pointer.Release(Inches({4, -2}));
+    pointer.Press(Inches({4, -2}), 1);
+    pointer.Move(Inches({5, -2}), 2);
+    Frames(3);
+    EXPECT_NEAR(racer->aimInput.x, FRAME, 1e-6f) << "the next drag counts from where it was pressed";
     EXPECT_NEAR(racer->aimInput.y, 0, 1e-6f);
+}
+
+// The race is decided (or the game paused) while the player drags: the aim ends there, without a
+// shot, and leaves neither the preview nor slow motion behind.
+TEST_F(InputTest, SwitchedOffMidDragEndsTheAimWithoutAShot) {
+    Controlled();
+    pointer.Press(START);
+    pointer.Move(Inches({0.5f, 0.5f}), 1);
+    Frames(2);
+    ASSERT_FALSE(shots->trajectoryPoints().empty());
+    ASSERT_EQ(timeManager->expectedScale, timeManager->slowDownScale);
+    input->SetEnabled(false);
+    EXPECT_TRUE(shots->trajectoryPoints().empty());
+    EXPECT_FALSE(racer->aiming);
+    EXPECT_EQ(timeManager->expectedScale, timeManager->normalScale);
+    pointer.Release(Inches({0.5f, 0.5f}));
+    Frame();
+    input->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(racer->shotsFired(), 0);
+    EXPECT_TRUE(shots->trajectoryPoints().empty());
 }
 
 // Without a racer the pointer is still followed, so the travel made meanwhile never reaches a

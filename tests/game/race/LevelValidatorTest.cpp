@@ -89,6 +89,11 @@ void RampOntoRaisedEnd(json& level, float degrees, float rise) {
     ramp["rotation"] = {-degrees, 0, 0};
 }
 
+// Puts `entry` first among the root's children, so it is /children/0.
+void Prepend(json& level, json entry) {
+    level["children"].insert(level["children"].begin(), std::move(entry));
+}
+
 struct Row {
     const char* name;
     std::function<void(json&)> change;
@@ -231,6 +236,55 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "the opponent's lane has no length", "/children/3"},
         Row{"NoMarker", [](json& l) { Remove(l, "Begin AI"); }, "no direct child named \"Begin AI\"", "/"},
+        // What only the game scene may hold: a race manager in a level reloaded the level for
+        // ever, a second clock stalled the race, and a whole level inside a level was accepted.
+        Row{"ARaceManagerInTheLevel",
+            [](json& l) { Prepend(l, {{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}}); },
+            "GameManager belongs to the game scene", "/children/0"},
+        Row{"ASecondClock",
+            [](json& l) {
+                Prepend(l, {{"name", "Clock"},
+                            {"components", {{{"type", "TimeManager"}, {"timeScaleChangeSpeed", 3.4e38}, {"slowDownScale", 3.4e38}}}}});
+            },
+            "TimeManager belongs to the game scene", "/children/0"},
+        Row{"AnEffectManagerDeepInside",
+            [](json& l) {
+                Child(l, "Ground")["children"].push_back(
+                    {{"name", "Effects"}, {"components", {{{"type", "EffectManager"}}}}});
+            },
+            "EffectManager belongs to the game scene", "/children/6/children/1"},
+        Row{"ALevelInsideTheLevel",
+            [](json& l) {
+                json inner = {{"name", "Inner Level"}, {"children", json::array()}};
+                for (const char* marker : {"Begin Player", "End Player", "Begin AI", "End AI"})
+                    inner["children"].push_back({{"name", marker}});
+                Prepend(l, inner);
+            },
+            "\"Inner Level\" holds a level of its own", "/children/0"},
+        // A wheel of a million segments aborted on memory; 1e5 hung the level's first frame.
+        Row{"AWheelOfAMillionSegments",
+            [](json& l) {
+                l["children"].push_back(
+                    {{"instance", "templates/finale.json"},
+                     {"name", "Finale"},
+                     {"position", {-1.5, 0, 60}},
+                     {"override", {{{"path", "Bonus Circle"}, {"component", "BonusCircle"}, {"partCount", 1000000}}}}});
+            },
+            "BonusCircle.partCount 1000000 is more than 360", "/children/12 (inside the instance of templates/finale.json)"},
+        Row{"AWheelOfOneADegree",
+            [](json& l) {
+                l["children"].push_back(
+                    {{"instance", "templates/finale.json"},
+                     {"name", "Finale"},
+                     {"position", {-1.5, 0, 60}},
+                     {"override", {{{"path", "Bonus Circle"}, {"component", "BonusCircle"}, {"partCount", 360}}}}});
+            },
+            "", ""},
+        // At 100 m/s a racer stepped over the gates and the Finish line and was never decided.
+        Row{"RacerTooFast", [](json& l) { Child(l, "Opponent")["override"][0]["maxMoveSpeed"] = 100; },
+            "maxMoveSpeed 100 m/s is faster than 25 m/s", "/children/5"},
+        Row{"RacerAsFastAsAllowed", [](json& l) { Child(l, "Opponent")["override"][0]["maxMoveSpeed"] = 25; }, "",
+            ""},
         Row{"RacerWithoutSpeed", [](json& l) { Child(l, "Opponent")["override"][0]["maxMoveSpeed"] = 0; },
             "maxMoveSpeed must be greater than 0", "/children/5"},
         // The course climbs a ramp onto a block 1 m high before the end markers.
@@ -290,6 +344,21 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "", ""}),
     RowName);
+
+TEST_F(LevelCheck, ARacerWhoseBulletHasNoMassIsRefused) {
+    // A bullet of mass 0 is never launched: the racer would aim and never fire.
+    engine::AssetDatabase::Get().MountFile("templates/check_massless_bullet.json",
+                                           GR_FIXTURES_DIR "/shooting/massless_bullet.json");
+    json level = ExampleLevel();
+    Child(level, "Player")["override"] = {{{"path", "Body/Arm R/Hand/Weapon"},
+                                           {"component", "Weapon"},
+                                           {"bullet", {{"asset", "templates/check_massless_bullet.json"}}}}};
+    const std::vector<std::string> problems = CheckJson(level, "massless_bullet");
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "accepted" : problems[0] + "\n" + problems[1]);
+    EXPECT_NE(problems[0].find("Rigidbody.mass 0: it must be greater than 0"), std::string::npos) << problems[0];
+    EXPECT_EQ(problems[0].rfind("levels/check_massless_bullet.json: /children/4 (inside the instance of", 0), 0u)
+        << problems[0];
+}
 
 TEST_F(LevelCheck, ABrokenFileIsReportedWithItsNameAndNoLevel) {
     const fs::path file = m_dir / "broken.json";

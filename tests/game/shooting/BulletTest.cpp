@@ -1,5 +1,6 @@
 // The bullet's flight and impact (release to the pool, direct hit on the nearest listener up the
 // hierarchy, an explosion that knows the shooter) and the weapon's dummy copy.
+#include <algorithm>
 #include <vector>
 
 #include "ShootingFixture.h"
@@ -141,6 +142,32 @@ TEST_F(ShootingTest, ExplosionStunsTheShootersRivalAndForgetsTheShooter) {
     EXPECT_GT(rival->disableMoveUntil, 0) << "the rival is stunned";
     EXPECT_EQ(shooter->disableMoveUntil, 0) << "the shooter is not";
     EXPECT_EQ(copy->GetComponent<Bullet>()->owner.get(), nullptr);
+}
+
+// A rival that always misses: its shots fly off into the sky. Each one used to stay in flight for
+// good, so the bodies in the air, and the cost of every frame, grew for as long as it fired.
+TEST_F(ShootingTest, ShotsThatHitNothingGoBackToThePoolAsMissesWithoutExploding) {
+    auto* witness = engine.scene().CreateObject("Witness")->AddComponent<HitListener>();
+    witness->receiveNonBulletHit = true;
+    HitCounter* witnessed = CountHits(witness);
+    Character* racer = Racer(Vec3(0, 1, 0));
+    constexpr float INTERVAL = 0.5f;  // a shot every half second, as the racers fire
+    constexpr int SECONDS = 120;
+    size_t mostInFlight = 0;
+    for (int shot = 0; shot < static_cast<int>(SECONDS / INTERVAL); ++shot) {
+        shots->ShotAt(*racer, Vec3(0, 50, 30));  // up and away: nothing to hit
+        Steps(static_cast<int>(INTERVAL / STEP));
+        mostInFlight = std::max(mostInFlight, pools->prefabsByInstances.size());
+    }
+
+    // Ten seconds of flight each: at most 21 in the air at once, whatever the length of the race.
+    constexpr size_t perMiss = 21;
+    EXPECT_LE(mostInFlight, perMiss) << "copies in flight at once, out of " << SECONDS / INTERVAL << " shots";
+    EXPECT_LE(static_cast<size_t>(pools->transform().childCount()), perMiss + 1) << "the pool reuses the missed copies";
+    EXPECT_EQ(witnessed->explosion, 0) << "a miss does not explode";
+    EXPECT_FALSE(engine::Log::Contains("Bullet OnCollisionEnter"));
+    for (const auto& [copy, entry] : pools->prefabsByInstances)
+        EXPECT_EQ(copy->GetComponent<Bullet>()->owner.get(), racer) << "in flight, still the racer's";
 }
 
 // --- Weapon dummy ------------------------------------------------------------------------------

@@ -236,13 +236,35 @@ TEST_F(ShippedWindows, RaceHudKeepsToTheTopEdgeOnPhonesAndDesktops) {
         ASSERT_EQ(windows.size(), 2u);
         const engine::Rect bars = At(*windows[0], "Progress Panel").ScreenRect();
         const engine::Rect coins = At(*windows[1], "Coin Panel").ScreenRect();
-        for (const engine::Rect& r : {bars, coins}) {
+        const engine::Rect level = At(*windows[1], "Level Panel").ScreenRect();
+        for (const engine::Rect& r : {bars, coins, level}) {
             EXPECT_GE(r.min.x, 0);
             EXPECT_LE(r.max().x, w);
             EXPECT_LE(r.max().y, h);
             EXPECT_GE(r.min.y, h * (1 - TOP_SHARE)) << "reaches " << (h - r.min.y) / h << " of the height down";
         }
         EXPECT_TRUE(Apart(bars, coins));
+        EXPECT_TRUE(Apart(bars, level));
+        EXPECT_TRUE(Apart(coins, level));
+    }
+}
+
+// The rival-lead hint keeps to the bottom of the screen, below the racers, on every screen: in
+// the middle it could hide the targets of the gate that holds the player.
+TEST_F(ShippedWindows, TheHintKeepsToTheBottomEdgeOnPhonesAndDesktops) {
+    constexpr float BOTTOM_SHARE = 0.2f;
+    for (auto [w, h] : SCREENS) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto windows = Open(w, h, {"templates/windows/hint.json"});
+        ASSERT_EQ(windows.size(), 1u);
+        const engine::Rect hint = At(*windows[0], "Hint Panel").ScreenRect();
+        EXPECT_GE(hint.min.x, 0);
+        EXPECT_LE(hint.max().x, w);
+        EXPECT_GE(hint.min.y, 0);
+        EXPECT_LE(hint.max().y, h * BOTTOM_SHARE) << "reaches " << hint.max().y / h << " of the height up";
+        const engine::Rect text = At(*windows[0], "Hint Panel/Hint Text").ScreenRect();
+        EXPECT_GE(text.min.x, hint.min.x);
+        EXPECT_LE(text.max().x, hint.max().x);
     }
 }
 
@@ -276,9 +298,21 @@ TEST_F(ShippedWindows, EndCardsAreCompactAndBelowTheHudOnPhonesAndDesktops) {
             const engine::Transform* panel = copy->transform().FindPath("Panel");
             for (int i = 0; i < panel->childCount(); ++i) {
                 engine::Transform* t = panel->GetChild(i);
+                // The every-level banner (win window only) stands above the card, not in it.
+                if (t->sceneObject().name == "Every Level") continue;
                 pieces.emplace_back(t->sceneObject().name, dynamic_cast<engine::UiRect&>(*t).CanvasRect());
             }
             ASSERT_EQ(pieces.size(), 3u);
+            if (const engine::Transform* banner = panel->FindPath("Every Level")) {
+                const engine::Rect b = dynamic_cast<const engine::UiRect&>(*banner).ScreenRect();
+                EXPECT_GE(b.min.x, 0);
+                EXPECT_LE(b.max().x, w);
+                const engine::Rect inCanvas = dynamic_cast<const engine::UiRect&>(*banner).CanvasRect();
+                EXPECT_GE(inCanvas.min.y, inCard.max().y + MIN_GAP) << "above the card, with room";
+                EXPECT_TRUE(Apart(b, At(*windows[1], "Progress Panel").ScreenRect())) << "under the progress bars";
+                EXPECT_TRUE(Apart(b, At(*windows[2], "Coin Panel").ScreenRect())) << "under the coin counter";
+                EXPECT_TRUE(Apart(b, At(*windows[2], "Level Panel").ScreenRect())) << "under the level label";
+            }
             std::sort(pieces.begin(), pieces.end(),
                       [](const auto& a, const auto& b) { return a.second.max().y > b.second.max().y; });
             float above = inCard.max().y;

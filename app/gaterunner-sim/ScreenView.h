@@ -1,0 +1,92 @@
+// What the screen shows a player at one moment: the things in the camera's view with where they
+// stand, the arc the game draws while aiming and its end marker, which targets are lit, whether
+// the gun shows a loaded bullet, and which windows are up. The player models read this and
+// nothing else of the game: no physics constants, input settings, timers or wiring.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Plain vector types only: the player models that read this are built with nothing of the engine
+// or the game on their include path.
+#define GLM_FORCE_XYZW_ONLY
+#include <glm/glm.hpp>
+
+namespace engine {
+class HeadlessRunner;
+}
+
+struct SeenThing {
+    enum class Kind {
+        Rival,       // the other racer
+        GateTarget,  // a target mounted on a gate (`gate` says which)
+        Target,      // a target standing on its own
+        Bomb,
+        WheelPoint,  // a point of the bonus wheel, grown in and not yet knocked out
+        Bullet,      // a shot in flight
+    };
+    Kind kind = Kind::Target;
+    /// Stable while the thing exists, so a watcher can follow it from frame to frame.
+    uint64_t id = 0;
+    glm::vec3 world{0, 0, 0};
+    /// Pixels, origin bottom-left.
+    glm::vec2 screen{0, 0};
+    /// A target drawn lit (switched on, or counted).
+    bool lit = false;
+    /// For gate targets: the index of the gate in ScreenView::gates.
+    int gate = -1;
+    /// The number written on a wheel point.
+    int value = 0;
+};
+
+struct SeenGate {
+    glm::vec3 world{0, 0, 0};
+    glm::vec2 screen{0, 0};
+    /// Its door stands open.
+    bool open = false;
+};
+
+struct ScreenView {
+    int width = 0, height = 0;
+    /// The screen's own pixels per inch (the device's, not a game setting).
+    float pixelsPerInch = 160;
+    /// The race is on screen and nothing covers it (no menu, no end window).
+    bool playing = false;
+    /// The camera shows the bonus finale.
+    bool bonus = false;
+
+    /// The player's own racer, which the camera follows.
+    bool haveMe = false;
+    glm::vec3 me{0, 0, 0};
+    /// Where the gun is drawn.
+    glm::vec3 gun{0, 0, 0};
+    bool gunLoaded = false;
+
+    /// The drawn arc: the dots in view, in their order along the flight, and the end marker.
+    std::vector<glm::vec3> arcDots;
+    std::vector<glm::vec2> arcDotsScreen;
+    bool arcEndShown = false;
+    glm::vec3 arcEnd{0, 0, 0};
+    glm::vec2 arcEndScreen{0, 0};
+
+    std::vector<SeenThing> things;
+    std::vector<SeenGate> gates;
+
+    /// Where a world point appears on the screen (pixels, origin bottom-left); false behind the
+    /// camera. What a person judges by eye.
+    bool ToScreen(const glm::vec3& world, glm::vec2& screen) const;
+    bool OnScreen(const glm::vec2& screen) const {
+        return screen.x >= 0 && screen.y >= 0 && screen.x <= static_cast<float>(width) &&
+               screen.y <= static_cast<float>(height);
+    }
+
+    /// The camera of this frame (for ToScreen): world to camera space (x right, y up, z ahead),
+    /// the tangent of half its vertical field of view and its aspect.
+    glm::mat4 view{1.0f};
+    float tanHalfFov = 0.577f;
+    float aspect = 0.5625f;
+};
+
+/// Looks at the scene as it stands before the next frame.
+void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out);
