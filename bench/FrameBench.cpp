@@ -6,6 +6,9 @@
 // `mallocs_per_frame` counts the C allocator's calls as well (the physics library allocates with
 // it; every operator new is one of them too).
 //
+// GR_FRAMEBENCH_LEVEL=N races level N of the scene's list instead of the first (the busiest
+// level, to see what a look or a course costs per frame).
+//
 // `bench_FrameBench --callgrind FRAMES [COPIES] [shoot]` runs FRAMES steady frames with callgrind's
 // collection switched on around them only; run it under
 // `valgrind --tool=callgrind --collect-atstart=no` and divide the total by FRAMES.
@@ -61,6 +64,11 @@ public:
         m_runner->Step(1, DT);
         GameManager* gm = GameManager::instance.get();
         if (!gm || !gm->currentLevel) return;
+        if (const char* level = std::getenv("GR_FRAMEBENCH_LEVEL"); level && std::atoi(level) > 1) {
+            gm->LoadLevel(std::atoi(level));
+            m_runner->Step(1, DT);
+            if (!gm->currentLevel) return;
+        }
         if (copies > 1) CopyProps(*gm->currentLevel, copies);
         gm->StartGame();
         if (shooting) WarmPools(*gm);

@@ -26,6 +26,8 @@ struct AssetDatabase::TemplateEntry {
     Status status = Status::Building;
     std::unique_ptr<SceneObject> root;  // set once the tree is built, before references resolve
     IdMap ids;
+    nlohmann::json built;               // the JSON the tree was built from
+    AssetDatabase::Origins origins;     // empty for a file read as it is
 };
 
 namespace {
@@ -44,7 +46,23 @@ std::unordered_map<std::type_index, std::map<std::string, AssetDatabase::KeyReso
     return keys;
 }
 
+std::map<std::string, AssetDatabase::TemplateForm>& Forms() {
+    static std::map<std::string, AssetDatabase::TemplateForm> forms;
+    return forms;
+}
+
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The origin of the longest recorded prefix of `pointer` (whole tokens only).
+std::string OriginOf(const AssetDatabase::Origins& origins, const std::string& pointer) {
+    std::string p = pointer;
+    while (true) {
+        if (auto it = origins.find(p.empty() ? "/" : p); it != origins.end()) return it->second;
+        if (p.empty() || p == "/") return pointer;
+        const size_t cut = p.rfind('/');
+        p = cut == std::string::npos || cut == 0 ? "" : p.substr(0, cut);
+    }
+}
 
 }  // namespace
 
@@ -176,6 +194,23 @@ bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::stri
     return true;
 }
 
+namespace {
+
+void ResolveTranslated(ReadContext::State& st, const AssetDatabase::TemplateEntry& e, const std::string& file, size_t from) {
+    // Errors of the builder are at positions in the built JSON: name the file's own entries.
+    const std::string head = file + ": ";
+    for (size_t i = from; i < st.errors.size(); ++i) {
+        std::string& msg = st.errors[i];
+        if (msg.rfind(head + "/", 0) != 0) continue;
+        const size_t end = msg.find(": ", head.size());
+        if (end == std::string::npos) continue;
+        const std::string pointer = msg.substr(head.size(), end - head.size());
+        msg = head + OriginOf(e.origins, pointer) + " (in the template made from it)" + msg.substr(end);
+    }
+}
+
+}  // namespace
+
 const SceneObject* AssetDatabase::LoadTemplate(std::string_view path) {
     std::string whyNot;
     const SceneObject* t = LoadTemplate(path, whyNot);
@@ -225,13 +260,31 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
     st.db = this;
     ReadContext ctx(st);
     json j;
+    bool translated = false;
+    size_t builtFrom = 0;  // errors of a translated file from here on are the builder's
     if (ParseJson(text, j, st)) {
-        if (!j.is_object())
+        if (!j.is_object()) {
             ctx.Expected(j, "one root object");
-        else
-            e->root = BuildObject(ctx, j);
+        } else {
+            const TemplateForm* form = nullptr;
+            for (const auto& [rootKey, f] : Forms())
+                if (j.contains(rootKey)) form = &f;
+            if (form) {
+                json out;
+                if ((*form)(j, out, e->origins, ctx) && st.errors.empty() && out.is_object()) {
+                    e->built = std::move(out);
+                    builtFrom = st.errors.size();
+                    translated = true;
+                    e->root = BuildObject(ctx, e->built);
+                }
+            } else {
+                e->root = BuildObject(ctx, j);
+                e->built = std::move(j);
+            }
+        }
     }
     if (e->root) ResolvePending(st);
+    if (translated) ResolveTranslated(st, *e, key, builtFrom);
     m_loading.pop_back();
 
     if (!st.errors.empty() || !e->root) {
@@ -244,6 +297,23 @@ const SceneObject* AssetDatabase::LoadTemplate(std::string_view path, std::strin
     e->ids = std::move(st.ids);
     e->status = TemplateEntry::Status::Ready;
     return e->root.get();
+}
+
+
+const nlohmann::json* AssetDatabase::TemplateJson(std::string_view path) const {
+    auto it = m_templates.find(path);
+    if (it == m_templates.end() || it->second->status != TemplateEntry::Status::Ready) return nullptr;
+    return &it->second->built;
+}
+
+std::string AssetDatabase::SourcePosition(std::string_view path, const std::string& pointer) const {
+    auto it = m_templates.find(path);
+    if (it == m_templates.end() || it->second->origins.empty()) return pointer;
+    return OriginOf(it->second->origins, pointer);
+}
+
+void AssetDatabase::RegisterTemplateForm(std::string rootKey, TemplateForm form) {
+    Forms()[std::move(rootKey)] = std::move(form);
 }
 
 SceneObject* AssetDatabase::FindInTemplate(std::string_view path, std::string_view id) {

@@ -15,6 +15,12 @@
 //
 // after which any std::shared_ptr<Material> field reads `{"asset": "materials/red.json"}` and
 // any std::shared_ptr<Mesh> field reads `{"mesh": "cube"}`.
+//
+// A template file may also be written in a shorter form that the game translates: a file whose
+// root object holds the member a translator was registered for (RegisterTemplateForm) is turned
+// into template JSON by it before the builder reads it. Errors of the translation name the file
+// and the position in it; the origins it records let later checks name the entry of the file an
+// object was made from.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -37,6 +43,12 @@ class AssetDatabase {
 public:
     using Loader = std::function<std::shared_ptr<void>(const nlohmann::json& file, ReadContext& ctx)>;
     using KeyResolver = std::function<std::shared_ptr<void>(const nlohmann::json& value, ReadContext& ctx)>;
+    /// Built JSON pointer -> the JSON pointer of the entry of the file it was made from.
+    using Origins = std::map<std::string, std::string>;
+    /// Writes the template JSON for `file` into `out` and where each built entry comes from into
+    /// `origins`; reports errors through ctx (at positions in `file`) and returns false on them.
+    using TemplateForm =
+        std::function<bool(const nlohmann::json& file, nlohmann::json& out, Origins& origins, ReadContext& ctx)>;
 
     /// The database the loaders use. Its root is $GR_ASSETS_DIR, else the build's assets folder.
     static AssetDatabase& Get();
@@ -63,6 +75,11 @@ public:
     /// The content path a loaded template's root was read from ("" for any other object), so
     /// checks of a template can name its file.
     std::string TemplatePath(const SceneObject* root) const;
+    /// The JSON a loaded template was built from (a translated file's template JSON), or nullptr.
+    const nlohmann::json* TemplateJson(std::string_view path) const;
+    /// The position in the file of the entry that made the built entry at `pointer` (the same
+    /// pointer for a file the builder read as it is).
+    std::string SourcePosition(std::string_view path, const std::string& pointer) const;
     /// Every id of a loaded template (nullptr unless it loaded).
     const std::unordered_map<std::string, SceneObject*>* TemplateIds(std::string_view path) const;
 
@@ -87,6 +104,8 @@ public:
 
     /// Loader for the asset type T, whose files live in `folder` ("materials").
     static void RegisterLoader(std::type_index type, std::string typeName, std::string folder, Loader loader);
+    /// Template files whose root object holds the member `rootKey` are translated by `form`.
+    static void RegisterTemplateForm(std::string rootKey, TemplateForm form);
     /// Built-in values of T written as {"<key>": value}.
     static void RegisterKey(std::type_index type, std::string key, KeyResolver resolver);
     template <class T, class F>

@@ -27,6 +27,11 @@
 #include "game/shooting/TimeManager.h"
 #include "game/shooting/Weapon.h"
 #include "game/world/EffectManager.h"
+#include "game/shooting/SlowDownArea.h"
+#include "game/world/HitListener.h"
+#include "game/world/MultiTargetDoor.h"
+#include "game/world/Obstacle.h"
+#include "game/world/ObstacleStop.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -124,6 +129,21 @@ bool FootprintAlong(const GroundBox& g, float x, float& zMin, float& zMax) {
     return zMin <= zMax;
 }
 
+// The world-axis bounds of a box collider (rotation and scale included).
+void WorldBounds(const engine::BoxCollider& box, Vec3& lo, Vec3& hi) {
+    const engine::Mat4 m = box.sceneObject().transform().localToWorldMatrix();
+    const Vec3 half = box.size() * 0.5f;
+    lo = Vec3(std::numeric_limits<float>::infinity());
+    hi = Vec3(-std::numeric_limits<float>::infinity());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local = box.center() + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                i & 4 ? half.z : -half.z);
+        const Vec3 w = Vec3(m * engine::Vec4(local, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+}
+
 // The index path from the level root down to `o` (empty for the root, or an object outside it).
 std::vector<int> ChildPath(const SceneObject& level, const SceneObject* o) {
     std::vector<int> path;
@@ -207,6 +227,12 @@ public:
             CheckLane("the opponent's lane", *markers[2], *markers[3]);
         }
         const float finishZ = CheckTriggers(lanes ? markers[0] : nullptr, lanes ? markers[1] : nullptr);
+        CheckAreas();
+        if (lanes) {
+            CheckGates(*markers[0], *markers[2]);
+            CheckFinale(*markers[1]);
+            if (!m_ground.empty()) CheckCoins();
+        }
         if (lanes && !m_ground.empty()) {
             // The player runs on past its end marker to the Finish line; the rival stops at its own.
             const float playerEnd = std::isnan(finishZ) ? markers[1]->position().z : finishZ;
@@ -434,6 +460,174 @@ private:
         }
     }
 
+    // Slowing areas are triggers: a solid one is a block racers stand on or run into.
+    void CheckAreas() {
+        for (auto* area : m_level.GetComponentsInChildren<SlowDownArea>()) {
+            const SceneObject& o = area->sceneObject();
+            bool trigger = false;
+            const auto colliders = o.GetComponents<engine::Collider>();
+            for (auto* col : colliders) trigger = trigger || col->isTrigger();
+            if (colliders.empty())
+                Add(&o, "slowing area \"" + o.name + "\" has no collider: give it a trigger BoxCollider (isTrigger)");
+            else if (!trigger)
+                Add(&o, "slowing area \"" + o.name +
+                            "\" is on a solid collider: racers would stand on it or run into it instead of "
+                            "wading through (set isTrigger on its BoxCollider)");
+        }
+    }
+
+    struct Gate {
+        const Obstacle* obstacle;
+        float x, z;
+        bool player;  // on the player's lane (nearer its x than the rival's)
+        bool done = false;
+        std::string tooNear;  // why its stop area is not ahead of the racers, if it is not
+    };
+
+    void CheckGates(const engine::Transform& playerBegin, const engine::Transform& aiBegin) {
+        const float px = playerBegin.position().x, ax = aiBegin.position().x;
+        std::vector<Gate> gates;
+        for (auto* obstacle : m_level.GetComponentsInChildren<Obstacle>()) {
+            const SceneObject& o = obstacle->sceneObject();
+            const Vec3 at = o.transform().position();
+            const bool player = std::abs(at.x - px) <= std::abs(at.x - ax);
+            gates.push_back({obstacle, at.x, at.z, player});
+            const std::string gate = "gate \"" + o.name + "\"";
+            const float laneX = player ? px : ax, otherX = player ? ax : px;
+            const char* other = player ? "the rival's" : "the player's";
+
+            // Its door and the targets that open it.
+            if (const auto* door = o.GetComponent<MultiTargetDoor>()) {
+                bool any = false;
+                for (const auto& t : door->targets()) {
+                    const HitListener* target = t.get();
+                    if (!target) continue;
+                    any = true;
+                    const float tx = target->transform().position().x;
+                    if (std::abs(tx - otherX) < std::abs(tx - laneX))
+                        Add(&target->sceneObject(),
+                            "target \"" + target->sceneObject().name + "\" of " + gate + " stands over " + other +
+                                " lane (x " + Metres(tx) + "): that racer's shots would open this gate (move it over x " +
+                                Metres(laneX) + ")");
+                }
+                if (!any)
+                    Add(&o, gate + "'s MultiTargetDoor has no targets: nothing opens it and the race stalls there for "
+                                   "good (list the gate's targets in \"targets\")");
+            }
+
+            // Its stop area holds a racer that runs into it: it must stand ahead of the racers.
+            const float start = (player ? playerBegin : aiBegin).position().z;
+            for (auto* stop : o.GetComponentsInChildren<ObstacleStop>()) {
+                const auto* box = stop->sceneObject().GetComponent<engine::BoxCollider>();
+                if (!box) continue;
+                Vec3 lo, hi;
+                WorldBounds(*box, lo, hi);
+                if (!(lo.z > start + STOP_AHEAD)) {
+                    gates.back().tooNear = "at z " + Metres(at.z) + " is too near the start: its stop area (from z " +
+                                           Metres(lo.z) + ") does not stand ahead of the racers (at z " +
+                                           Metres(start) + "), who would run through the closed door (place it at z " +
+                                           Metres(start + STOP_AHEAD + (at.z - lo.z)) + " or later)";
+                }
+            }
+        }
+
+        // Gates come in pairs: one per lane, level with each other.
+        auto pairUp = [&](auto match, auto report) {
+            for (Gate& a : gates) {
+                if (a.done) continue;
+                for (Gate& b : gates) {
+                    if (&a == &b || b.done || !match(a, b)) continue;
+                    a.done = b.done = true;
+                    report(a, b);
+                    break;
+                }
+            }
+        };
+        auto name = [](const Gate& g) { return "\"" + g.obstacle->sceneObject().name + "\""; };
+        // A pair too near the start is one mistake, said once.
+        pairUp([](const Gate& a, const Gate& b) { return a.player != b.player && std::abs(a.z - b.z) <= PAIR_LEVEL; },
+               [&](const Gate& a, const Gate& b) {
+                   const Gate& p = a.player ? a : b;
+                   const Gate& r = a.player ? b : a;
+                   const Gate& g = p.tooNear.empty() ? r : p;
+                   if (!g.tooNear.empty()) Add(&g.obstacle->sceneObject(), "gate " + name(g) + " " + g.tooNear);
+               });
+        for (const Gate& g : gates)
+            if (!g.done && !g.tooNear.empty()) Add(&g.obstacle->sceneObject(), "gate " + name(g) + " " + g.tooNear);
+        pairUp([](const Gate& a, const Gate& b) { return a.player != b.player && std::abs(a.z - b.z) <= PAIR_REACH; },
+               [&](const Gate& a, const Gate& b) {
+                   const Gate& p = a.player ? a : b;
+                   const Gate& r = a.player ? b : a;
+                   Add(&r.obstacle->sceneObject(),
+                       "the gates " + name(p) + " (z " + Metres(p.z) + ") and " + name(r) + " (z " + Metres(r.z) +
+                           ") are not level with each other: one racer would meet its gate first (place both at z " +
+                           Metres(p.z) + ")");
+               });
+        pairUp([](const Gate& a, const Gate& b) { return a.player == b.player && std::abs(a.z - b.z) <= PAIR_REACH; },
+               [&](const Gate& a, const Gate& b) {
+                   const char* lane = a.player ? "the player's" : "the rival's";
+                   const char* other = a.player ? "the rival's" : "the player's";
+                   Add(&b.obstacle->sceneObject(),
+                       "both gates of the pair at z " + Metres(a.z) + " (" + name(a) + " and " + name(b) +
+                           ") stand on " + lane + " lane: " + other + " lane has none (move one to x " +
+                           Metres(a.player ? aiBegin.position().x : playerBegin.position().x) + ")");
+               });
+        for (const Gate& g : gates)
+            if (!g.done)
+                Add(&g.obstacle->sceneObject(),
+                    "gate " + name(g) + " at z " + Metres(g.z) + " stands on " +
+                        (g.player ? "the player's lane only: the rival" : "the rival's lane only: the player") +
+                        " runs past it unhindered (add its partner at x " +
+                        Metres(g.player ? aiBegin.position().x : playerBegin.position().x) + ", z " + Metres(g.z) + ")");
+    }
+
+    // The finale begins where the race is decided, at "End Player", or later.
+    void CheckFinale(const engine::Transform& playerEnd) {
+        const float end = playerEnd.position().z;
+        for (auto* circle : m_level.GetComponentsInChildren<BonusCircle>()) {
+            const SceneObject* finale = circle->sceneObject().parentObject();
+            if (!finale || finale == &m_level) finale = &circle->sceneObject();
+            const float z = finale->transform().position().z;
+            if (z < end - FINALE_SLACK)
+                Add(finale, "the finale \"" + finale->name + "\" starts at z " + Metres(z) + ", before \"End Player\" (z " +
+                                Metres(end) + "): the bonus run begins where the race is decided (place it at z " +
+                                Metres(end) + ")");
+        }
+    }
+
+    // A coin is picked up by a racer running through it: it stands over ground, within a
+    // racer's height of it.
+    void CheckCoins() {
+        for (auto* box : m_level.GetComponentsInChildren<engine::BoxCollider>()) {
+            const SceneObject& o = box->sceneObject();
+            if (!o.CompareTag("Coin")) continue;
+            Vec3 lo, hi;
+            WorldBounds(*box, lo, hi);
+            const float x = (lo.x + hi.x) / 2, z = (lo.z + hi.z) / 2;
+            const std::string coin = "coin \"" + o.name + "\"";
+            // The ground it is buried in, or else the floor under it.
+            bool buried = false;
+            float floor = std::numeric_limits<float>::quiet_NaN();
+            for (const GroundBox& g : m_ground) {
+                float top = 0, bottom = 0;
+                if (!VerticalSpan(g, x, z, hi.y + LevelValidator::GROUND_SEARCH_HEIGHT,
+                                  hi.y - LevelValidator::GROUND_SEARCH_HEIGHT, top, bottom))
+                    continue;
+                if (top >= hi.y && bottom <= hi.y) buried = true;
+                else if (top < hi.y && (std::isnan(floor) || top > floor)) floor = top;
+            }
+            if (buried)
+                Add(&o, coin + " is under the ground (its top at y " + Metres(hi.y) +
+                            "): no racer reaches it (raise it to 0.9 m above the ground)");
+            else if (std::isnan(floor))
+                Add(&o, coin + " has no ground under it (x " + Metres(x) + ", z " + Metres(z) +
+                            "): no racer reaches it (place it over a lane)");
+            else if (lo.y > floor + LevelValidator::RACER_HEADROOM)
+                Add(&o, coin + " floats " + Metres(lo.y - floor) + " m above the ground (its bottom): racers reach " +
+                            Metres(LevelValidator::RACER_HEADROOM) + " m up (lower it to 0.9 m above the ground)");
+        }
+    }
+
     // The z of the Finish trigger past "End Player" (NaN when there is none).
     float CheckTriggers(const engine::Transform* playerBegin, const engine::Transform* playerEnd) {
         bool finish = false, finishPast = false;
@@ -471,6 +665,10 @@ private:
     }
 
     static constexpr unsigned PLAYER_LANE = 1, OPPONENT_LANE = 2;
+    static constexpr float STOP_AHEAD = 1.0f;    // m a stop area's near edge lies past a racer's start
+    static constexpr float PAIR_LEVEL = 0.01f;   // m between the z of a gate pair
+    static constexpr float PAIR_REACH = 10.0f;   // m within which two gates are taken for a pair
+    static constexpr float FINALE_SLACK = 0.05f; // m
     struct Step {
         const SceneObject* onto;
         float z;
@@ -508,17 +706,21 @@ std::vector<std::string> LevelValidator::CheckTemplate(const SceneObject& level)
     if (problems.empty()) return {};
     engine::AssetDatabase& db = engine::AssetDatabase::Get();
     const std::string path = db.TemplatePath(&level);
-    nlohmann::json source;
-    bool haveSource = false;
-    if (!path.empty()) {
-        std::string text, whyNot;
-        if (db.ReadText(path, text, whyNot)) {
-            source = nlohmann::json::parse(text, nullptr, false);
-            haveSource = source.is_object();
+    // The JSON the level was built from; for a level written as a course, the positions in it
+    // are turned back into those of the course entries they were made from.
+    const nlohmann::json* source = path.empty() ? nullptr : db.TemplateJson(path);
+    if (source && !source->is_object()) source = nullptr;
+    std::vector<std::string> out;
+    for (const Problem& p : problems) {
+        std::string where = Position(level, p.object, source);
+        if (source) {
+            const size_t cut = where.find(' ');
+            const std::string pointer = where.substr(0, cut);
+            where = db.SourcePosition(path, pointer) + (cut == std::string::npos ? "" : where.substr(cut));
         }
+        out.push_back((path.empty() ? "level \"" + level.name + "\"" : path) + ": " + where + ": " + p.message);
     }
-    return Describe(level, problems, path.empty() ? "level \"" + level.name + "\"" : path,
-                    haveSource ? &source : nullptr);
+    return out;
 }
 
 std::vector<std::string> LevelValidator::CheckFile(std::string_view path) {

@@ -30,14 +30,16 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-// The first ```json block of the designers' notes.
+// The designers' notes' first ```json block that is a template (the course example comes before).
 json ExampleLevel() {
     const std::string text = ReadFile(fs::path(GR_ASSETS_DIR) / "levels/README.md");
-    const size_t open = text.find("```json\n");
-    if (open == std::string::npos) return {};
-    const size_t begin = open + 8;
-    const size_t close = text.find("```", begin);
-    return json::parse(text.substr(begin, close - begin), nullptr, false);
+    for (size_t open = text.find("```json\n"); open != std::string::npos; open = text.find("```json\n", open + 1)) {
+        const size_t begin = open + 8;
+        const size_t close = text.find("```", begin);
+        json block = json::parse(text.substr(begin, close - begin), nullptr, false);
+        if (block.is_object() && block.contains("children")) return block;
+    }
+    return {};
 }
 
 json& Child(json& level, const std::string& name) {
@@ -164,6 +166,56 @@ INSTANTIATE_TEST_SUITE_P(
             "not past \"End Player\"", "/children/11"},
         Row{"FinishNotATrigger", [](json& l) { Child(l, "Finish")["components"][0]["isTrigger"] = false; },
             "not a trigger", "/children/11"},
+        // A designer's silent mistakes, one row each.
+        Row{"GateOnOneLaneOnly", [](json& l) { Remove(l, "Gate Rival"); },
+            "\"Gate Player\" at z 25 stands on the player's lane only", "/children/8"},
+        Row{"GatePairNotLevel", [](json& l) { Child(l, "Gate Rival")["position"] = {1.5, 0, 28}; },
+            "are not level with each other", "/children/9"},
+        Row{"PlayerTargetOverTheRivalsLane",
+            [](json& l) {
+                Child(l, "Gate Player")["override"] = {{{"path", "Targets/Target A"}, {"position", {2.25, 3.35, 0}}}};
+            },
+            "target \"Target A\" of gate \"Gate Player\" stands over the rival's lane",
+            "/children/8 (inside the instance of templates/gate.json)"},
+        Row{"BothGatesOnTheRivalsSide", [](json& l) { Child(l, "Gate Player")["position"] = {1.5, 0, 25}; },
+            "both gates of the pair at z 25 (\"Gate Player\" and \"Gate Rival\") stand on the rival's lane",
+            "/children/9"},
+        Row{"GateNearTheStart",
+            [](json& l) {
+                Child(l, "Gate Player")["position"] = {-1.5, 0, 4};
+                Child(l, "Gate Rival")["position"] = {1.5, 0, 4};
+            },
+            "\"Gate Player\" at z 4 is too near the start: its stop area (from z -3.5) does not stand ahead",
+            "/children/8"},
+        Row{"DoorWithoutTargets",
+            [](json& l) {
+                Child(l, "Gate Rival")["override"] = {
+                    {{"path", ""}, {"component", "MultiTargetDoor"}, {"targets", json::array()}}};
+            },
+            "MultiTargetDoor has no targets", "/children/9"},
+        Row{"FinaleBeforeTheEnd",
+            [](json& l) {
+                // Its Finish line (15 m on) is past the end marker; the finale itself is not.
+                Remove(l, "Finish");
+                l["children"].push_back({{"instance", "templates/finale.json"}, {"name", "Finale"}, {"position", {-1.5, 0, 30}}});
+            },
+            "the finale \"Finale\" starts at z 30, before \"End Player\" (z 40)", "/children/11"},
+        Row{"FinaleAtTheEnd",
+            [](json& l) {
+                Remove(l, "Finish");
+                l["children"].push_back({{"instance", "templates/finale.json"}, {"name", "Finale"}, {"position", {-1.5, 0, 40}}});
+            },
+            "", ""},
+        Row{"CoinUnderTheGround", [](json& l) { Child(l, "Coin 1")["position"] = {-1.5, -1, 10}; },
+            "coin \"Coin 1\" is under the ground", "/children/7"},
+        Row{"CoinUpHigh", [](json& l) { Child(l, "Coin 1")["position"] = {-1.5, 6, 10}; },
+            "coin \"Coin 1\" floats 5.2 m above the ground", "/children/7"},
+        Row{"CoinBesideTheCourse", [](json& l) { Child(l, "Coin 1")["position"] = {-9, 0.9, 10}; },
+            "coin \"Coin 1\" has no ground under it", "/children/7"},
+        Row{"CoinNotATrigger", [](json& l) { Child(l, "Coin 1")["components"][0]["isTrigger"] = false; },
+            "coin \"Coin 1\" is not a trigger", "/children/7"},
+        Row{"MudOnASolidCollider", [](json& l) { Child(l, "Mud")["components"][0]["isTrigger"] = false; },
+            "slowing area \"Mud\" is on a solid collider", "/children/10"},
         Row{"NoGround", [](json& l) { Remove(l, "Ground"); }, "no ground", "/"},
         Row{"NoGroundUnderTheEnd",
             [](json& l) {
