@@ -491,7 +491,7 @@ private:
             const SceneObject& o = obstacle->sceneObject();
             const Vec3 at = o.transform().position();
             const bool player = std::abs(at.x - px) <= std::abs(at.x - ax);
-            gates.push_back({obstacle, at.x, at.z, player});
+            gates.push_back({obstacle, at.x, at.z, player, false, ""});
             const std::string gate = "gate \"" + o.name + "\"";
             const float laneX = player ? px : ax, otherX = player ? ax : px;
             const char* other = player ? "the rival's" : "the player's";
