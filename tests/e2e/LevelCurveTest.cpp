@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "ShippedContent.h"
+#include "SimRun.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -22,30 +21,9 @@
 namespace e2e {
 namespace {
 
-struct SimRun {
-    int exitCode = -1;
-    nlohmann::json summary;
-};
-
-// The simulator's summary (its last stdout line) for one run on the shipped assets.
+// The simulator's summary for one run on the shipped assets, from a fresh record.
 SimRun Play(const fs::path& dir, const std::string& args) {
-    const std::string cmd = "'" + std::string(GR_SIM_BINARY) + "' --data-dir '" + (dir / "data").string() + "' " +
-                            args + " 2>/dev/null";
-    SimRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::string last, line;
-    std::array<char, 4096> buf{};
-    while (fgets(buf.data(), buf.size(), pipe)) {
-        line += buf.data();
-        if (!line.empty() && line.back() == '\n') {
-            if (line.size() > 1) last = line;
-            line.clear();
-        }
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.summary = nlohmann::json::parse(last, nullptr, false);
+    SimRun run = RunSim(dir, "--data-dir '" + (dir / "data").string() + "' " + args);
     fs::remove_all(dir / "data");
     return run;
 }

@@ -15,6 +15,8 @@ inline constexpr NodeSkip NODE_SKIPS[] = {
     // simulator is held to the native one's results by tests/web/same-run.mjs instead.
     {"SimulatorRun.*", "starts the simulator as a second process (popen)"},
     {"ShippedLevelBalance.*", "starts the simulator as a second process (popen)"},
+    {"ShippedLevelCurve.AnIdlePlayerLosesEveryLevel", "starts the simulator as a second process (popen)"},
+    {"ShippedLevelCurve.ShippedMudCostsTheRivalTime", "starts the simulator as a second process (popen)"},
     // They start the simulator and the window program against a lock held by the test.
     {"DataFolderRun.*", "starts the game programs as second processes (popen)"},
     // The lock is between processes; the test forks one.
