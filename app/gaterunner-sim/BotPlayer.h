@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "PlayerProfiles.h"
 #include "SimPlayer.h"
