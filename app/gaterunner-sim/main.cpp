@@ -20,6 +20,7 @@
 #include "SimPlayer.h"
 #include "StartControl.h"
 #include "ThrowawayDataFolder.h"
+#include "engine/audio/Audio.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -283,6 +284,8 @@ int main(int argc, char** argv) {
     ro.render = !o.screenshots.empty() || !o.shotsDir.empty();
     ro.drawEveryFrame = false;  // only the frames a picture is taken of
     engine::HeadlessRunner runner(ro);
+    // Runs go faster than real time and are for tools: nothing is heard, so no sound is made.
+    engine::Audio::SetOutput(engine::AudioOutput::None);
     // Screenshots are for people: smooth edges are worth the slower frames here.
     if (runner.rendering()) engine::Renderer::Get().SetOffscreenSamples(4);
     if (ro.render && !runner.rendering())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/OfflineMixer.h"
@@ -45,6 +46,7 @@ struct State {
     std::vector<Voice> voices;
     std::uint32_t nextId = 1;
     ClipRef musicClip;
+    std::function<ClipRef()> makeMusic;  // makes musicClip when the music first starts
     float musicVolume = 1;
     std::uint32_t musicId = 0;
 };
@@ -122,7 +124,9 @@ std::uint32_t StartVoice(State& s, Voice v, const ClipRef& clip, bool loop) {
 }
 
 void StartMusicVoice(State& s) {
-    if (!s.musicClip || s.musicId != 0 || !s.backend) return;
+    if (s.musicId != 0 || !s.backend) return;
+    if (!s.musicClip && s.makeMusic) s.musicClip = std::exchange(s.makeMusic, nullptr)();
+    if (!s.musicClip) return;
     Voice v;
     v.channel = Channel::Music;
     v.volume = s.musicVolume;
@@ -172,6 +176,12 @@ bool Audio::isOpen() {
     return Backend() != nullptr;
 }
 
+bool Audio::mayPlay() {
+    State& s = S();
+    if (!s.unlocked && s.output == AudioOutput::Device) return true;  // a page before its first gesture
+    return Backend() != nullptr;
+}
+
 AudioVoice Audio::Play(const ClipRef& clip, float volume, std::optional<Vec3> position,
                        const Attenuation& attenuation) {
     State& s = S();
@@ -190,11 +200,20 @@ void Audio::PlayMusic(const ClipRef& clip, float volume) {
     if (Backend()) StartMusicVoice(s);
 }
 
+void Audio::PlayMusic(std::function<ClipRef()> make, float volume) {
+    State& s = S();
+    StopMusic();
+    s.makeMusic = std::move(make);
+    s.musicVolume = Volume(volume, 0.0f);
+    if (Backend()) StartMusicVoice(s);
+}
+
 void Audio::StopMusic() {
     State& s = S();
     Stop(AudioVoice{s.musicId});
     s.musicId = 0;
     s.musicClip.reset();
+    s.makeMusic = nullptr;
 }
 
 bool Audio::isMusicPlaying() {
@@ -222,6 +241,7 @@ void Audio::StopAll() {
     s.voices.clear();
     s.musicId = 0;
     s.musicClip.reset();
+    s.makeMusic = nullptr;
 }
 
 void Audio::SetMasterVolume(float volume) {

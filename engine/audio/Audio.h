@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     static void SetDeviceName(const std::string& name);
     /// True when an output is open and sound can be heard (or rendered).
     static bool isOpen();
+    /// True when sound can be heard now or will be once the browser page sees its first
+    /// gesture; false for the silent output and for one that could not be opened. Lets the game
+    /// make its sounds only where they can be heard.
+    static bool mayPlay();
 
     /// Plays `clip` once at `volume` (0–1, times the sound and master volumes). With a position
     /// the volume falls with the distance to the listener and the sound pans to its side.
@@ -56,6 +61,9 @@ public:
     /// Loops `clip` as the music (times the music and master volumes), replacing any music.
     /// Asked for while the output cannot play yet, it starts once the output opens.
     static void PlayMusic(const ClipRef& clip, float volume = 1.0f);
+    /// The same, with the clip made by `make` only when the music actually starts (never on
+    /// a silent output); it is made once per request.
+    static void PlayMusic(std::function<ClipRef()> make, float volume = 1.0f);
     static void StopMusic();
     static bool isMusicPlaying();
     static void Stop(AudioVoice voice);

@@ -1,5 +1,7 @@
 #include "game/audio/SoundManager.h"
 
+#include <algorithm>
+
 #include "engine/audio/Audio.h"
 #include "engine/content/Reflect.h"
 #include "engine/core/Log.h"
@@ -58,12 +60,14 @@ std::vector<SoundManager::CueSound> SoundManager::DefaultCues() {
 void SoundManager::Awake() {
     SceneSingleton::Awake();
     m_loaded.assign(CUE_COUNT, Loaded{});
+    m_warmed = 0;
+    const std::vector<std::string_view>& names = SoundRecipes::Names();
     for (const CueSound& c : cues) {
         const size_t index = static_cast<size_t>(c.cue);
         if (index >= CUE_COUNT) continue;
-        engine::ClipRef clip = SoundRecipes::Get(c.clip);
-        if (!clip && !c.clip.empty()) engine::Log::Warning("SoundManager: no sound named " + c.clip);
-        m_loaded[index] = Loaded{clip, c.volume};
+        const bool known = std::find(names.begin(), names.end(), c.clip) != names.end();
+        if (!known && !c.clip.empty()) engine::Log::Warning("SoundManager: no sound named " + c.clip);
+        m_loaded[index] = Loaded{known ? c.clip : std::string(), nullptr, c.volume};
     }
     const SoundSettings settings = SoundSettings::Load();
     engine::Audio::SetSoundVolume(settings.sound);
@@ -83,7 +87,28 @@ void SoundManager::Start() {
     if (instance != this) return;
     // A reloaded scene keeps the music that is already going rather than starting it again.
     if (engine::Audio::isMusicPlaying()) return;
-    if (engine::ClipRef music = SoundRecipes::Get(musicClip)) engine::Audio::PlayMusic(music, musicVolume);
+    if (musicClip.empty()) return;
+    const std::vector<std::string_view>& names = SoundRecipes::Names();
+    if (std::find(names.begin(), names.end(), musicClip) == names.end()) {
+        engine::Log::Warning("SoundManager: no music named " + musicClip);
+        return;
+    }
+    // Made when it starts: at once where sound plays, at the first gesture in a browser page,
+    // never on a silent output.
+    engine::Audio::PlayMusic([name = musicClip] { return SoundRecipes::Get(name); }, musicVolume);
+}
+
+void SoundManager::Update() {
+    // One cue's clip a frame while an output can play them, so the first explosion of a race
+    // does not wait for its synthesis; a silent output makes none.
+    if (m_warmed >= m_loaded.size() || !engine::Audio::mayPlay()) return;
+    ClipOf(m_warmed++);
+}
+
+const engine::ClipRef& SoundManager::ClipOf(size_t index) {
+    Loaded& slot = m_loaded[index];
+    if (!slot.clip && !slot.name.empty()) slot.clip = SoundRecipes::Get(slot.name);
+    return slot.clip;
 }
 
 void SoundManager::OnPointerClick() {
@@ -96,11 +121,14 @@ void SoundManager::PlayCue(SoundCue cue, std::optional<engine::Vec3> position) {
 
 void SoundManager::Play(SoundCue cue, std::optional<engine::Vec3> position) {
     const size_t index = static_cast<size_t>(cue);
-    if (index >= m_loaded.size() || !m_loaded[index].clip) return;
+    // Nothing is made for a sound nobody can hear.
+    if (index >= m_loaded.size() || m_loaded[index].name.empty() || !engine::Audio::isOpen()) return;
+    const engine::ClipRef& clip = ClipOf(index);
+    if (!clip) return;
     engine::Attenuation attenuation;
     attenuation.minDistance = minDistance;
     attenuation.maxDistance = maxDistance;
-    engine::Audio::Play(m_loaded[index].clip, m_loaded[index].volume, position, attenuation);
+    engine::Audio::Play(clip, m_loaded[index].volume, position, attenuation);
 }
 
 void SoundManager::SetSoundVolume(float volume) {

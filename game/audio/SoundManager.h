@@ -1,6 +1,11 @@
 // The game's sound: which clip and how loud each cue plays, the music loop, and the player's
 // sound and music volumes (SoundSettings). Game code calls SoundManager::PlayCue(...); with no
 // manager in the scene it does nothing. Every pointer click on a button plays the Click cue.
+//
+// Sounds are made only where they can be heard: nothing is synthesised on a silent output (the
+// headless simulator, a machine without a device). With an output, the music is made when it
+// starts, and the cues one a frame after the first frame (each as it is first played, if that
+// comes sooner), so neither the first frame nor a busy one waits for a whole set.
 #pragma once
 
 #include <optional>
@@ -54,15 +59,21 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
 
 private:
     static void OnPointerClick();
     void Play(SoundCue cue, std::optional<engine::Vec3> position);
 
+    /// The clip of cue slot `index`, made now if it was not yet.
+    const engine::ClipRef& ClipOf(size_t index);
+
     struct Loaded {
-        engine::ClipRef clip;
+        std::string name;  // the recipe, known to exist (empty: the cue is silent)
+        engine::ClipRef clip;  // made on first need
         float volume = 1.0f;
     };
     std::vector<Loaded> m_loaded;  // indexed by cue
+    size_t m_warmed = 0;  // the cue slots before this one have their clip made
 };

@@ -167,8 +167,15 @@ const std::map<std::string_view, Recipe>& Recipes() {
 
 namespace SoundRecipes {
 
-engine::ClipRef Get(std::string_view name) {
+namespace {
+std::map<std::string, engine::ClipRef, std::less<>>& Made() {
     static std::map<std::string, engine::ClipRef, std::less<>> made;
+    return made;
+}
+}  // namespace
+
+engine::ClipRef Get(std::string_view name) {
+    auto& made = Made();
     if (auto it = made.find(name); it != made.end()) return it->second;
     auto recipe = Recipes().find(name);
     if (recipe == Recipes().end()) return nullptr;
@@ -187,6 +194,10 @@ const std::vector<std::string_view>& Names() {
         return out;
     }();
     return names;
+}
+
+bool IsMade(std::string_view name) {
+    return Made().find(name) != Made().end();
 }
 
 }  // namespace SoundRecipes

@@ -1,5 +1,5 @@
-// The game's sounds, made by the synthesiser at start-up: the same samples on every run and
-// every platform. Clips are made once per process and shared.
+// The game's sounds, made by the synthesiser when first asked for: the same samples on every run
+// and every platform. Clips are made once per process and shared.
 #pragma once
 
 #include <string_view>
@@ -16,5 +16,7 @@ constexpr int SAMPLE_RATE = 22050;
 engine::ClipRef Get(std::string_view name);
 /// Every recipe name.
 const std::vector<std::string_view>& Names();
+/// Whether the clip of recipe `name` has been made in this process.
+bool IsMade(std::string_view name);
 
 }  // namespace SoundRecipes

@@ -97,6 +97,64 @@ TEST_F(AudioTest, MusicLoopsUntilStopped) {
     EXPECT_EQ(Peak(Audio::Render(RATE / 10)), 0.0f);
 }
 
+// Music asked for by a maker is made only when it starts, once per request: never on a silent
+// output or one that cannot open, and not again when the output is reopened.
+TEST_F(AudioTest, MadeMusicIsMadeOnlyWhenItStarts) {
+    struct Case {
+        const char* what;
+        AudioOutput output;
+        const char* device;
+        int made;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"offline output", AudioOutput::Offline, "", 1, true},
+        {"silent output", AudioOutput::None, "", 0, false},
+        {"no such device", AudioOutput::Device, "no such audio device", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Audio::ResetForTests();
+        Audio::SetOutput(c.output, RATE);
+        if (*c.device) Audio::SetDeviceName(c.device);
+        int made = 0;
+        Audio::PlayMusic([&made] {
+            ++made;
+            return ToneClip(0.1f, 0.5f);
+        });
+        const std::vector<float> out = Audio::Render(RATE / 5);
+        Audio::Update();
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(Audio::isMusicPlaying(), c.heard);
+        EXPECT_EQ(Peak(out) > 0.3f, c.heard);
+        EXPECT_EQ(Audio::mayPlay(), c.heard);
+    }
+
+    // Reopened (a device change, a test switching outputs): the same clip plays again.
+    Audio::ResetForTests();
+    Audio::SetOutput(AudioOutput::Offline, RATE);
+    int made = 0;
+    Audio::PlayMusic([&made] {
+        ++made;
+        return ToneClip(0.1f, 0.5f);
+    });
+    EXPECT_EQ(made, 1);
+    Audio::SetOutput(AudioOutput::Offline, RATE);
+    EXPECT_GT(Peak(Audio::Render(RATE / 5)), 0.3f);
+    EXPECT_EQ(made, 1);
+    // Stopped before it could start: never made.
+    Audio::SetOutput(AudioOutput::None);
+    int unused = 0;
+    Audio::PlayMusic([&unused] {
+        ++unused;
+        return ToneClip(0.1f, 0.5f);
+    });
+    Audio::StopMusic();
+    Audio::SetOutput(AudioOutput::Offline, RATE);
+    EXPECT_EQ(Peak(Audio::Render(RATE / 5)), 0.0f);
+    EXPECT_EQ(unused, 0);
+}
+
 TEST_F(AudioTest, DistanceGainFallsFromFullToNothing) {
     const engine::Attenuation a{5, 80, 1};
     EXPECT_EQ(Audio::DistanceGain(0, a), 1.0f);

@@ -124,6 +124,32 @@ TEST_F(SoundManagerTest, TheMusicStartsWithTheManager) {
     EXPECT_GT(Peak(Audio::Render(RATE)), 0.05f);
 }
 
+// A silent output (the headless simulator) makes no sound at all: not at start, not for the
+// music, not for a cue played, not in the frames after. With an output, the cues are made one a
+// frame after the first, each the first time it is needed if that comes sooner.
+TEST_F(SoundManagerTest, SoundsAreMadeOnlyWhereTheyCanBeHeard) {
+    // Clips are made once per process: only those not made by an earlier case can show it.
+    std::vector<std::string_view> fresh;
+    for (std::string_view name : SoundRecipes::Names())
+        if (!SoundRecipes::IsMade(name)) fresh.push_back(name);
+
+    Audio::SetOutput(engine::AudioOutput::None);
+    m_runner.scene().CreateObject("SoundManager")->AddComponent<SoundManager>();  // with its music
+    m_runner.Step(1);
+    for (int cue = 0; cue <= static_cast<int>(SoundCue::Click); ++cue) SoundManager::PlayCue(static_cast<SoundCue>(cue));
+    m_runner.Step(30);
+    for (std::string_view name : fresh) EXPECT_FALSE(SoundRecipes::IsMade(name)) << name;
+    EXPECT_FALSE(Audio::isMusicPlaying());
+
+    // An output opens later (a page's first tap): the music starts, and within a frame per cue
+    // every cue's clip is ready.
+    Audio::SetOutput(engine::AudioOutput::Offline, RATE);
+    EXPECT_GT(Peak(Audio::Render(RATE / 2)), 0.05f);
+    EXPECT_TRUE(SoundRecipes::IsMade("music"));
+    m_runner.Step(static_cast<int>(SoundManager::DefaultCues().size()));
+    for (const SoundManager::CueSound& c : SoundManager::DefaultCues()) EXPECT_TRUE(SoundRecipes::IsMade(c.clip)) << c.clip;
+}
+
 TEST_F(SoundManagerTest, AnExplosionIsQuieterFartherFromTheCamera) {
     Make();
     float previous = 2;
