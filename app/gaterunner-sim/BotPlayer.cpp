@@ -23,7 +23,7 @@ public:
         : m_model(profile, frameTime, static_cast<uint32_t>(seed)) {}
 
     void BeforeFrame(engine::HeadlessRunner& runner, int) override {
-        CaptureScreenView(runner, m_view);
+        m_watch.Capture(runner.scene(), m_view);
         m_model.Look(m_view, m_actions);
         engine::ScriptedInput& input = runner.input();
         for (const PointerAction& a : m_actions) switch (a.kind) {
@@ -45,6 +45,7 @@ public:
 
 private:
     PlayerModel m_model;
+    ScreenWatch m_watch;
     ScreenView m_view;
     std::vector<PointerAction> m_actions;
 };

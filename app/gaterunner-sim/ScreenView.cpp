@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/HeadlessRunner.h"
 #include "engine/render/Camera.h"
 #include "game/bonus/BonusPoint.h"
 #include "game/characters/Character.h"
@@ -50,17 +51,20 @@ uint64_t IdOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-/// Where a thing is drawn: its first collider's object (the board of a target, the body of a
-/// bomb), not its often ground-level root.
-Vec3 DrawnAt(const engine::Component& c) {
-    const engine::Collider* body = c.GetComponentInChildren<engine::Collider>();
-    return (body ? body->transform() : c.transform()).position();
+/// The first collider of `bodies` (a thing's colliders, its own first, in the order of a walk of
+/// it) on an active object: where the thing is drawn (the board of a target, the body of a bomb),
+/// not its often ground-level root. Without one, the thing's own position.
+Vec3 DrawnAt(const engine::Component& c, const std::vector<const engine::Collider*>& bodies) {
+    for (const engine::Collider* body : bodies)
+        if (body->sceneObject().activeInHierarchy()) return body->transform().position();
+    return c.transform().position();
 }
 
-/// A target shows itself lit by a child named "Lit" that is drawn.
-bool DrawnLit(const engine::SceneObject& target) {
-    const engine::Transform* lit = target.transform().FindChild("Lit");
-    return lit && lit->sceneObject().activeInHierarchy();
+std::vector<const engine::Collider*> BodiesOf(const engine::Component& c) {
+    std::vector<const engine::Collider*> out;
+    for (const engine::Collider* body : c.sceneObject().GetComponentsInChildren<engine::Collider>(true))
+        out.push_back(body);
+    return out;
 }
 
 const Obstacle* GateAbove(const engine::Transform& t) {
@@ -79,7 +83,127 @@ bool ScreenView::ToScreen(const Vec3& world, Vec2& screen) const {
     return true;
 }
 
-void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
+// What a walk of the scene found. Valid while the scene has the same objects and components in
+// the same places: every object or component added, destroyed, or moved to another parent
+// changes Transform::structureVersion or Object::DeathCount, and a new root the number of roots.
+// Activation is looked at every frame, as is everything a thing shows (lit, open, hit).
+struct ScreenWatch::Lists {
+    struct Key {
+        const engine::Scene* scene = nullptr;
+        uint64_t structure = 0, deaths = 0;
+        size_t roots = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    bool valid = false;
+    int walks = 0;
+
+    std::vector<const Tovra::TovraWindow*> windows;
+    std::vector<const Obstacle*> gates;
+    std::vector<const BonusPoint*> points;  // those that are not hit listeners themselves
+    std::vector<std::vector<const engine::Collider*>> pointBodies;
+    std::vector<const Bullet*> bullets;
+    std::vector<const engine::Camera*> cameras;
+
+    // A hit listener as found the first time it was seen since the last walk.
+    struct Listener {
+        std::vector<const engine::Collider*> bodies;
+        const Bomb* bomb = nullptr;
+        const BonusPoint* point = nullptr;
+        const engine::Transform* lit = nullptr;  // its child "Lit", drawn when the target is lit
+        const Obstacle* gate = nullptr;
+    };
+    std::unordered_map<const HitListener*, Listener> listeners;
+
+    // Which of the kinds looked for each component class is (worked out once per class: a walk
+    // then costs one lookup per component instead of a cast per kind).
+    enum Kind : unsigned { WINDOW = 1, GATE = 2, BULLET = 4, POINT = 8, CAMERA = 16 };
+    // Keyed by the class's type_info object itself (hashing a type_index hashes its name); a
+    // class with two such objects is only worked out twice.
+    std::unordered_map<const std::type_info*, unsigned> kinds;
+
+    unsigned KindOf(const engine::Component& c) {
+        auto [it, added] = kinds.try_emplace(&typeid(c), 0u);
+        if (added)
+            it->second = (dynamic_cast<const Tovra::TovraWindow*>(&c) ? WINDOW : 0u) |
+                         (dynamic_cast<const Obstacle*>(&c) ? GATE : 0u) |
+                         (dynamic_cast<const Bullet*>(&c) ? BULLET : 0u) |
+                         (dynamic_cast<const BonusPoint*>(&c) ? POINT : 0u) |
+                         (dynamic_cast<const engine::Camera*>(&c) ? CAMERA : 0u);
+        return it->second;
+    }
+
+    // Every window, gate, shot and wheel point under `o`, on active objects or not, in the order
+    // of a walk of the scene: what FindObjectsOfType lists once the inactive ones are left out.
+    void Walk(const engine::SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (c->IsDestroying()) continue;
+            const unsigned kind = KindOf(*c);
+            if (kind == 0) continue;
+            if (kind & WINDOW) windows.push_back(static_cast<const Tovra::TovraWindow*>(c.get()));
+            if (kind & GATE) gates.push_back(static_cast<const Obstacle*>(c.get()));
+            if (kind & BULLET) bullets.push_back(static_cast<const Bullet*>(c.get()));
+            if (kind & CAMERA) cameras.push_back(static_cast<const engine::Camera*>(c.get()));
+            if (kind & POINT) {
+                const auto* p = static_cast<const BonusPoint*>(c.get());
+                if (p->GetComponent<HitListener>()) continue;  // seen as a hit listener
+                points.push_back(p);
+                pointBodies.push_back(BodiesOf(*p));
+            }
+        }
+        for (const auto& child : o.children())
+            if (!child->IsDestroying()) Walk(*child);
+    }
+
+    void Refresh(const engine::Scene& scene) {
+        const Key now{&scene, engine::Transform::structureVersion(), engine::Object::DeathCount(),
+                      scene.roots().size()};
+        if (valid && now == key) return;
+        key = now;
+        valid = true;
+        ++walks;
+        windows.clear();
+        gates.clear();
+        bullets.clear();
+        cameras.clear();
+        points.clear();
+        pointBodies.clear();
+        for (const auto& root : scene.roots())
+            if (!root->IsDestroying()) Walk(*root);
+        listeners.clear();
+    }
+
+    // The main camera, as Camera::main() finds it: the first enabled one tagged MainCamera on an
+    // active object (its own list would be walked again after every change of the scene).
+    const engine::Camera* MainCamera() const {
+        for (const engine::Camera* c : cameras)
+            if (c->IsEnabled() && c->sceneObject().activeInHierarchy() && c->sceneObject().CompareTag("MainCamera"))
+                return c;
+        return nullptr;
+    }
+
+    const Listener& Of(const HitListener& h) {
+        auto [it, added] = listeners.try_emplace(&h);
+        if (added) {
+            Listener& l = it->second;
+            l.bodies = BodiesOf(h);
+            l.bomb = h.GetComponent<Bomb>();
+            l.point = l.bomb ? nullptr : h.GetComponent<BonusPoint>();
+            l.lit = h.transform().FindChild("Lit");
+            l.gate = GateAbove(h.transform());
+        }
+        return it->second;
+    }
+};
+
+ScreenWatch::ScreenWatch() : m_lists(std::make_unique<Lists>()) {}
+ScreenWatch::~ScreenWatch() = default;
+
+int ScreenWatch::walks() const {
+    return m_lists->walks;
+}
+
+void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
     out.width = engine::Screen::width();
     out.height = engine::Screen::height();
     if (engine::Screen::dpi() > 0) out.pixelsPerInch = engine::Screen::dpi();
@@ -93,9 +217,12 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
     out.things.clear();
     out.gates.clear();
 
-    const engine::Camera* camera = engine::Camera::main();
     const GameManager* gm = GameManager::instance.get();
-    if (!camera || !gm) return;
+    if (!gm) return;
+    Lists& lists = *m_lists;
+    lists.Refresh(scene);
+    const engine::Camera* camera = lists.MainCamera();
+    if (!camera) return;
     out.view = camera->ViewMatrix();
     out.tanHalfFov = static_cast<float>(Tan(static_cast<double>(camera->fieldOfView) * 0.5 * PI / 180.0));
     out.aspect = static_cast<float>(out.width) / static_cast<float>(std::max(out.height, 1));
@@ -103,8 +230,8 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
 
     // The windows up: the race is playable while the gameplay window is open and nothing covers it.
     bool gameplay = false, covered = false;
-    for (const Tovra::TovraWindow* w : runner.scene().FindObjectsOfType<Tovra::TovraWindow>()) {
-        if (!w->isOpenedOrOpening()) continue;
+    for (const Tovra::TovraWindow* w : lists.windows) {
+        if (!w->sceneObject().activeInHierarchy() || !w->isOpenedOrOpening()) continue;
         const std::string_view name = w->sceneObject().name;
         if (name == "Gameplay") gameplay = w->state() == Tovra::TovraWindowState::Opened;
         if (name == "Main Menu" || name == "Win" || name == "Fail" || name == "Settings") covered = true;
@@ -139,7 +266,7 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
     }
 
     std::vector<const Obstacle*> gateOf;
-    for (const Obstacle* o : runner.scene().FindObjectsOfType<Obstacle>()) {
+    for (const Obstacle* o : lists.gates) {
         if (!o->sceneObject().activeInHierarchy()) continue;
         SeenGate g;
         g.world = o->transform().position();
@@ -151,21 +278,22 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
     for (const HitListener* h : World::hitListeners) {
         const engine::SceneObject& obj = h->sceneObject();
         if (!obj.activeInHierarchy()) continue;
+        const Lists::Listener& found = lists.Of(*h);
         SeenThing t;
         t.id = IdOf(h);
-        t.world = DrawnAt(*h);
+        t.world = DrawnAt(*h, found.bodies);
         if (!seen(t.world, t.screen)) continue;
-        if (const Bomb* bomb = h->GetComponent<Bomb>()) {
+        if (const Bomb* bomb = found.bomb) {
             if (bomb->exploded) continue;
             t.kind = SeenThing::Kind::Bomb;
-        } else if (const BonusPoint* p = h->GetComponent<BonusPoint>()) {
+        } else if (const BonusPoint* p = found.point) {
             if (p->wasHit() || p->transform().localScale().x < SHOWN_SCALE) continue;
             t.kind = SeenThing::Kind::WheelPoint;
             t.value = p->value;
         } else {
-            t.lit = DrawnLit(obj);
+            t.lit = found.lit && found.lit->sceneObject().activeInHierarchy();
             t.kind = SeenThing::Kind::Target;
-            if (const Obstacle* gate = GateAbove(h->transform())) {
+            if (const Obstacle* gate = found.gate) {
                 for (size_t i = 0; i < gateOf.size(); ++i)
                     if (gateOf[i] == gate) t.gate = static_cast<int>(i);
                 if (t.gate >= 0) t.kind = SeenThing::Kind::GateTarget;
@@ -174,17 +302,18 @@ void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out) {
         out.things.push_back(t);
     }
     // Wheel points that are not hit listeners themselves (the listener sits on a child).
-    for (const BonusPoint* p : runner.scene().FindObjectsOfType<BonusPoint>()) {
-        if (p->GetComponent<HitListener>() || !p->sceneObject().activeInHierarchy()) continue;
+    for (size_t i = 0; i < lists.points.size(); ++i) {
+        const BonusPoint* p = lists.points[i];
+        if (!p->sceneObject().activeInHierarchy()) continue;
         if (p->wasHit() || p->transform().localScale().x < SHOWN_SCALE) continue;
         SeenThing t;
         t.kind = SeenThing::Kind::WheelPoint;
         t.id = IdOf(p);
         t.value = p->value;
-        t.world = DrawnAt(*p);
+        t.world = DrawnAt(*p, lists.pointBodies[i]);
         if (seen(t.world, t.screen)) out.things.push_back(t);
     }
-    for (const Bullet* b : runner.scene().FindObjectsOfType<Bullet>()) {
+    for (const Bullet* b : lists.bullets) {
         if (!b->sceneObject().activeInHierarchy() || b->owner.get() != me) continue;
         if (me && me->weapon() && b == me->weapon()->bulletVisual()) continue;
         SeenThing t;

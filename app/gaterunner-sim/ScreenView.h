@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include <glm/glm.hpp>
 
 namespace engine {
-class HeadlessRunner;
+class Scene;
 }
 
 struct SeenThing {
@@ -88,5 +89,23 @@ struct ScreenView {
     float aspect = 0.5625f;
 };
 
-/// Looks at the scene as it stands before the next frame.
-void CaptureScreenView(engine::HeadlessRunner& runner, ScreenView& out);
+/// Looks at the scene as it stands before each frame. It keeps the scene's lists of windows,
+/// gates, wheel points and shots (and what it found about each: where it is drawn, the gate it is
+/// on) from one frame to the next, and walks the scene again only after objects or components
+/// came, went or moved in the hierarchy: a frame costs a look at those few things, not a walk of
+/// every object. What it reports is what a fresh walk would report, in the same order.
+class ScreenWatch {
+public:
+    ScreenWatch();
+    ~ScreenWatch();
+    ScreenWatch(const ScreenWatch&) = delete;
+    ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+    void Capture(const engine::Scene& scene, ScreenView& out);
+    /// How many times the scene has been walked so far (for tests and measurements).
+    int walks() const;
+
+private:
+    struct Lists;
+    std::unique_ptr<Lists> m_lists;
+};
