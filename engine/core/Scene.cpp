@@ -172,10 +172,24 @@ void Scene::RunPendingStarts() {
     batch.clear();
 }
 
+namespace {
+std::vector<Scene::UpdateBatch>& UpdateBatches() {
+    static std::vector<Scene::UpdateBatch> batches;
+    return batches;
+}
+}  // namespace
+
+void Scene::AddUpdateBatch(UpdateBatch batch) {
+    std::vector<UpdateBatch>& batches = UpdateBatches();
+    if (batch && std::find(batches.begin(), batches.end(), batch) == batches.end()) batches.push_back(batch);
+}
+
 template <class F>
-void Scene::Pass(const std::vector<Entry>& list, F&& call) {
+void Scene::Pass(const std::vector<Entry>& list, F&& call, bool batches) {
     RunPendingStarts();
     ++s_passSerial;
+    if (batches)
+        for (UpdateBatch batch : UpdateBatches()) batch(*this);
     // Components started during the pass join from the next pass. The life flags stay valid
     // through the pass: the lists keep them and are only compacted after destructions.
     m_passBuffer.clear();
@@ -192,7 +206,7 @@ void Scene::FixedUpdatePass() {
     Pass(m_fixedUpdates, [](Behaviour& b) { b.FixedUpdate(); });
 }
 void Scene::UpdatePass() {
-    Pass(m_updates, [](Behaviour& b) { b.Update(); });
+    Pass(m_updates, [](Behaviour& b) { b.Update(); }, true);
 }
 void Scene::LateUpdatePass() {
     Pass(m_lateUpdates, [](Behaviour& b) { b.LateUpdate(); });

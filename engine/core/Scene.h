@@ -73,6 +73,12 @@ public:
     /// Changes at the start of every frame pass of any scene (never 0 inside one): a class can
     /// do shared work once per pass, at the first of its behaviours that the pass calls.
     static uint64_t PassSerial() { return s_passSerial; }
+    /// A class whose behaviours all do the same small thing every frame (hundreds of spinning
+    /// coins) can take one call per update pass instead of a call per behaviour: `batch` runs
+    /// in every update pass of every scene, once the pending starts ran and before any Update.
+    /// Added once per class (adding the same function again does nothing); never removed.
+    using UpdateBatch = void (*)(Scene&);
+    static void AddUpdateBatch(UpdateBatch batch);
 
 private:
     friend class Lifecycle;
@@ -91,7 +97,7 @@ private:
         Ref<Object> target;
     };
     template <class F>
-    void Pass(const std::vector<Entry>& list, F&& call);
+    void Pass(const std::vector<Entry>& list, F&& call, bool batches = false);
     struct PassItem {
         Behaviour* behaviour;
         const bool* alive;

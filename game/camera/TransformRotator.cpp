@@ -11,20 +11,25 @@ GR_REGISTER_COMPONENT(TransformRotator);
 
 namespace {
 
-// Started and enabled rotators, in the order they joined (each turns on its own, so the order
-// of the walk does not matter).
-std::vector<TransformRotator*>& Turning() {
-    static std::vector<TransformRotator*> list;
+// Started and enabled rotators of every scene with the transform each turns (fixed once it
+// started), in the order they joined (each turns on its own, so the order does not matter).
+struct Spinner {
+    TransformRotator* rotator;
+    engine::Transform* transform;
+};
+std::vector<Spinner>& Turning() {
+    static std::vector<Spinner> list;
     return list;
 }
-uint64_t g_turnedPass = 0;
 
 }  // namespace
 
 void TransformRotator::Start() {
+    static const bool batched = (engine::Scene::AddUpdateBatch(&TransformRotator::TurnAll), true);
+    (void)batched;
     m_started = true;
     if (!m_listed) {
-        Turning().push_back(this);
+        Turning().push_back({this, &transform()});
         m_listed = true;
     }
 }
@@ -32,14 +37,14 @@ void TransformRotator::Start() {
 void TransformRotator::OnEnable() {
     // A first enable waits for Start, as the update pass itself does.
     if (m_started && !m_listed) {
-        Turning().push_back(this);
+        Turning().push_back({this, &transform()});
         m_listed = true;
     }
 }
 
 void TransformRotator::OnDisable() {
     if (!m_listed) return;
-    std::erase(Turning(), this);
+    std::erase_if(Turning(), [this](const Spinner& s) { return s.rotator == this; });
     m_listed = false;
 }
 
@@ -47,26 +52,24 @@ void TransformRotator::OnDestroy() {
     OnDisable();  // already left when it was enabled; this covers any other way out
 }
 
-void TransformRotator::Update() {
-    if (g_turnedPass == engine::Scene::PassSerial()) return;
-    g_turnedPass = engine::Scene::PassSerial();
+void TransformRotator::TurnAll(engine::Scene& scene) {
     const float dt = engine::Time::deltaTime();
     // A level's coins turn the same rotation by the same step: the last product is reused (the
     // same bits the product gives), so most of them cost two compares and a copy.
     LastTurn last;
-    for (TransformRotator* r : Turning()) r->Turn(dt, last);
+    for (const Spinner& s : Turning())
+        if (s.transform->sceneObject().scene() == &scene) s.rotator->Turn(dt, *s.transform, last);
 }
 
 // One step applies the three components in the engine's Euler order (z, then x, then y, about
 // the object's own axes); the steps are small, so the order hardly shows.
-void TransformRotator::Turn(float deltaTime, LastTurn& last) {
+void TransformRotator::Turn(float deltaTime, engine::Transform& t, LastTurn& last) {
     const engine::Vec3 step = angles * deltaTime;
     if (!m_stepKnown || std::memcmp(&step, &m_step, sizeof step) != 0) {
         m_step = step;
         m_stepRotation = engine::Euler(step);
         m_stepKnown = true;
     }
-    engine::Transform& t = transform();
     const engine::Quat& rotation = t.localRotation();
     if (!last.known || std::memcmp(&rotation, &last.from, sizeof rotation) != 0 ||
         std::memcmp(&m_stepRotation, &last.step, sizeof m_stepRotation) != 0) {

@@ -6,15 +6,21 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
+namespace engine {
+class Scene;
+class Transform;
+}
+
 class TransformRotator : public engine::Behaviour {
 public:
     /// Degrees per second about the object's own x, y and z axes.
     engine::Vec3 angles{0, 0, 0};
 
-    /// The first rotator an update pass calls turns every started, enabled rotator (a level has
-    /// hundreds of coins, and one walk over them costs far less than a call each); the rest
-    /// return at once. Each turns by its own step, exactly as a call of its own would.
-    void Update() override;
+    /// No call of its own each frame: one call per update pass turns every started, enabled
+    /// rotator of the scene (a level has hundreds of coins, and one walk over them costs far less
+    /// than a call each), right after the pass's pending starts. Each turns by its own step,
+    /// exactly as a call of its own would.
+    unsigned FrameMessages() const override { return 0; }
 
     static void Reflect(engine::TypeInfo<TransformRotator>& t) {
         t.Field("angles", &TransformRotator::angles);
@@ -31,7 +37,8 @@ private:
         engine::Quat from{1, 0, 0, 0}, step{1, 0, 0, 0}, to{1, 0, 0, 0};
         bool known = false;
     };
-    void Turn(float deltaTime, LastTurn& last);
+    static void TurnAll(engine::Scene& scene);
+    void Turn(float deltaTime, engine::Transform& t, LastTurn& last);
     // The step's rotation, worked out again only when the step (rate times frame time) changes:
     // the same value Rotate() would compute every frame.
     engine::Vec3 m_step{0, 0, 0};
