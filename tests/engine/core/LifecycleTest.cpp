@@ -233,3 +233,38 @@ TEST(Lifecycle, PassesCallOnlyTheBehavioursThatHandleTheirMessageInTheSameOrder)
     e.Frame(0.02f);
     EXPECT_EQ(log, (Log{"FixedUpdate fixed+late", "Update update", "LateUpdate fixed+late"}));
 }
+
+namespace {
+Log* g_batchLog = nullptr;
+void LogBatch(engine::Scene&) {
+    if (g_batchLog) g_batchLog->push_back("batch");
+}
+}  // namespace
+
+// A class's one call per update pass: after the pass's pending starts (a behaviour added since
+// the last frame has started), before any Update, in the update pass only, once however often
+// the class adds it.
+TEST(Lifecycle, AnUpdateBatchRunsOncePerUpdatePassBeforeEveryUpdate) {
+    using B = engine::Behaviour;
+    Log log;
+    g_batchLog = &log;
+    engine::Scene::AddUpdateBatch(&LogBatch);
+    engine::Scene::AddUpdateBatch(&LogBatch);
+    {
+        Engine e;
+        SceneObject* o = e.scene().CreateObject("O");
+        o->AddComponent<Narrow>(log, "all", B::AllFrameMessages);
+        e.Frame(0.02f);
+        log.clear();
+        e.Frame(0.02f);
+        EXPECT_EQ(log, (Log{"FixedUpdate all", "batch", "Update all", "LateUpdate all"}));
+        log.clear();
+        AddRecorder(*o, log, "late");
+        log.clear();  // its Awake and OnEnable
+        e.Frame(0.0f);  // no fixed step
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[0], "Start late");
+        EXPECT_EQ(log[1], "batch");
+    }
+    g_batchLog = nullptr;
+}
