@@ -99,10 +99,17 @@ void SoundManager::Start() {
 }
 
 void SoundManager::Update() {
-    // One cue's clip a frame while an output can play them, so the first explosion of a race
-    // does not wait for its synthesis; a silent output makes none.
-    if (m_warmed >= m_loaded.size() || !engine::Audio::mayPlay()) return;
-    ClipOf(m_warmed++);
+    // One clip a frame while an output can play them, the cues' then the music's, so neither
+    // the first explosion of a race nor a browser page's first tap (which starts the music)
+    // waits for a synthesis; a silent output makes none.
+    if (m_warmed > m_loaded.size() || !engine::Audio::mayPlay()) return;
+    const size_t slot = m_warmed++;
+    if (slot < m_loaded.size()) {
+        ClipOf(slot);
+        return;
+    }
+    const std::vector<std::string_view>& names = SoundRecipes::Names();
+    if (std::find(names.begin(), names.end(), musicClip) != names.end()) SoundRecipes::Get(musicClip);
 }
 
 const engine::ClipRef& SoundManager::ClipOf(size_t index) {

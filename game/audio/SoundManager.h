@@ -4,8 +4,9 @@
 //
 // Sounds are made only where they can be heard: nothing is synthesised on a silent output (the
 // headless simulator, a machine without a device). With an output, the music is made when it
-// starts, and the cues one a frame after the first frame (each as it is first played, if that
-// comes sooner), so neither the first frame nor a busy one waits for a whole set.
+// starts and the cues one a frame from the first frame on (each as it is first played, if that
+// comes sooner); a browser page before its first tap makes them the same way, the music last,
+// so the tap that starts the sound finds them made.
 #pragma once
 
 #include <optional>
@@ -75,5 +76,5 @@ private:
         float volume = 1.0f;
     };
     std::vector<Loaded> m_loaded;  // indexed by cue
-    size_t m_warmed = 0;  // the cue slots before this one have their clip made
+    size_t m_warmed = 0;  // the cue slots before this one have their clip made (then the music)
 };
