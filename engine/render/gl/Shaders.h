@@ -83,7 +83,8 @@ float Lit(float nDotL) {
     // A 3x3-texel tent filter from four filtered (2x2 compare) taps: each tap is placed and
     // weighted from where the point falls within its texel, so the edge fades in a smooth curve
     // as the point moves (the square of even taps it replaces fades in straight pieces that show
-    // every texel of the map as a step). Lookups reach 1.5 texels from the point.
+    // every texel of the map as a step). It reads texels whose centres lie within two texels of
+    // the point.
     float z = p.z - bias;
     vec2 texel = (p.xy * uShadowRect.xy + uShadowRect.zw) / uShadowTexel;
     vec2 base = floor(texel + 0.5);

@@ -429,8 +429,8 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
         for (const BoundingSphere& b : receivers) {
             if (frustum.Intersects(b.center, b.radius)) fit.AddReceiver(b);
         }
-        // Lookups reach 2.5 texels around their point (taps two texels out at most, each
-        // filtering 2x2 texels): a margin of three keeps them all inside what is drawn.
+        // The filter reads texels up to two texel centres from its point: a margin of three
+        // keeps every one of them inside what is drawn.
         m_mapRect = fit.Rect(3);
         shadows = !m_mapRect.Empty();
     }
