@@ -1,20 +1,33 @@
 // One frame of a phone-sized scene drawn offscreen at 540 x 960 on whatever GLES 3 the machine
-// has (Mesa's software rasteriser on CI): 300 lit objects, 50 instanced dots drawn for one frame,
-// and a canvas with panels and text. The frame is read back so the figure includes finishing it.
-// Beside it, in the same run, the floor: a minimal program that draws the same world triangles
-// (the same meshes at the same matrices and colours, seen by the same camera, with the engine's
-// culling and level of detail chosen once) with one instanced draw per mesh, no shadows and no
-// overlay, into the same target with the same read-back. The ratio of the two is what the
-// engine's renderer costs over what the driver needs; BM_EngineOverFloor draws both in turn in
-// every iteration, so a busy machine slows them alike. The rasteriser's thread count is
-// llvmpipe's LP_NUM_THREADS (every core when unset; 2 is a phone-like figure).
-#include <GLES3/gl3.h>
+// has (Mesa's software rasteriser on CI): 300 lit objects in six materials, 50 instanced dots
+// drawn for one frame, a shadow map, and a canvas with panels and text. The frame is read back so
+// the figure includes finishing it.
+//
+// Beside it, the feature floor (BM_FeatureFloor540x960): a plain GLES 3 program that draws what
+// the engine's last frame drew and nothing else — the same instances of the same meshes in both
+// passes (taken from the engine once: the scene does not move), the same part of the light's
+// grid in a shadow map of the same size, the same shaders (so the same filter taps and lighting
+// per fragment) and the same overlay vertices — the straightforward way: per mesh, bind, upload
+// its instances, draw. What the engine costs over it is what the engine's renderer adds.
+// Both report per frame, counted through engine/render/gl/GlCalls.h: glCalls, drawCalls,
+// uploads (buffer data calls) and flushes. BM_EngineOverFloor draws both in turn in every
+// iteration, so a busy machine slows them alike. The rasteriser's thread count is llvmpipe's
+// LP_NUM_THREADS (every core when unset; 2 is a phone-like figure).
+//
+// Instructions: `bench_RenderBench --callgrind FRAMES engine|floor` draws FRAMES frames of one
+// of the two with callgrind's collection on around them only. bench/render-callgrind.sh runs
+// both under `valgrind --tool=callgrind --collect-atstart=no` with LP_NUM_THREADS=1 and prints
+// the totals per frame and the engine's own part (instructions in the program's own code, not
+// in the GL driver, its compiled shaders or the C library).
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -28,8 +41,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/Frustum.h"
-#include "engine/render/gl/MeshLod.h"
+#include "engine/render/gl/GlCalls.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Shaders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
@@ -94,6 +108,15 @@ void BuildScene(Scene& s) {
     }
 }
 
+// Per-frame GL figures of a run: counts over `frames` frames.
+void ReportCalls(benchmark::State& state, const gl::CallCounts& counts, double frames) {
+    frames = std::max(1.0, frames);
+    state.counters["glCalls"] = static_cast<double>(counts.calls) / frames;
+    state.counters["drawCalls"] = static_cast<double>(counts.draws) / frames;
+    state.counters["uploads"] = static_cast<double>(counts.uploads) / frames;
+    state.counters["flushes"] = static_cast<double>(counts.flushes) / frames;
+}
+
 // state.range(0): samples per pixel of the offscreen target (0 as in play, 4 for screenshots).
 void BM_RenderFrame540x960(benchmark::State& state) {
     HeadlessRunner::Options o;
@@ -108,11 +131,14 @@ void BM_RenderFrame540x960(benchmark::State& state) {
     runner.Step(3);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
+    gl::CallCounts calls;
     for (auto _ : state) {
+        const gl::CallCounts before = gl::Calls();
         runner.Step(1);
         Renderer::Get().ReadPixels(pixels, w, h);
+        calls = calls + (gl::Calls() - before);
     }
-    state.counters["drawCalls"] = Renderer::Get().LastStats().drawCalls;
+    ReportCalls(state, calls, static_cast<double>(state.iterations()));
     state.counters["shadowCasters"] = Renderer::Get().LastStats().shadowCasters;
     state.counters["shadowTexels"] = Renderer::Get().LastStats().shadowTexels;
     state.counters["samples"] = Renderer::Get().OffscreenSamples();
@@ -120,217 +146,283 @@ void BM_RenderFrame540x960(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The floor program: plain GLES 3, one lit shader, per-instance matrix and colour.
-constexpr const char* kFloorVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-    vNormal = mat3(aModel) * aNormal;
-    vColor = aColor;
-    gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0);
-}
-)";
-constexpr const char* kFloorFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-void main() {
-    float lit = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-    fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * lit), vColor.a);
-}
-)";
-
-GLuint CompileShader(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok ? shader : 0;
+GLuint FloorProgram(const char* vertex, const std::string& fragment) {
+    auto compile = [](GLenum type, const char* source) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        return ok ? shader : 0;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
+    if (!vs || !fs) return 0;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
 }
 
-struct FloorInstance {
-    Mat4 model;
-    Vec4 color;
-};
-
+// One mesh of one pass: its own vertices, indices and instance buffer.
 struct FloorBatch {
     GLuint vao = 0, vertices = 0, indices = 0, instanceBuffer = 0;
     GLsizei indexCount = 0;
-    std::vector<FloorInstance> instances;
+    std::vector<gl::InstanceData> instances;
 };
 
-// The floor's GL objects, built from the frame the engine gathered last.
-class FloorProgram {
+// The feature floor's GL objects, built from what the engine drew last.
+class FeatureFloor {
 public:
-    ~FloorProgram() {
-        for (auto& [mesh, b] : m_batches) {
-            const GLuint buffers[] = {b.vertices, b.indices, b.instanceBuffer};
-            glDeleteBuffers(3, buffers);
-            glDeleteVertexArrays(1, &b.vao);
+    ~FeatureFloor() {
+        for (std::vector<FloorBatch>* pass : {&m_casters, &m_opaque}) {
+            for (FloorBatch& b : *pass) {
+                const GLuint buffers[] = {b.vertices, b.indices, b.instanceBuffer};
+                glDeleteBuffers(3, buffers);
+                glDeleteVertexArrays(1, &b.vao);
+            }
         }
-        if (m_program) glDeleteProgram(m_program);
-        if (m_vs) glDeleteShader(m_vs);
-        if (m_fs) glDeleteShader(m_fs);
+        for (GLuint p : {m_shadowProgram, m_worldProgram, m_overlayProgram})
+            if (p) glDeleteProgram(p);
+        if (m_shadowFramebuffer) glDeleteFramebuffers(1, &m_shadowFramebuffer);
+        if (m_shadowTexture) glDeleteTextures(1, &m_shadowTexture);
+        if (m_overlayVao) glDeleteVertexArrays(1, &m_overlayVao);
+        if (m_overlayBuffer) glDeleteBuffers(1, &m_overlayBuffer);
     }
 
     bool Build(const RenderModule::FrameRecord& frame) {
+        gl::GlRenderer& engine = Renderer::Get().GlState();
+        m_drawn = engine.world.LastDrawn();
         m_view = frame.views.at(0);
-        m_light = frame.light;
         m_width = frame.width;
         m_height = frame.height;
-        // The triangles the engine's world pass draws: objects in the view, at the detail their
-        // size on screen asks for, nearest first (chosen once: the scene does not move).
-        const float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
-        const Mat4 projection = Renderer::Projection(m_view.fovDeg, aspect, m_view.nearZ, m_view.farZ);
-        m_viewProjection = projection * m_view.view;
-        const float pixelScale = projection[1][1] * static_cast<float>(m_height) * 0.5f;
-        const gl::Frustum frustum(m_viewProjection);
-        struct Chosen {
-            float distance;
-            const Mesh* mesh;
-            FloorInstance instance;
-        };
-        std::vector<Chosen> chosen;
-        for (const DrawItem& item : frame.items) {
-            gl::BoundingSphere local;
-            local.center = item.mesh->GetBounds().Center();
-            for (const Vec3& p : item.mesh->positions)
-                local.radius = std::max(local.radius, Distance(p, local.center));
-            const gl::BoundingSphere bounds = gl::TransformSphere(local, item.matrix);
-            if (!frustum.Intersects(bounds.center, bounds.radius)) continue;
-            const float depth = (m_view.view * Vec4(bounds.center, 1.0f)).z;
-            const Mesh* mesh = item.mesh.get();
-            if (depth > bounds.radius)
-                mesh = gl::MeshForScreenSize(item.mesh, bounds.radius * pixelScale / depth).get();
-            const Color c = item.material->color;
-            chosen.push_back({Distance(Vec3(item.matrix[3]), m_view.position),
-                              mesh,
-                              {item.matrix, Vec4(c.r, c.g, c.b, c.a)}});
-        }
-        std::stable_sort(chosen.begin(), chosen.end(),
-                         [](const Chosen& a, const Chosen& b) { return a.distance < b.distance; });
-        for (const Chosen& c : chosen) m_batches[c.mesh].instances.push_back(c.instance);
+        m_target = engine.offscreen.Framebuffer();
+        for (const gl::GpuMesh* mesh : m_drawn.casters)
+            m_casters.push_back(MakeBatch(*mesh, gl::InstancePass::Shadow, engine.meshes));
+        for (const gl::GpuMesh* mesh : m_drawn.opaque)
+            m_opaque.push_back(MakeBatch(*mesh, gl::InstancePass::Main, engine.meshes));
+        m_overlay = engine.overlay.LastVertices();
+        if (auto font = Renderer::Get().GetFont()) m_atlas = engine.atlas.Texture(*font);
 
-        m_vs = CompileShader(GL_VERTEX_SHADER, kFloorVertex);
-        m_fs = CompileShader(GL_FRAGMENT_SHADER, kFloorFragment);
-        m_program = glCreateProgram();
-        glAttachShader(m_program, m_vs);
-        glAttachShader(m_program, m_fs);
-        glLinkProgram(m_program);
-        GLint linked = 0;
-        glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-        if (!m_vs || !m_fs || !linked) return false;
-        for (auto& [mesh, b] : m_batches) {
-            std::vector<float> vertexData;
-            for (size_t i = 0; i < mesh->positions.size(); ++i) {
-                const Vec3 p = mesh->positions[i], n = mesh->normals[i];
-                vertexData.insert(vertexData.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-            }
-            glGenVertexArrays(1, &b.vao);
-            glBindVertexArray(b.vao);
-            glGenBuffers(1, &b.vertices);
-            glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexData.size() * sizeof(float)),
-                         vertexData.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                                  reinterpret_cast<const void*>(3 * sizeof(float)));
-            glGenBuffers(1, &b.indices);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)), mesh->indices.data(),
-                         GL_STATIC_DRAW);
-            b.indexCount = static_cast<GLsizei>(mesh->indices.size());
-            glGenBuffers(1, &b.instanceBuffer);
-            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
-                         nullptr, GL_STREAM_DRAW);
-            for (GLuint col = 0; col < 5; ++col) {
-                glEnableVertexAttribArray(2 + col);
-                glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, sizeof(FloorInstance),
-                                      reinterpret_cast<const void*>(static_cast<size_t>(col) * sizeof(Vec4)));
-                glVertexAttribDivisor(2 + col, 1);
-            }
+        m_shadowProgram = FloorProgram(gl::shaders::SHADOW_VS, gl::shaders::SHADOW_FS);
+        m_worldProgram = FloorProgram(gl::shaders::WORLD_VS,
+                                      std::string(gl::shaders::WORLD_FS_HEADER) + "#define SHADOWS " +
+                                          (m_drawn.shadows ? "1" : "0") + "\n#define FOG " +
+                                          (m_drawn.fog ? "1" : "0") + "\n" + gl::shaders::WORLD_FS);
+        m_overlayProgram = FloorProgram(gl::shaders::OVERLAY_VS, gl::shaders::OVERLAY_FS);
+        if (!m_shadowProgram || !m_worldProgram || !m_overlayProgram) return false;
+
+        glGenTextures(1, &m_shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, std::max(1, m_drawn.mapWidth),
+                     std::max(1, m_drawn.mapHeight), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &m_shadowFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTexture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) return false;
+
+        glGenVertexArrays(1, &m_overlayVao);
+        glGenBuffers(1, &m_overlayBuffer);
+        glBindVertexArray(m_overlayVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_overlayBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_overlay.size() * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
+        const GLint sizes[] = {2, 2, 4, 4};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+                                  reinterpret_cast<const void*>(offset));
+            offset += static_cast<size_t>(sizes[i]) * sizeof(float);
         }
         glBindVertexArray(0);
+
+        // Uniform places, looked up once.
+        auto at = [this](const char* name) { return glGetUniformLocation(m_worldProgram, name); };
+        m_u = {glGetUniformLocation(m_shadowProgram, "uLightViewProjection"),
+               at("uViewProjection"),
+               at("uLightViewProjection"),
+               at("uToLight"),
+               at("uLightColor"),
+               at("uAmbient"),
+               at("uShadowMap"),
+               at("uShadowTexel"),
+               at("uShadowRect"),
+               at("uCameraPosition"),
+               at("uFog"),
+               at("uFogColor"),
+               glGetUniformLocation(m_overlayProgram, "uScreen"),
+               glGetUniformLocation(m_overlayProgram, "uAtlas")};
         return true;
     }
 
     // One frame into the renderer's target, read back into `pixels`.
     void Frame(std::vector<uint8_t>& pixels) {
-        const Vec3 lightColor = Vec3(m_light.color.r, m_light.color.g, m_light.color.b) * m_light.intensity;
-        Renderer::Get().BeginFrame(m_width, m_height);  // binds the same offscreen target
-        glClearColor(m_view.clear.r, m_view.clear.g, m_view.clear.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const gl::WorldPass::Drawn& d = m_drawn;
+        Renderer::Get().BeginFrame(m_width, m_height);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        glUseProgram(m_program);
-        glUniformMatrix4fv(glGetUniformLocation(m_program, "uViewProjection"), 1, GL_FALSE,
-                           &m_viewProjection[0][0]);
-        glUniform3f(glGetUniformLocation(m_program, "uLightDirection"), m_light.direction.x,
-                    m_light.direction.y, m_light.direction.z);
-        glUniform3f(glGetUniformLocation(m_program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
-        glUniform3f(glGetUniformLocation(m_program, "uAmbient"), m_light.ambient.r, m_light.ambient.g,
-                    m_light.ambient.b);
-        for (auto& [mesh, b] : m_batches) {
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-            glBufferSubData(GL_ARRAY_BUFFER, 0,
-                            static_cast<GLsizeiptr>(b.instances.size() * sizeof(FloorInstance)),
-                            b.instances.data());
-            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(b.instances.size()));
+        glDepthMask(GL_TRUE);
+        if (d.shadows) {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
+            glViewport(-d.mapRect.x0, -d.mapRect.y0, d.shadowSize, d.shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(2.0f, 4.0f / 256.0f);
+            glUseProgram(m_shadowProgram);
+            glUniformMatrix4fv(m_u.shadowLightViewProjection, 1, GL_FALSE, &d.lightViewProjection[0][0]);
+            for (FloorBatch& b : m_casters) Draw(b);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, m_target);
+        glViewport(0, 0, m_width, m_height);
+        glClearColor(m_view.clear.r, m_view.clear.g, m_view.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(m_worldProgram);
+        glUniformMatrix4fv(m_u.viewProjection, 1, GL_FALSE, &d.viewProjection[0][0]);
+        glUniform3f(m_u.toLight, d.toLight.x, d.toLight.y, d.toLight.z);
+        glUniform3f(m_u.lightColor, d.lightColor.x, d.lightColor.y, d.lightColor.z);
+        glUniform3f(m_u.ambient, d.ambient.x, d.ambient.y, d.ambient.z);
+        if (d.shadows) {
+            const float n = static_cast<float>(d.shadowSize);
+            const float w = static_cast<float>(d.mapWidth), h = static_cast<float>(d.mapHeight);
+            glUniformMatrix4fv(m_u.lightViewProjection, 1, GL_FALSE, &d.lightViewProjection[0][0]);
+            glUniform2f(m_u.shadowTexel, 1.0f / w, 1.0f / h);
+            glUniform4f(m_u.shadowRect, n / w, n / h, -static_cast<float>(d.mapRect.x0) / w,
+                        -static_cast<float>(d.mapRect.y0) / h);
+            glUniform1i(m_u.shadowMap, 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (d.fog) {
+            glUniform3f(m_u.cameraPosition, d.cameraPosition.x, d.cameraPosition.y, d.cameraPosition.z);
+            glUniform2f(m_u.fog, d.fog2.x, d.fog2.y);
+            glUniform3f(m_u.fogColor, d.fogColor.x, d.fogColor.y, d.fogColor.z);
+        }
+        for (FloorBatch& b : m_opaque) Draw(b);
+
+        if (!m_overlay.empty()) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(m_overlayProgram);
+            glUniform2f(m_u.screen, static_cast<float>(m_width), static_cast<float>(m_height));
+            glBindTexture(GL_TEXTURE_2D, m_atlas);
+            glUniform1i(m_u.atlas, 0);
+            glBindVertexArray(m_overlayVao);
+            glBindBuffer(GL_ARRAY_BUFFER, m_overlayBuffer);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_overlay.size() * sizeof(float)),
+                            m_overlay.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_overlay.size() / 12));
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
         }
         glBindVertexArray(0);
-        glUseProgram(0);
         int w = 0, h = 0;
         Renderer::Get().ReadPixels(pixels, w, h);
     }
 
-    size_t drawCalls() const { return m_batches.size(); }
-
 private:
+    static FloorBatch MakeBatch(const gl::GpuMesh& gpu, gl::InstancePass pass, const gl::MeshCache& cache) {
+        FloorBatch b;
+        const Mesh& mesh = *gpu.source;
+        const bool shaded = pass == gl::InstancePass::Main;
+        const gl::InstanceData* first = cache.InstancesOf(gpu, pass);
+        b.instances.assign(first, first + cache.Instances(gpu, pass));
+        std::vector<float> vertexData;
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            const Vec3 p = mesh.positions[i], n = mesh.normals[i];
+            vertexData.insert(vertexData.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        }
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexData.size() * sizeof(float)),
+                     vertexData.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        if (shaded) {
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
+        }
+        glGenBuffers(1, &b.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        b.indexCount = static_cast<GLsizei>(mesh.indices.size());
+        glGenBuffers(1, &b.instanceBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(gl::InstanceData)),
+                     nullptr, GL_STREAM_DRAW);
+        // Model matrix at 3..6, colour at 7, emission at 8 (the world shader's instance inputs).
+        for (GLuint a = 0; a < (shaded ? 6u : 4u); ++a) {
+            glEnableVertexAttribArray(3 + a);
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(gl::InstanceData),
+                                  reinterpret_cast<const void*>(static_cast<size_t>(a) * 4 * sizeof(float)));
+            glVertexAttribDivisor(3 + a, 1);
+        }
+        glBindVertexArray(0);
+        return b;
+    }
+
+    static void Draw(FloorBatch& b) {
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(b.instances.size() * sizeof(gl::InstanceData)),
+                        b.instances.data());
+        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+    }
+
+    gl::WorldPass::Drawn m_drawn;
     RenderView m_view;
-    DirectionalLight m_light;
     int m_width = 0, m_height = 0;
-    Mat4 m_viewProjection{1.0f};
-    std::map<const Mesh*, FloorBatch> m_batches;
-    GLuint m_vs = 0, m_fs = 0, m_program = 0;
+    GLuint m_target = 0;
+    std::vector<FloorBatch> m_casters, m_opaque;
+    std::vector<float> m_overlay;
+    GLuint m_atlas = 0;
+    GLuint m_shadowProgram = 0, m_worldProgram = 0, m_overlayProgram = 0;
+    GLuint m_shadowTexture = 0, m_shadowFramebuffer = 0, m_overlayVao = 0, m_overlayBuffer = 0;
+    struct {
+        GLint shadowLightViewProjection, viewProjection, lightViewProjection, toLight, lightColor, ambient,
+            shadowMap, shadowTexel, shadowRect, cameraPosition, fog, fogColor, screen, atlas;
+    } m_u{};
 };
 
-// state.range(0): samples per pixel of the offscreen target, as for the engine's frame.
-// The race scene at state.range(0) samples per pixel, run for a few frames, and the floor
-// program built from its last frame; false (the benchmark marked as skipped) when either
-// cannot be had.
-bool StartFloorRun(benchmark::State& state, HeadlessRunner& runner, FloorProgram& floor) {
-    if (!runner.rendering()) {
-        state.SkipWithError("no GLES 3 context on this machine");
-        return false;
-    }
-    Renderer::Get().SetOffscreenSamples(static_cast<int>(state.range(0)));
+// The race scene at `samples` per pixel, run for a few frames, and the floor program built from
+// its last frame; an error message when either cannot be had.
+const char* StartFloorRun(int samples, HeadlessRunner& runner, FeatureFloor& floor) {
+    if (!runner.rendering()) return "no GLES 3 context on this machine";
+    Renderer::Get().SetOffscreenSamples(samples);
     BuildScene(runner.scene());
     runner.Step(3);
-    if (!floor.Build(RenderModule::Current()->LastFrame())) {
-        state.SkipWithError("the floor program's shaders do not build");
-        return false;
-    }
-    return true;
+    if (!floor.Build(RenderModule::Current()->LastFrame())) return "the floor program's GL objects do not build";
+    return nullptr;
 }
 
 HeadlessRunner::Options Drawn() {
@@ -339,19 +431,27 @@ HeadlessRunner::Options Drawn() {
     return o;
 }
 
-void BM_FloorFrame540x960(benchmark::State& state) {
+void BM_FeatureFloor540x960(benchmark::State& state) {
     HeadlessRunner runner(Drawn());
     std::vector<uint8_t> pixels;
     {
-        FloorProgram floor;
-        if (!StartFloorRun(state, runner, floor)) return;
-        for (auto _ : state) floor.Frame(pixels);
-        state.counters["drawCalls"] = static_cast<double>(floor.drawCalls());
+        FeatureFloor floor;
+        if (const char* error = StartFloorRun(static_cast<int>(state.range(0)), runner, floor)) {
+            state.SkipWithError(error);
+            return;
+        }
+        gl::CallCounts calls;
+        for (auto _ : state) {
+            const gl::CallCounts before = gl::Calls();
+            floor.Frame(pixels);
+            calls = calls + (gl::Calls() - before);
+        }
+        ReportCalls(state, calls, static_cast<double>(state.iterations()));
     }
     state.counters["samples"] = Renderer::Get().OffscreenSamples();
     Renderer::Get().SetOffscreenSamples(0);
 }
-BENCHMARK(BM_FloorFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FeatureFloor540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -362,8 +462,11 @@ void BM_EngineOverFloor540x960(benchmark::State& state) {
     HeadlessRunner runner(Drawn());
     std::vector<uint8_t> pixels;
     {
-        FloorProgram floor;
-        if (!StartFloorRun(state, runner, floor)) return;
+        FeatureFloor floor;
+        if (const char* error = StartFloorRun(static_cast<int>(state.range(0)), runner, floor)) {
+            state.SkipWithError(error);
+            return;
+        }
         using Clock = std::chrono::steady_clock;
         // All threads' processor time besides the wall clock: the work a frame takes, which
         // other programs on the machine change less than how long it waits for a core.
@@ -411,4 +514,52 @@ void BM_EngineOverFloor540x960(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineOverFloor540x960)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+// `--callgrind FRAMES engine|floor`: FRAMES frames of one of the two, callgrind collecting
+// around them only (0 on success, 1 without a GL context).
+static int CallgrindRun(int frames, bool floorProgram) {
+    HeadlessRunner runner(Drawn());
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    FeatureFloor floor;
+    if (const char* error = StartFloorRun(0, runner, floor)) {
+        std::fprintf(stderr, "%s\n", error);
+        return 1;
+    }
+    // One frame of each first, so neither pays for a first-use upload inside the count.
+    runner.Step(1);
+    Renderer::Get().ReadPixels(pixels, w, h);
+    floor.Frame(pixels);
+    const gl::CallCounts before = gl::Calls();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int i = 0; i < frames; ++i) {
+        if (floorProgram) {
+            floor.Frame(pixels);
+        } else {
+            runner.Step(1);
+            Renderer::Get().ReadPixels(pixels, w, h);
+        }
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    const gl::CallCounts calls = gl::Calls() - before;
+    std::printf("%s: %d frames, %.1f GL calls, %.1f draws, %.1f uploads, %.1f flushes per frame\n",
+                floorProgram ? "floor" : "engine", frames, static_cast<double>(calls.calls) / frames,
+                static_cast<double>(calls.draws) / frames, static_cast<double>(calls.uploads) / frames,
+                static_cast<double>(calls.flushes) / frames);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--callgrind") {
+        const std::string which = argv[3];
+        if (which != "engine" && which != "floor") {
+            std::fprintf(stderr, "usage: %s --callgrind FRAMES engine|floor\n", argv[0]);
+            return 2;
+        }
+        return CallgrindRun(std::max(1, std::atoi(argv[2])), which == "floor");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -56,12 +56,6 @@ bool Renderer::Init() {
         Shutdown();
         return false;
     }
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software =
-        renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
-    // About ten thousand opaque triangles per hand-over measured best on llvmpipe (540x960
-    // frame); shadow casters, cheap to rasterise but behind a 2048 map to clear, a few thousand.
-    m_gl->world.SetFlushTriangles(software ? 10000 : 0, software ? 2500 : 0);
     m_gl->ready = true;
     return true;
 }
@@ -73,6 +67,10 @@ void Renderer::Shutdown() {
     m_gl->meshes.Shutdown();
     m_gl->offscreen.Destroy();
     m_gl->ready = false;
+}
+
+gl::GlRenderer& Renderer::GlState() {
+    return *m_gl;
 }
 
 bool Renderer::IsReady() const {

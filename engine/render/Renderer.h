@@ -36,6 +36,8 @@ public:
     /// Frees every GL object; call while the context is still current, before it goes away.
     void Shutdown();
     bool IsReady() const;
+    /// The GL objects behind the renderer, for the render benchmark and tests (engine/render/gl).
+    gl::GlRenderer& GlState();
 
     /// The font used for overlay and world text. Without a call the renderer uses the
     /// GR_FONT_FILE environment variable, then the font copied into the build.

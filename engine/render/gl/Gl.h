@@ -2,7 +2,7 @@
 // public engine headers.
 #pragma once
 
-#include <GLES3/gl3.h>
+#include "engine/render/gl/GlCalls.h"
 
 #include <string_view>
 

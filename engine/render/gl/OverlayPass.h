@@ -16,6 +16,8 @@ public:
     void Shutdown();
     void Draw(const std::vector<OverlayItem>& items, const FrameTarget& target, Font* font,
               GlyphAtlas& atlas);
+    /// The vertices of the last Draw (12 floats each: position, local, shape, colour).
+    const std::vector<float>& LastVertices() const { return m_vertices; }
 
 private:
     void AddRect(const OverlayItem& item);

@@ -3,20 +3,26 @@
 
 namespace engine::gl::shaders {
 
-// Instance attribute: the model matrix at 3..6 and nothing else (every attribute costs a
-// software rasteriser vertex setup). Normals use its cofactor matrix, the inverse transpose
+// Instance attributes: the model matrix at 3..6, the material's colour at 7 and emission at 8
+// (so objects of one mesh in different materials are one draw). Normals use the model's cofactor matrix, the inverse transpose
 // times the determinant: perpendicular under non-uniform scale, and the fragment shader
 // normalises away the length. A flattened object (zero determinant) keeps its plain matrix.
 inline constexpr const char* WORLD_VS = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;  // w: 1 for an unlit material
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec4 vLightPosition;
 out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec4 vEmission;
 void main() {
+    vColor = aColor;
+    vEmission = aEmission;
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     mat3 m = mat3(aModel);
@@ -29,18 +35,17 @@ void main() {
 }
 )";
 
-// The world's fragment shader is built in variants, each with only the work its draws need:
+// The world's fragment shader is built in variants, each with only the work its frame needs:
 // a software rasteriser runs both sides of every branch (even on a uniform), so a path left
-// in the source costs every fragment. WORLD_FS_HEADER comes first with LIT (lit by the sun,
-// else colour plus emission), SHADOWS (lit surfaces read the shadow map) and FOG (distance fog)
-// defined to 0 or 1, then WORLD_FS.
+// in the source costs every fragment. WORLD_FS_HEADER comes first with SHADOWS (lit surfaces
+// read the shadow map) and FOG (distance fog) defined to 0 or 1, then WORLD_FS. Lit and unlit
+// objects share a variant (the instance says which it is), so one mesh is one draw; unlit ones
+// are few (effects, markers) and pay for the lighting they throw away.
 inline constexpr const char* WORLD_FS_HEADER = "#version 300 es\n";
 
 inline constexpr const char* WORLD_FS = R"(
 precision highp float;
 precision highp sampler2DShadow;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -56,6 +61,8 @@ uniform vec3 uFogColor;
 in vec3 vNormal;
 in vec4 vLightPosition;
 in vec3 vWorld;
+flat in vec4 vColor;
+flat in vec4 vEmission;
 out vec4 oColor;
 
 // The distance is taken per fragment: long faces (a course's ground) span the whole fog range.
@@ -68,25 +75,32 @@ vec3 Fogged(vec3 c) {
 #endif
 }
 
-#if LIT && SHADOWS
+#if SHADOWS
 float Lit(float nDotL) {
     vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float bias = mix(0.0025, 0.0006, nDotL);
-    // Four filtered (2x2 compare) taps half a texel apart: a smooth 3x3-texel edge.
+    // A 3x3-texel tent filter from four filtered (2x2 compare) taps: each tap is placed and
+    // weighted from where the point falls within its texel, so the edge fades in a smooth curve
+    // as the point moves (the square of even taps it replaces fades in straight pieces that show
+    // every texel of the map as a step). It reads texels whose centres lie within two texels of
+    // the point.
     float z = p.z - bias;
-    vec2 uv = p.xy * uShadowRect.xy + uShadowRect.zw;
-    vec2 o = 0.5 * uShadowTexel;
-    float sum = texture(uShadowMap, vec3(uv + vec2(-o.x, -o.y), z));
-    sum += texture(uShadowMap, vec3(uv + vec2(o.x, -o.y), z));
-    sum += texture(uShadowMap, vec3(uv + vec2(-o.x, o.y), z));
-    sum += texture(uShadowMap, vec3(uv + vec2(o.x, o.y), z));
-    return sum * 0.25;
+    vec2 texel = (p.xy * uShadowRect.xy + uShadowRect.zw) / uShadowTexel;
+    vec2 base = floor(texel + 0.5);
+    vec2 f = texel + 0.5 - base;
+    vec2 w0 = 3.0 - 2.0 * f, w1 = 1.0 + 2.0 * f;
+    vec2 o0 = (2.0 - f) / w0 - 1.0, o1 = f / w1 + 1.0;
+    base -= 0.5;
+    float sum = w0.x * w0.y * texture(uShadowMap, vec3((base + vec2(o0.x, o0.y)) * uShadowTexel, z));
+    sum += w1.x * w0.y * texture(uShadowMap, vec3((base + vec2(o1.x, o0.y)) * uShadowTexel, z));
+    sum += w0.x * w1.y * texture(uShadowMap, vec3((base + vec2(o0.x, o1.y)) * uShadowTexel, z));
+    sum += w1.x * w1.y * texture(uShadowMap, vec3((base + vec2(o1.x, o1.y)) * uShadowTexel, z));
+    return sum * (1.0 / 16.0);
 }
 #endif
 
 void main() {
-#if LIT
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float nDotL = max(dot(n, uToLight), 0.0);
@@ -94,10 +108,9 @@ void main() {
 #if SHADOWS
     if (nDotL > 0.0) light *= Lit(nDotL);
 #endif
-    oColor = vec4(Fogged(uColor.rgb * (uAmbient + uLightColor * light) + uEmission), uColor.a);
-#else
-    oColor = vec4(Fogged(uColor.rgb + uEmission), uColor.a);
-#endif
+    vec3 lit = vColor.rgb * (uAmbient + uLightColor * light) + vEmission.rgb;
+    vec3 unlit = vColor.rgb + vEmission.rgb;
+    oColor = vec4(Fogged(vEmission.w > 0.5 ? unlit : lit), vColor.a);
 }
 )";
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <map>
 
 #include "engine/render/TextLayout.h"
 #include "engine/render/gl/MeshLod.h"
@@ -15,9 +14,19 @@
 namespace engine::gl {
 namespace {
 
-InstanceData MakeInstance(const Mat4& model) {
+InstanceData MakeInstance(const Mat4& model, const Material& material) {
     InstanceData d{};
     std::copy_n(glm::value_ptr(model), 16, d.model);
+    const Color& c = material.color;
+    const Color& e = material.emission;
+    d.color[0] = c.r;
+    d.color[1] = c.g;
+    d.color[2] = c.b;
+    d.color[3] = c.a;
+    d.emission[0] = e.r;
+    d.emission[1] = e.g;
+    d.emission[2] = e.b;
+    d.emission[3] = material.unlit ? 1.0f : 0.0f;
     return d;
 }
 
@@ -37,30 +46,25 @@ bool Visible(const RenderView& view, int layer) {
 }  // namespace
 
 bool WorldPass::Init() {
-    for (bool lit : {false, true}) {
-        for (bool shadows : {false, true}) {
-            if (shadows && !lit) continue;
-            for (bool fog : {false, true}) {
-                WorldProgram& p = m_worldPrograms[VariantIndex(lit, shadows, fog)];
-                const std::string fragment = std::string(shaders::WORLD_FS_HEADER) + "#define LIT " +
-                                             (lit ? "1" : "0") + "\n#define SHADOWS " + (shadows ? "1" : "0") +
-                                             "\n#define FOG " + (fog ? "1" : "0") + "\n" + shaders::WORLD_FS;
-                p.id = BuildProgram(shaders::WORLD_VS, fragment, "world");
-                if (!p.id) return false;
-                p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
-                p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
-                p.color = glGetUniformLocation(p.id, "uColor");
-                p.emission = glGetUniformLocation(p.id, "uEmission");
-                p.toLight = glGetUniformLocation(p.id, "uToLight");
-                p.lightColor = glGetUniformLocation(p.id, "uLightColor");
-                p.ambient = glGetUniformLocation(p.id, "uAmbient");
-                p.shadowMap = glGetUniformLocation(p.id, "uShadowMap");
-                p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
-                p.shadowRect = glGetUniformLocation(p.id, "uShadowRect");
-                p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
-                p.fog = glGetUniformLocation(p.id, "uFog");
-                p.fogColor = glGetUniformLocation(p.id, "uFogColor");
-            }
+    for (bool shadows : {false, true}) {
+        for (bool fog : {false, true}) {
+            WorldProgram& p = m_worldPrograms[VariantIndex(shadows, fog)];
+            const std::string fragment = std::string(shaders::WORLD_FS_HEADER) + "#define SHADOWS " +
+                                         (shadows ? "1" : "0") + "\n#define FOG " + (fog ? "1" : "0") + "\n" +
+                                         shaders::WORLD_FS;
+            p.id = BuildProgram(shaders::WORLD_VS, fragment, "world");
+            if (!p.id) return false;
+            p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+            p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+            p.toLight = glGetUniformLocation(p.id, "uToLight");
+            p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+            p.ambient = glGetUniformLocation(p.id, "uAmbient");
+            p.shadowMap = glGetUniformLocation(p.id, "uShadowMap");
+            p.shadowTexel = glGetUniformLocation(p.id, "uShadowTexel");
+            p.shadowRect = glGetUniformLocation(p.id, "uShadowRect");
+            p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
+            p.fog = glGetUniformLocation(p.id, "uFog");
+            p.fogColor = glGetUniformLocation(p.id, "uFogColor");
         }
     }
     m_shadowProgram = BuildProgram(shaders::SHADOW_VS, shaders::SHADOW_FS, "shadow");
@@ -213,8 +217,7 @@ Mat4 WorldPass::ShadowMatrix(const RenderView& view, const DirectionalLight& lig
     return projection * lightView;
 }
 
-void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection,
-                                MeshCache& meshes, Renderer::Stats& stats) {
+void WorldPass::RenderShadowMap(const Mat4& lightViewProjection, Renderer::Stats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFramebuffer);
     // The whole grid's viewport, moved so the map's part of it lands on the texture: each
     // texel is rasterised exactly where the grid has it; the rest falls outside and is dropped.
@@ -226,42 +229,40 @@ void WorldPass::RenderShadowMap(const std::vector<Batch>& casters, const Mat4& l
     glPolygonOffset(2.0f, 4.0f / 256.0f);
     glUseProgram(m_shadowProgram);
     glUniformMatrix4fv(m_shadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    // Casters outside the part of the light's box the map holds cannot reach it.
-    const Frustum box(MapMatrix(lightViewProjection));
-    // The first opaque draw samples the map, so it waits until the map is finished: handing
-    // the casters over in chunks lets the rasteriser clear the map and fill it while the rest
-    // are set up, instead of starting on all of it only then.
-    int pending = 0;
-    for (const Batch& b : casters) {
-        if (!DrawInstances(b, box, meshes)) continue;
-        ++stats.drawCalls;
-        stats.shadowCasters += static_cast<int>(m_visible.size());
-        pending += static_cast<int>(m_visible.size()) * (b.mesh->indexCount / 3);
-        if (m_shadowFlushTriangles > 0 && pending >= m_shadowFlushTriangles) {
-            glFlush();
-            pending = 0;
-        }
-    }
+    DrawMeshes(m_drawn.casters, InstancePass::Shadow, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-bool WorldPass::DrawInstances(const Batch& b, const Frustum& frustum, MeshCache& meshes) {
-    m_visible.clear();
-    for (size_t i = 0; i < b.instances.size(); ++i) {
-        if (frustum.Intersects(b.bounds[i].center, b.bounds[i].radius)) m_visible.push_back(b.instances[i]);
-    }
-    if (m_visible.empty()) return false;
-    glBindBuffer(GL_ARRAY_BUFFER, meshes.InstanceBuffer());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_visible.size() * sizeof(InstanceData)),
-                 m_visible.data(), GL_STREAM_DRAW);
-    glBindVertexArray(b.mesh->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(m_visible.size()));
-    return true;
+void WorldPass::AddInstance(MeshCache& meshes, GpuMesh& gpu, InstancePass pass, const InstanceData& instance,
+                            std::vector<GpuMesh*>& draws) {
+    if (meshes.Instances(gpu, pass) == 0) draws.push_back(&gpu);
+    meshes.PutInstances(gpu, pass, &instance, 1);
 }
 
-const WorldPass::WorldProgram& WorldPass::UseWorldProgram(bool lit) {
-    const int index = VariantIndex(lit, m_frame.shadows, m_frame.fogOn);
+void WorldPass::DrawMeshes(const std::vector<GpuMesh*>& draws, InstancePass pass, Renderer::Stats& stats) {
+    for (const GpuMesh* gpu : draws) {
+        const auto count = static_cast<GLsizei>(gpu->ranges[static_cast<int>(pass)].used);
+        glBindVertexArray(gpu->vaos[static_cast<int>(pass)]);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.drawCalls;
+        (pass == InstancePass::Shadow ? stats.shadowCasters : stats.instances) += count;
+    }
+}
+
+void WorldPass::DrawSingle(const GpuMesh& gpu, const InstanceData& instance, Renderer::Stats& stats) {
+    UseWorldProgram();
+    glBindVertexArray(gpu.plainVao);
+    // The plain vertex array has no instance arrays: the attributes read these values.
+    for (GLuint col = 0; col < 4; ++col) glVertexAttrib4fv(3 + col, instance.model + 4 * col);
+    glVertexAttrib4fv(7, instance.color);
+    glVertexAttrib4fv(8, instance.emission);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    ++stats.instances;
+}
+
+const WorldPass::WorldProgram& WorldPass::UseWorldProgram() {
+    const int index = VariantIndex(m_frame.shadows, m_frame.fogOn);
     const WorldProgram& p = m_worldPrograms[index];
     if (m_current != &p) {
         glUseProgram(p.id);
@@ -277,33 +278,24 @@ const WorldPass::WorldProgram& WorldPass::UseWorldProgram(bool lit) {
 void WorldPass::SetFrameUniforms(const WorldProgram& p) {
     const FrameUniforms& f = m_frame;
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
     glUniform3f(p.toLight, f.toLight.x, f.toLight.y, f.toLight.z);
     glUniform3f(p.lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
     glUniform3f(p.ambient, f.ambient.x, f.ambient.y, f.ambient.z);
-    // Lookups come in the grid's 0..1 and are moved onto the part of it the map holds.
-    const float n = static_cast<float>(m_shadowSize);
-    const float w = static_cast<float>(m_mapWidth), h = static_cast<float>(m_mapHeight);
-    glUniform2f(p.shadowTexel, 1.0f / w, 1.0f / h);
-    glUniform4f(p.shadowRect, n / w, n / h, -static_cast<float>(m_mapRect.x0) / w,
-                -static_cast<float>(m_mapRect.y0) / h);
-    glUniform1i(p.shadowMap, 1);
-    glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
-    glUniform2f(p.fog, f.fog.x, f.fog.y);
-    glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-}
-
-void WorldPass::SetMaterial(const Material& m) {
-    const WorldProgram& p = UseWorldProgram(!m.unlit);
-    glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform3f(p.emission, m.emission.r, m.emission.g, m.emission.b);
-}
-
-void WorldPass::DrawBatch(const Batch& b, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats) {
-    SetMaterial(*b.material);
-    if (!DrawInstances(b, frustum, meshes)) return;
-    ++stats.drawCalls;
-    stats.instances += static_cast<int>(m_visible.size());
+    if (f.shadows) {
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(f.lightViewProjection));
+        // Lookups come in the grid's 0..1 and are moved onto the part of it the map holds.
+        const float n = static_cast<float>(m_shadowSize);
+        const float w = static_cast<float>(m_mapWidth), h = static_cast<float>(m_mapHeight);
+        glUniform2f(p.shadowTexel, 1.0f / w, 1.0f / h);
+        glUniform4f(p.shadowRect, n / w, n / h, -static_cast<float>(m_mapRect.x0) / w,
+                    -static_cast<float>(m_mapRect.y0) / h);
+        glUniform1i(p.shadowMap, 1);
+    }
+    if (f.fogOn) {
+        glUniform3f(p.cameraPosition, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+        glUniform2f(p.fog, f.fog.x, f.fog.y);
+        glUniform3f(p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+    }
 }
 
 void WorldPass::DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas) {
@@ -373,24 +365,20 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     const int height = view.height > 0 ? view.height : target.height;
     if (width <= 0 || height <= 0) return;
 
-    // Opaque draws nearest first, so the depth test rejects hidden fragments before they are
-    // shaded; grouped by mesh and material (batches in order of their nearest instance).
-    struct Opaque {
-        float distance;
-        const DrawItem* item;
-        const GpuMesh* gpu;  // at the detail the camera needs
-        BoundingSphere bounds;
-    };
+    // Opaque instances nearest first, so the depth test rejects hidden fragments before they
+    // are shaded; one draw per mesh (meshes in order of their nearest instance).
     const Mat4 projection = Renderer::Projection(
         view.fovDeg, static_cast<float>(width) / static_cast<float>(height), view.nearZ, view.farZ);
     const Mat4 viewProjection = projection * view.view;
     // Pixels per world unit at unit depth, for the size of objects on screen.
     const float pixelScale = projection[1][1] * static_cast<float>(height) * 0.5f;
-    std::vector<Opaque> sorted;
-    std::vector<Transparent> transparent;
+    std::vector<Opaque>& sorted = m_sorted;
+    std::vector<Transparent>& transparent = m_transparent;
+    sorted.clear();
+    transparent.clear();
     for (const DrawItem& item : items) {
         if (!item.material || !Visible(view, item.layer)) continue;
-        const GpuMesh* gpu = meshes.Get(item.mesh);
+        GpuMesh* gpu = meshes.Get(item.mesh);
         if (!gpu) continue;
         const BoundingSphere bounds = TransformSphere(gpu->bounds, item.matrix);
         const float depth = (view.view * Vec4(bounds.center, 1.0f)).z;
@@ -407,14 +395,6 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Opaque& a, const Opaque& b) { return a.distance < b.distance; });
-    std::vector<Batch> opaque;
-    std::map<std::pair<const GpuMesh*, const Material*>, size_t> batchIndex;
-    for (const Opaque& o : sorted) {
-        auto [it, added] = batchIndex.try_emplace({o.gpu, o.item->material.get()}, opaque.size());
-        if (added) opaque.push_back({o.gpu, o.item->material.get(), {}, {}});
-        opaque[it->second].instances.push_back(MakeInstance(o.item->matrix));
-        opaque[it->second].bounds.push_back(TransformSphere(o.gpu->bounds, o.item->matrix));
-    }
     if (font) {
         for (const WorldText& t : texts) {
             if (!t.text.empty() && Visible(view, t.layer))
@@ -423,14 +403,6 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     }
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Engine meshes wind clockwise seen from the front; the projection keeps screen orientation.
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
 
     const Frustum frustum(viewProjection);
     // Lit surfaces in view are the only ones that read the map: they bound where shadows show.
@@ -450,26 +422,30 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     }
     if (light.shadows) m_shadowSize = ShadowSizeFor(width, height);
     const Mat4 lightViewProjection = ShadowMatrix(view, light);
-    bool shadows = light.shadows && !opaque.empty() && reach.HasReceivers();
+    bool shadows = light.shadows && !sorted.empty() && reach.HasReceivers();
     if (shadows) {
         // The part of the grid under lit surfaces in view; none, and no shadow can show.
         ShadowFit fit(lightViewProjection, viewProjection, m_shadowSize);
         for (const BoundingSphere& b : receivers) {
             if (frustum.Intersects(b.center, b.radius)) fit.AddReceiver(b);
         }
-        // Lookups reach 1.5 texels around their point (four taps half a texel out, each
-        // filtering 2x2 texels): a margin of two keeps them all inside what is drawn.
-        m_mapRect = fit.Rect(2);
+        // The filter reads texels up to two texel centres from its point: a margin of three
+        // keeps every one of them inside what is drawn.
+        m_mapRect = fit.Rect(3);
         shadows = !m_mapRect.Empty();
     }
+
+    // Every instance of the view, both passes, into the mesh cache's ranges: one upload.
+    meshes.BeginInstances();
+    m_drawn.casters.clear();
+    m_drawn.opaque.clear();
     if (shadows) {
         FitShadowMap(m_mapRect);
         stats.shadowTexels += m_mapWidth * m_mapHeight;
-
-        // Casters grouped by mesh alone, each at the detail its size in shadow texels needs.
+        // Casters outside the part of the light's box the map holds cannot reach it; each is
+        // drawn at the detail its size in shadow texels needs.
+        const Frustum box(MapMatrix(lightViewProjection));
         const float texelScale = static_cast<float>(m_shadowSize) / (2.0f * ShadowRadius(light));
-        std::vector<Batch> casters;
-        std::map<const GpuMesh*, size_t> casterIndex;
         for (const Opaque& o : sorted) {
             if (o.item->material->unlit || !reach.Reaches(o.bounds)) continue;
             // Fine enough for half a texel of the map, and for half a pixel of the frame where
@@ -481,15 +457,27 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
                                   o.bounds.radius;
             if (nearest > view.nearZ) size = std::min(size, o.bounds.radius * pixelScale / nearest);
             const auto& lod = MeshForScreenSize(o.item->mesh, size);
-            const GpuMesh* gpu = meshes.Get(lod);
-            if (!gpu) continue;
-            auto [it, added] = casterIndex.try_emplace(gpu, casters.size());
-            if (added) casters.push_back({gpu, nullptr, {}, {}});
-            casters[it->second].instances.push_back(MakeInstance(o.item->matrix));
-            casters[it->second].bounds.push_back(o.bounds);
+            GpuMesh* gpu = meshes.Get(lod);
+            if (!gpu || !box.Intersects(o.bounds.center, o.bounds.radius)) continue;
+            AddInstance(meshes, *gpu, InstancePass::Shadow, MakeInstance(o.item->matrix, *o.item->material),
+                        m_drawn.casters);
         }
-        RenderShadowMap(casters, lightViewProjection, meshes, stats);
     }
+    for (const Opaque& o : sorted) {
+        if (!frustum.Intersects(o.bounds.center, o.bounds.radius)) continue;
+        AddInstance(meshes, *o.gpu, InstancePass::Main, MakeInstance(o.item->matrix, *o.item->material),
+                    m_drawn.opaque);
+    }
+    meshes.UploadInstances();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Engine meshes wind clockwise seen from the front; the projection keeps screen orientation.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    if (shadows) RenderShadowMap(lightViewProjection, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, width, height);
@@ -509,18 +497,15 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
     m_frame.shadows = shadows;
     m_framePrograms = 0;
     m_current = nullptr;
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+    if (shadows) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+    }
 
-    int pending = 0;
-    for (const Batch& b : opaque) {
-        DrawBatch(b, frustum, meshes, stats);
-        pending += static_cast<int>(m_visible.size()) * (b.mesh->indexCount / 3);
-        // Hands the triangles so far to the rasteriser threads while the rest are set up.
-        if (m_flushTriangles > 0 && pending >= m_flushTriangles) {
-            glFlush();
-            pending = 0;
-        }
+    if (!m_drawn.opaque.empty()) {
+        UseWorldProgram();
+        DrawMeshes(m_drawn.opaque, InstancePass::Main, stats);
     }
 
     if (view.skyGradient && view.clearColor)
@@ -537,17 +522,29 @@ void WorldPass::Draw(const RenderView& view, const DirectionalLight& light,
                 continue;
             }
             const GpuMesh* gpu = meshes.Get(t.item->mesh);
-            Batch single{gpu,
-                         t.item->material.get(),
-                         {MakeInstance(t.item->matrix)},
-                         {TransformSphere(gpu->bounds, t.item->matrix)}};
-            DrawBatch(single, frustum, meshes, stats);
+            const BoundingSphere bounds = TransformSphere(gpu->bounds, t.item->matrix);
+            if (frustum.Intersects(bounds.center, bounds.radius))
+                DrawSingle(*gpu, MakeInstance(t.item->matrix, *t.item->material), stats);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
+
+    m_drawn.lightViewProjection = lightViewProjection;
+    m_drawn.viewProjection = viewProjection;
+    m_drawn.mapRect = m_mapRect;
+    m_drawn.shadowSize = m_shadowSize;
+    m_drawn.mapWidth = m_mapWidth;
+    m_drawn.mapHeight = m_mapHeight;
+    m_drawn.shadows = shadows;
+    m_drawn.fog = m_frame.fogOn;
+    m_drawn.toLight = m_frame.toLight;
+    m_drawn.lightColor = m_frame.lightColor;
+    m_drawn.ambient = m_frame.ambient;
+    m_drawn.cameraPosition = m_frame.cameraPosition;
+    m_drawn.fogColor = m_frame.fogColor;
+    m_drawn.fog2 = m_frame.fog;
 }
 
 }  // namespace engine::gl

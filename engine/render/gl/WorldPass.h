@@ -1,5 +1,6 @@
-// Private to engine/render: one camera's view of the world — shadow map, opaque batches
-// (instanced), then transparent meshes and world text back to front.
+// Private to engine/render: one camera's view of the world — shadow map, opaque meshes (one
+// instanced draw per mesh and pass, colour per instance, every instance of the view sent in one
+// upload), then transparent meshes and world text back to front.
 #pragma once
 
 #include <vector>
@@ -24,24 +25,31 @@ class WorldPass {
 public:
     bool Init();
     void Shutdown();
-    /// Software rasterisers bin a whole frame before shading any of it: flushing after about
-    /// this many opaque (or shadow caster) triangles lets their threads shade while the rest
-    /// is set up. 0 never flushes (the right choice on tiled GPUs, where a flush stores and
-    /// reloads the frame).
-    void SetFlushTriangles(int opaque, int shadow) {
-        m_flushTriangles = opaque;
-        m_shadowFlushTriangles = shadow;
-    }
     void Draw(const RenderView& view, const DirectionalLight& light, const std::vector<DrawItem>& items,
               const std::vector<WorldText>& texts, const FrameTarget& target, MeshCache& meshes, Font* font,
               GlyphAtlas& atlas, Renderer::Stats& stats);
 
+    /// What the last Draw drew, for the render benchmark's plain program: the meshes of each
+    /// pass in draw order (their instances are in the mesh cache until the next frame), the
+    /// light's matrix, the map's part of the light's grid and the world program's uniforms.
+    struct Drawn {
+        std::vector<GpuMesh*> casters, opaque;
+        Mat4 lightViewProjection{1.0f}, viewProjection{1.0f};
+        TexelRect mapRect;
+        int shadowSize = 0, mapWidth = 0, mapHeight = 0;
+        bool shadows = false, fog = false;
+        Vec3 toLight{0.0f}, lightColor{0.0f}, ambient{0.0f}, cameraPosition{0.0f}, fogColor{0.0f};
+        Vec2 fog2{0.0f};
+    };
+    const Drawn& LastDrawn() const { return m_drawn; }
+    GLuint ShadowTexture() const { return m_shadowTexture; }
+
 private:
-    struct Batch {
-        const GpuMesh* mesh = nullptr;
-        const Material* material = nullptr;
-        std::vector<InstanceData> instances;
-        std::vector<BoundingSphere> bounds;  // world space, one per instance
+    struct Opaque {
+        float distance;
+        const DrawItem* item;
+        GpuMesh* gpu;  // at the detail the camera needs
+        BoundingSphere bounds;
     };
     struct Transparent {
         float distance;
@@ -59,17 +67,18 @@ private:
     /// Half the side of the light's box around the shadowed part of the view (world units).
     static float ShadowRadius(const DirectionalLight& light);
     Mat4 ShadowMatrix(const RenderView& view, const DirectionalLight& light) const;
-    /// Casters are batched by mesh only (material unused).
-    void RenderShadowMap(const std::vector<Batch>& casters, const Mat4& lightViewProjection,
-                         MeshCache& meshes, Renderer::Stats& stats);
-    /// Draws the batch's instances that touch `frustum`; false when none does (no draw call).
-    bool DrawInstances(const Batch& batch, const Frustum& frustum, MeshCache& meshes);
-    void DrawBatch(const Batch& batch, const Frustum& frustum, MeshCache& meshes, Renderer::Stats& stats);
-    /// The world program for these draws, made current with the frame's uniforms set on first use.
+    /// Puts the instance for `pass` into the mesh's range, listing the mesh on its first one.
+    void AddInstance(MeshCache& meshes, GpuMesh& gpu, InstancePass pass, const InstanceData& instance,
+                     std::vector<GpuMesh*>& draws);
+    /// One draw per listed mesh from its range of the instance buffer (uploaded before).
+    void DrawMeshes(const std::vector<GpuMesh*>& draws, InstancePass pass, Renderer::Stats& stats);
+    void RenderShadowMap(const Mat4& lightViewProjection, Renderer::Stats& stats);
+    /// A transparent object: its instance attributes set as constants, no upload.
+    void DrawSingle(const GpuMesh& gpu, const InstanceData& instance, Renderer::Stats& stats);
+    /// The world program of the frame, made current with the frame's uniforms set on first use.
     struct WorldProgram;
-    const WorldProgram& UseWorldProgram(bool lit);
+    const WorldProgram& UseWorldProgram();
     void SetFrameUniforms(const WorldProgram& program);
-    void SetMaterial(const Material& material);
     void DrawText(const WorldText& text, const Mat4& viewProjection, Font& font, GlyphAtlas& atlas);
     /// The background where no opaque mesh was drawn (view.skyGradient on a clearing view).
     void DrawSky(const RenderView& view, float aspect, Renderer::Stats& stats);
@@ -77,14 +86,12 @@ private:
     /// A variant of the world shader and where its uniforms are (-1 for those it does without).
     struct WorldProgram {
         GLuint id = 0;
-        GLint viewProjection, lightViewProjection, color, emission, toLight, lightColor, ambient, shadowMap,
-            shadowTexel, shadowRect, cameraPosition, fog, fogColor;
+        GLint viewProjection, lightViewProjection, toLight, lightColor, ambient, shadowMap, shadowTexel,
+            shadowRect, cameraPosition, fog, fogColor;
     };
-    /// Indexed by VariantIndex(lit, shadows, fog); unlit variants ignore shadows.
-    static int VariantIndex(bool lit, bool shadows, bool fog) {
-        return (lit ? 4 : 0) | (lit && shadows ? 2 : 0) | (fog ? 1 : 0);
-    }
-    WorldProgram m_worldPrograms[8]{};
+    /// Indexed by VariantIndex(shadows, fog); lit and unlit objects share every variant.
+    static int VariantIndex(bool shadows, bool fog) { return (shadows ? 2 : 0) | (fog ? 1 : 0); }
+    WorldProgram m_worldPrograms[4]{};
     // The frame being drawn: what picks the variants and the uniforms each gets once.
     struct FrameUniforms {
         Mat4 viewProjection{1.0f}, lightViewProjection{1.0f};
@@ -101,14 +108,16 @@ private:
     int m_shadowSize = 2048;              // texels per side of the light's grid
     int m_mapWidth = 0, m_mapHeight = 0;  // the texture, holding m_mapRect of the grid
     TexelRect m_mapRect;
-    int m_flushTriangles = 0, m_shadowFlushTriangles = 0;
     struct {
         GLint forward, right, up, horizon, top, topSine;
     } m_sky{};
     GLint m_shadowLightViewProjection = -1;
     GLint m_textViewProjection = -1, m_textColor = -1, m_textAtlas = -1;
-    std::vector<InstanceData> m_visible;      // scratch: the instances of one draw
-    std::vector<BoundingSphere> m_receivers;  // scratch: lit surfaces of the frame
+    // Scratch of one Draw, kept so a steady frame reuses its memory.
+    std::vector<Opaque> m_sorted;
+    std::vector<Transparent> m_transparent;
+    std::vector<BoundingSphere> m_receivers;  // lit surfaces of the frame
+    Drawn m_drawn;
 };
 
 }  // namespace engine::gl
