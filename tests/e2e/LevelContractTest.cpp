@@ -14,7 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/Character.h"
-#include "game/race/GameManager.h"
+#include "game/race/LevelLayout.h"
 #include "game/race/LevelValidator.h"
 
 namespace e2e {
@@ -91,10 +91,9 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
 
     // The four lane markers, direct children of the root.
     const engine::Transform* markers[4] = {};
-    const char* names[4] = {"Begin Player", "End Player", "Begin AI", "End AI"};
     for (int i = 0; i < 4; ++i) {
-        markers[i] = root->transform().FindChild(names[i]);
-        EXPECT_NE(markers[i], nullptr) << path << ": no direct child \"" << names[i] << "\"";
+        markers[i] = root->transform().FindChild(LevelLayout::MARKERS[i]);
+        EXPECT_NE(markers[i], nullptr) << path << ": no direct child \"" << LevelLayout::MARKERS[i] << "\"";
     }
     if (!markers[0] || !markers[1] || !markers[2] || !markers[3]) return;
     const float playerBegin = markers[0]->position().z, playerEnd = markers[1]->position().z;
@@ -103,7 +102,7 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
     EXPECT_NE(aiBegin, aiEnd) << path << ": the opponent's lane has no length";
 
     // The racers: the first tagged "Player" and the first other one, as the race manager picks.
-    const auto [player, ai] = GameManager::FindRacers(*root);
+    const auto [player, ai] = LevelLayout::FindRacers(*root);
     ASSERT_NE(player, nullptr) << path << ": no racer tagged Player";
     ASSERT_NE(ai, nullptr) << path << ": no opponent";
 
