@@ -8,6 +8,8 @@
 
 #include "ShippedContent.h"
 #include "engine/anim/Animator.h"
+#include "engine/content/Instantiate.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -152,6 +154,27 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
         }
     }
     EXPECT_TRUE(finish) << path << ": no Finish trigger past the player's end marker";
+}
+
+// A racer rests on the ground every step: its contacts with it reach no handler, so none is
+// built. The racers take only the trigger entries their classes handle (the Finish, gates,
+// jump pads), whatever else their objects hold (animator, rigidbody, colliders).
+TEST_P(ShippedLevel, RacersTakeOnlyTheTriggerEntriesTheyHandle) {
+    const std::string path = GetParam();
+    const SceneObject* tmpl = engine::AssetDatabase::Get().LoadTemplate(path);
+    ASSERT_NE(tmpl, nullptr) << path;
+    engine::Engine engine;
+    SceneObject* level = engine::Instantiate(*tmpl);
+    ASSERT_NE(level, nullptr) << path;
+    const auto [player, ai] = LevelLayout::FindRacers(*level);
+    ASSERT_TRUE(player && ai) << path;
+    for (Character* c : {player, ai}) {
+        for (auto* col : c->GetComponentsInChildren<engine::Collider>(true)) {
+            const unsigned taken = col->sceneObject().contactMessages() | c->sceneObject().contactMessages();
+            EXPECT_EQ(taken, unsigned(engine::Behaviour::TriggerEnterMessage))
+                << path << ": " << col->sceneObject().name << " takes messages 0x" << std::hex << taken;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(ShippedLevelFiles()),
