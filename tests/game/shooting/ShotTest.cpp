@@ -76,8 +76,8 @@ TEST_P(ShotLaunchTest, ThePreviewStartsWithTheVelocityTheShotGets) {
     engine.Step(1, STEP);
     SceneObject* copy = OnlyCopy();
     ASSERT_NE(copy, nullptr);
-    const Vec3 flown = copy->GetComponent<engine::Rigidbody>()->velocity() - Vec3(0, -9.81f * STEP * c.timeScale, 0);
-    ExpectNear(flown, *predicted, 1e-4f);
+    const Vec3 gravity(0, -9.81f * STEP * c.timeScale, 0);
+    ExpectNear(copy->GetComponent<engine::Rigidbody>()->velocity() - gravity, *predicted, 1e-4f);
 }
 
 // While the clock stands still the rule has no value: no path, no shot, nothing infinite
