@@ -46,6 +46,7 @@ std::string LevelLayout::Missing() const {
     require(player != nullptr, std::string("a racer tagged \"") + PLAYER_TAG + "\"");
     require(ai != nullptr, "an opponent");
     const std::array<engine::Transform*, 4> found = markers();
-    for (size_t i = 0; i < MARKERS.size(); ++i) require(found[i] != nullptr, std::string("\"") + MARKERS[i] + "\"");
+    for (size_t i = 0; i < MARKERS.size(); ++i)
+        require(found[i] != nullptr, std::string("\"") + MARKERS[i] + "\"");
     return missing;
 }

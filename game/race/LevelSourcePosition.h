@@ -15,6 +15,7 @@ namespace level_source {
 /// The JSON pointer of the entry that made `o` in `source` (the level object of the file), as
 /// "/children/2/children/0", or "/children/2 (inside the instance of templates/x.json)" for an
 /// object a nested template made. Without `source`, the object path by names ("/Gate/Door").
-std::string Position(const engine::SceneObject& level, const engine::SceneObject* o, const nlohmann::json* source);
+std::string Position(const engine::SceneObject& level, const engine::SceneObject* o,
+                     const nlohmann::json* source);
 
 }  // namespace level_source
