@@ -49,7 +49,7 @@ bool PhysicsModule::Listens(const Entry& side, unsigned bit) {
 
 void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
     // Room for the receivers on one object and the points of one contact, taken at the first
-    // step: a race's first message (often well into it, now that ground contacts reach no one)
+    // step: a race's first message, which may come well into it (ground contacts reach no one),
     // allocates nothing.
     if (m_receivers.capacity() == 0) {
         m_receivers.reserve(RECEIVERS_RESERVED);
