@@ -179,7 +179,7 @@ public:
                       std::is_default_constructible_v<T>)
             create = [] {
                 auto made = std::make_unique<T>();
-                NoteFrameMessagesOf(*made);
+                NoteMessagesOf(*made);
                 return std::unique_ptr<Component>(std::move(made));
             };
         if constexpr (std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T> && !std::is_abstract_v<T>)

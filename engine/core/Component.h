@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -107,7 +108,7 @@ public:
     /// Called by those templates with the class's DefinedFrameMessages<T>().
     void NoteDefinedFrameMessages(unsigned messages) { m_definedFrameMessages = messages; }
 
-    /// Bits of ContactMessages().
+    /// Bits of contactMessages().
     enum ContactMessage : unsigned {
         TriggerEnterMessage = 1u,
         TriggerStayMessage = 2u,
@@ -117,14 +118,14 @@ public:
         CollisionExitMessage = 32u,
         AllContactMessages = 63u,
     };
-    /// The trigger and collision messages this class handles: a contact is delivered only to
-    /// the behaviours that handle its message, and one whose objects hold none costs nothing
-    /// (no Collision is built). Read once, as the behaviour wakes. All of them unless a class
-    /// says otherwise; a class deriving from one that narrowed it and handling more must widen
-    /// it again.
-    virtual unsigned ContactMessages() const { return AllContactMessages; }
-    /// ContactMessages() as read when this behaviour woke (0 before).
+    /// The trigger and collision messages this behaviour takes: those whose handler its class
+    /// (or a base below Behaviour) defines, as noted by the templates that make components
+    /// (DefinedContactMessages<T>); all of them when it was made some other way. A contact is
+    /// delivered only to the behaviours that take its message, and one whose objects hold none
+    /// costs nothing (no Collision is built). Taken on as the behaviour wakes (0 before).
     unsigned contactMessages() const { return m_contactMessages; }
+    /// Called by those templates with the class's DefinedContactMessages<T>().
+    void NoteDefinedContactMessages(unsigned messages) { m_definedContactMessages = messages; }
 
     virtual void FixedUpdate() {}
     virtual void Update() {}
@@ -140,6 +141,7 @@ private:
     friend class Lifecycle;
     bool m_enabled = true;
     unsigned m_contactMessages = 0;
+    unsigned m_definedContactMessages = AllContactMessages;
     unsigned m_definedFrameMessages = AllFrameMessages;
 };
 
@@ -162,10 +164,45 @@ constexpr unsigned DefinedFrameMessages() {
     }
 }
 
-/// Notes on a freshly made component what DefinedFrameMessages<T>() says.
+/// The contact messages whose handler T defines or inherits from a class between it and
+/// Behaviour. A handler that cannot be named from here (private) counts as defined.
 template <class T>
-void NoteFrameMessagesOf(T& component) {
-    if constexpr (std::is_base_of_v<Behaviour, T>) component.NoteDefinedFrameMessages(DefinedFrameMessages<T>());
+constexpr unsigned DefinedContactMessages() {
+    if constexpr (!std::is_base_of_v<Behaviour, T>) {
+        return 0;
+    } else {
+        using OnTrigger = void (Behaviour::*)(Collider&);
+        using OnCollision = void (Behaviour::*)(const Collision&);
+        unsigned m = 0;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger>; })
+            m |= Behaviour::TriggerEnterMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger>; })
+            m |= Behaviour::TriggerStayMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>; })
+            m |= Behaviour::TriggerExitMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision>; })
+            m |= Behaviour::CollisionEnterMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionStay), OnCollision>; })
+            m |= Behaviour::CollisionStayMessage;
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>; })
+            m |= Behaviour::CollisionExitMessage;
+        return m;
+    }
+}
+
+// What the derivation rests on: Behaviour itself defines nothing to deliver.
+static_assert(DefinedFrameMessages<Behaviour>() == 0 && DefinedContactMessages<Behaviour>() == 0);
+
+/// Notes on a freshly made component the messages its class defines (DefinedFrameMessages<T>(),
+/// DefinedContactMessages<T>()). Only when T is the object's own class: seen through a base,
+/// a derived class's handlers would go unheard, so such a component keeps all of them.
+template <class T>
+void NoteMessagesOf(T& component) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        if (typeid(component) != typeid(T)) return;
+        component.NoteDefinedFrameMessages(DefinedFrameMessages<T>());
+        component.NoteDefinedContactMessages(DefinedContactMessages<T>());
+    }
 }
 
 }  // namespace engine

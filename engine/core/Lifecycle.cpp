@@ -73,7 +73,7 @@ void Lifecycle::Collect(SceneObject& o, std::vector<Ref<Component>>& out) {
 void Lifecycle::Awaken(Component& c) {
     c.m_awoken = true;
     if (Behaviour* b = c.AsBehaviour()) {
-        b->m_contactMessages = b->ContactMessages();
+        b->m_contactMessages = b->m_definedContactMessages;
         SceneObject& o = *c.m_object;
         if ((o.m_contactMessages | b->m_contactMessages) != o.m_contactMessages) {
             o.m_contactMessages |= b->m_contactMessages;

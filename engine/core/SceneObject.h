@@ -56,7 +56,7 @@ public:
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         auto made = std::make_unique<T>(std::forward<A>(args)...);
-        NoteFrameMessagesOf(*made);
+        NoteMessagesOf(*made);
         return static_cast<T*>(AddComponent(std::move(made)));
     }
     Component* AddComponent(std::unique_ptr<Component> component);

@@ -27,7 +27,6 @@ class Collider : public Behaviour {
 public:
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// A trigger has no contact response; it reports OnTrigger messages instead of collisions.
     bool isTrigger() const { return m_isTrigger; }
     void SetTrigger(bool trigger) { Change(m_isTrigger, trigger); }

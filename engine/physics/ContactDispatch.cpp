@@ -16,6 +16,9 @@ using detail::ContactPhase;
 
 namespace {
 
+constexpr size_t RECEIVERS_RESERVED = 16;
+constexpr size_t CONTACTS_RESERVED = 16;
+
 unsigned MessageBit(const ContactEvent& e) {
     const unsigned enter = e.trigger ? Behaviour::TriggerEnterMessage : Behaviour::CollisionEnterMessage;
     switch (e.phase) {
@@ -45,6 +48,13 @@ bool PhysicsModule::Listens(const Entry& side, unsigned bit) {
 }
 
 void PhysicsModule::Deliver(const std::vector<ContactEvent>& events) {
+    // Room for the receivers on one object and the points of one contact, taken at the first
+    // step: a race's first message, which may come well into it (ground contacts reach no one),
+    // allocates nothing.
+    if (m_receivers.capacity() == 0) {
+        m_receivers.reserve(RECEIVERS_RESERVED);
+        m_collision.contacts.reserve(CONTACTS_RESERVED);
+    }
     // The events come in six runs (exits, enters, stays of triggers, then of collisions), each
     // in ascending pair order, so the place of a pair in the sorted m_entered is found by
     // walking on from the last one, and from the start again when a run begins.

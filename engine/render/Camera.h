@@ -34,7 +34,6 @@ public:
     static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

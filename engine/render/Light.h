@@ -18,7 +18,6 @@ public:
     static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 1.0f;
     bool shadows = true;

@@ -18,7 +18,6 @@ public:
     static inline uint64_t enabledChanges = 0;
     /// Nothing per frame: its fields are read where they are used.
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     std::shared_ptr<const Mesh> mesh;
     /// Read and write at any time; the next rendered frame uses the new material. Materials are
     /// shared: editing one changes every renderer that holds it.

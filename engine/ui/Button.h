@@ -16,7 +16,6 @@ class TypeInfo;
 
 class Button : public Behaviour {
 public:
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     bool interactable = true;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};
     EventList<> onClick;

@@ -28,7 +28,6 @@ public:
     Canvas() { TrackEnabledChanges(&enabledChanges); }
     /// Bumped whenever a Canvas is enabled or disabled (see EnabledComponents).
     static inline uint64_t enabledChanges = 0;
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
     float matchWhenWider = -1.0f;

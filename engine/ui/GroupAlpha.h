@@ -15,7 +15,6 @@ class Transform;
 
 class GroupAlpha : public Behaviour {
 public:
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     float alpha = 1.0f;
     bool blocksPointer = true;
     bool interactable = true;

@@ -13,7 +13,6 @@ class TypeInfo;
 
 class Image : public Behaviour {
 public:
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     Color color{1, 1, 1, 1};
     float cornerRadius = 0;  // canvas units; 0: square corners
     bool pointerTarget = true;

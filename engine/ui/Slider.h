@@ -16,7 +16,6 @@ class UiRect;
 
 class Slider : public Behaviour {
 public:
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     float minValue = 0;
     float maxValue = 1;
     float value = 0;

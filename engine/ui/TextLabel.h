@@ -35,7 +35,6 @@ public:
     TextLabel() { TrackEnabledChanges(&enabledChanges); }
     /// Bumped whenever a TextLabel is enabled or disabled (see EnabledComponents).
     static inline uint64_t enabledChanges = 0;
-    unsigned ContactMessages() const override { return 0; }  // UI never touches the world
     std::string text;
     float fontSize = 36.0f;
     Color color{1, 1, 1, 1};

@@ -26,7 +26,6 @@ class BonusPoint;
 class BonusCircle : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return FixedUpdateMessage; }
-    unsigned ContactMessages() const override { return TriggerEnterMessage; }
     /// Longest wall-clock time the first frame spends looking for an arrangement without equal
     /// neighbours, so that an impossible or unlucky set of numbers cannot stall the level's start.
     static constexpr double ARRANGEMENT_SEARCH_MS = 10;

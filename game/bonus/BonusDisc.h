@@ -22,7 +22,6 @@ class HitListener;
 class BonusDisc : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// Largest distance, in world units, by which `target` is moved on the first frame.
     float targetModifiactionRadius = 2;
     engine::Ref<engine::Transform> target;

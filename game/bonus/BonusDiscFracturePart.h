@@ -16,7 +16,6 @@ class TypeInfo;
 class BonusDiscFracturePart : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// World units per second.
     float breakVelocity = 2;
 

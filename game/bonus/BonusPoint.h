@@ -24,7 +24,6 @@ class TypeInfo;
 class BonusPoint : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     static inline const engine::Vec3 HIDE_SCALE{0.001f, 0.001f, 0.001f};
     static inline const engine::Vec3 NORMAL_SCALE{1, 1, 1};
 

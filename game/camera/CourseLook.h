@@ -15,7 +15,6 @@
 class CourseLook : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
 
     /// The camera's clear colour: the horizon the sky rises from and the fog fades into.
     engine::Color horizonColor{0.78f, 0.91f, 1, 1};

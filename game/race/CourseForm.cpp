@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/content/FieldCodec.h"
+#include "game/race/LevelLayout.h"
 
 using nlohmann::json;
 
@@ -141,10 +142,11 @@ public:
         if (m_ctx.failed()) return false;
 
         m_out = {{"name", name}, {"children", json::array()}};
-        AddRoot({{"name", "Begin Player"}, {"position", Vec(PLAYER_X, 0, 0)}}, "/");
-        AddRoot({{"name", "End Player"}, {"position", Vec(PLAYER_X, Height(m_length), m_length)}}, "/length");
-        AddRoot({{"name", "Begin AI"}, {"position", Vec(RIVAL_X, 0, 0)}}, "/");
-        AddRoot({{"name", "End AI"}, {"position", Vec(RIVAL_X, Height(m_length), m_length)}}, "/length");
+        AddRoot({{"name", LevelLayout::BEGIN_PLAYER}, {"position", Vec(PLAYER_X, 0, 0)}}, "/");
+        AddRoot({{"name", LevelLayout::END_PLAYER}, {"position", Vec(PLAYER_X, Height(m_length), m_length)}},
+                "/length");
+        AddRoot({{"name", LevelLayout::BEGIN_AI}, {"position", Vec(RIVAL_X, 0, 0)}}, "/");
+        AddRoot({{"name", LevelLayout::END_AI}, {"position", Vec(RIVAL_X, Height(m_length), m_length)}}, "/length");
         AddRoot({{"instance", "templates/racer_player.json"}, {"name", "Player"}, {"position", Vec(PLAYER_X, 0, 0)}},
                 "/");
         ReadRival();

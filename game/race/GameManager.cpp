@@ -24,6 +24,7 @@
 #include "game/characters/Character.h"
 #include "game/characters/InputManager.h"
 #include "game/common/PoolManager.h"
+#include "game/race/LevelLayout.h"
 #include "game/race/LevelValidator.h"
 #include "game/race/User.h"
 #include "game/shooting/Bullet.h"
@@ -151,12 +152,7 @@ void GameManager::LoadLevel(int lvl) {
     if (levelText) levelText->text = "LEVEL " + std::to_string(n);
     // Nothing of the old level may stay wired in, whether or not the new one loads.
     m_levelReady = false;
-    player.reset();
-    ai.reset();
-    playerBeginPosition.reset();
-    playerEndPosition.reset();
-    aiBeginPosition.reset();
-    aiEndPosition.reset();
+    Wire({});
     const engine::SceneObject* levelTemplate = levels[n - 1].get();
     if (!levelTemplate) {
         engine::Log::Error("GameManager: level " + std::to_string(n) + " has no template");
@@ -181,17 +177,10 @@ void GameManager::LoadLevel(int lvl) {
     currentLevel = engine::Instantiate(*levelTemplate);
     engine::SceneObject& level = *currentLevel;
 
-    const Racers racers = FindRacers(level);
-    player = racers.player;
-    ai = racers.ai;
+    const LevelLayout layout = LevelLayout::Find(level);
+    Wire(layout);
 
     if (cameraFollower) cameraFollower->target = player ? &player->transform() : nullptr;
-
-    engine::Transform& root = level.transform();
-    playerBeginPosition = root.FindChild("Begin Player");
-    playerEndPosition = root.FindChild("End Player");
-    aiBeginPosition = root.FindChild("Begin AI");
-    aiEndPosition = root.FindChild("End AI");
 
     raceFinished = false;
     if (CameraManager::instance) CameraManager::instance->SetView(ViewType::GamePlayView);
@@ -200,16 +189,7 @@ void GameManager::LoadLevel(int lvl) {
     SetInputEnabled(false);
     engine::Log::Info("Level '" + level.name + "' loaded!");
 
-    std::string missing;
-    auto require = [&missing](bool present, const char* piece) {
-        if (!present) missing += std::string(missing.empty() ? "" : ", ") + piece;
-    };
-    require(player != nullptr, "a racer tagged \"Player\"");
-    require(ai != nullptr, "an opponent");
-    require(playerBeginPosition != nullptr, "\"Begin Player\"");
-    require(playerEndPosition != nullptr, "\"End Player\"");
-    require(aiBeginPosition != nullptr, "\"Begin AI\"");
-    require(aiEndPosition != nullptr, "\"End AI\"");
+    const std::string missing = layout.Missing();
     m_levelReady = missing.empty() && problems.empty();
     if (!missing.empty())
         engine::Log::Error("GameManager: level '" + level.name + "' lacks " + missing +
@@ -220,29 +200,17 @@ void GameManager::LoadLevel(int lvl) {
     if (!m_levelReady) {
         // Nothing of a refused level takes part in the race (the simulator reads this as a level
         // that does not start).
-        player.reset();
-        ai.reset();
-        playerBeginPosition.reset();
-        playerEndPosition.reset();
-        aiBeginPosition.reset();
-        aiEndPosition.reset();
+        Wire({});
     }
 }
 
-GameManager::Racers GameManager::FindRacers(const engine::SceneObject& level) {
-    Racers racers;
-    const std::vector<Character*> all = level.GetComponentsInChildren<Character>();
-    for (Character* c : all)
-        if (c->sceneObject().CompareTag(PLAYER_TAG)) {
-            racers.player = c;
-            break;
-        }
-    for (Character* c : all)
-        if (c != racers.player) {
-            racers.ai = c;
-            break;
-        }
-    return racers;
+void GameManager::Wire(const LevelLayout& layout) {
+    player = layout.player;
+    ai = layout.ai;
+    playerBeginPosition = layout.playerBegin;
+    playerEndPosition = layout.playerEnd;
+    aiBeginPosition = layout.aiBegin;
+    aiEndPosition = layout.aiEnd;
 }
 
 void GameManager::StartGame() {

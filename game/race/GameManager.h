@@ -1,12 +1,8 @@
 // The race manager: runs one level run at a time. It creates the level from its template, finds
 // the two racers and the four lane markers, starts the race when the player asks, measures both
 // racers' progress every frame, decides the race once, and ends it with the win or fail window.
-// It counts coins and is the only user of the player record (User).
-//
-// Level contract: among the level root and its active descendants at least two Characters (the
-// first tagged "Player" is the player, the first other one the opponent) and four direct
-// children of the root named "Begin Player", "End Player", "Begin AI", "End AI" whose world z
-// values bound the lanes.
+// It counts coins and is the only user of the player record (User). What a level must hold for
+// it is the level contract (game/race/LevelLayout.h).
 #pragma once
 
 #include <vector>
@@ -27,22 +23,12 @@ namespace Tovra {
 class TovraWindow;
 }
 class Character;
+struct LevelLayout;
 class NumberText;
 class TransformSmoothFollower;
 
 class GameManager : public SceneSingleton<GameManager> {
 public:
-    static constexpr const char* PLAYER_TAG = "Player";
-
-    /// The two racers of a level as a load picks them: among the root and its active descendants,
-    /// depth-first, the first Character tagged PLAYER_TAG and the first other one. Either may be
-    /// null in a level that breaks the contract.
-    struct Racers {
-        Character* player = nullptr;
-        Character* ai = nullptr;
-    };
-    static Racers FindRacers(const engine::SceneObject& level);
-
     engine::Ref<Tovra::TovraWindow> windowMainMenu;
     engine::Ref<Tovra::TovraWindow> windowGameplay;
     engine::Ref<Tovra::TovraWindow> subWindowProgress;
@@ -118,6 +104,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// Wires in the racers and markers of a level (all null: nothing of any level).
+    void Wire(const LevelLayout& layout);
     void UpdateProgress();
     void StartCharacter();
     void Failed();

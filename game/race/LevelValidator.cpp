@@ -1,6 +1,7 @@
 #include "game/race/LevelValidator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,9 @@
 #include "game/common/PoolManager.h"
 #include "game/common/tovra/PoolManager.h"
 #include "game/race/GameManager.h"
+#include "game/race/LevelGround.h"
+#include "game/race/LevelLayout.h"
+#include "game/race/LevelSourcePosition.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShotManager.h"
 #include "game/shooting/TimeManager.h"
@@ -35,6 +39,7 @@
 
 using engine::SceneObject;
 using engine::Vec3;
+using level_ground::GroundBox;
 
 namespace {
 
@@ -49,159 +54,19 @@ std::string Metres(float v) {
     return Number(std::round(v * 100.0f) / 100.0f);
 }
 
-// A solid box on the Ground layer, as a racer's feet meet it (rotation and scale included).
-struct GroundBox {
-    const engine::BoxCollider* box;
-    engine::Mat4 worldToLocal;
-    engine::Mat4 localToWorld;
-};
-
-std::vector<GroundBox> GroundBoxes(const SceneObject& level, int groundLayer) {
-    std::vector<GroundBox> out;
-    for (auto* box : level.GetComponentsInChildren<engine::BoxCollider>()) {
-        const SceneObject& o = box->sceneObject();
-        if (o.layer() != groundLayer || box->isTrigger() || !box->IsEnabled()) continue;
-        out.push_back({box, o.transform().worldToLocalMatrix(), o.transform().localToWorldMatrix()});
-    }
-    return out;
-}
-
-// Where the vertical line through (x, z) enters (`top`) and leaves (`bottom`) a ground box between
-// the heights `high` and `low`; false when it misses the box there.
-bool VerticalSpan(const GroundBox& g, float x, float z, float high, float low, float& top, float& bottom) {
-    const Vec3 o = Vec3(g.worldToLocal * engine::Vec4(x, high, z, 1));
-    const Vec3 d = Vec3(g.worldToLocal * engine::Vec4(0, -1, 0, 0));
-    const Vec3 lo = g.box->center() - g.box->size() * 0.5f, hi = g.box->center() + g.box->size() * 0.5f;
-    float enter = -std::numeric_limits<float>::infinity(), leave = std::numeric_limits<float>::infinity();
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::abs(d[axis]) < 1e-9f) {
-            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
-            continue;
-        }
-        float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
-        if (t0 > t1) std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) return false;
-    }
-    // The line is in world units (the map is affine), so t is the drop from `high`.
-    const float length = high - low;
-    if (leave < 0 || enter > length) return false;
-    top = high - std::max(enter, 0.0f);
-    bottom = high - std::min(leave, length);
-    return true;
-}
-
-// Where a vertical line through `p` enters the top of a ground box, within `range` above or below
-// p.y; NaN when no box lies under it.
-float GroundTop(const std::vector<GroundBox>& boxes, Vec3 p, float range) {
-    float best = std::numeric_limits<float>::quiet_NaN();
-    for (const GroundBox& g : boxes) {
-        float top = 0, bottom = 0;
-        if (!VerticalSpan(g, p.x, p.z, p.y + range, p.y - range, top, bottom)) continue;
-        if (std::isnan(best) || top > best) best = top;
-    }
-    return best;
-}
-
-// The z range over which a box lies under the vertical plane x = `x` (where its outline, seen from
-// above, meets that line); false when it lies beside it. The outline is the convex hull of the
-// eight corners, so the ends are where the line crosses the segments between them.
-bool FootprintAlong(const GroundBox& g, float x, float& zMin, float& zMax) {
-    Vec3 corners[8];
-    const Vec3 half = g.box->size() * 0.5f;
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 local = g.box->center() + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                i & 4 ? half.z : -half.z);
-        corners[i] = Vec3(g.localToWorld * engine::Vec4(local, 1));
-    }
-    zMin = std::numeric_limits<float>::infinity();
-    zMax = -std::numeric_limits<float>::infinity();
-    for (int i = 0; i < 8; ++i)
-        for (int j = i; j < 8; ++j) {
-            const Vec3 a = corners[i], b = corners[j];
-            if ((a.x - x) * (b.x - x) > 0) continue;
-            float za = a.z, zb = b.z;
-            if (a.x != b.x) za = zb = a.z + (x - a.x) / (b.x - a.x) * (b.z - a.z);
-            zMin = std::min({zMin, za, zb});
-            zMax = std::max({zMax, za, zb});
-        }
-    return zMin <= zMax;
-}
-
-// The world-axis bounds of a box collider (rotation and scale included).
-void WorldBounds(const engine::BoxCollider& box, Vec3& lo, Vec3& hi) {
-    const engine::Mat4 m = box.sceneObject().transform().localToWorldMatrix();
-    const Vec3 half = box.size() * 0.5f;
-    lo = Vec3(std::numeric_limits<float>::infinity());
-    hi = Vec3(-std::numeric_limits<float>::infinity());
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 local = box.center() + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                i & 4 ? half.z : -half.z);
-        const Vec3 w = Vec3(m * engine::Vec4(local, 1));
-        lo = glm::min(lo, w);
-        hi = glm::max(hi, w);
-    }
-}
-
-// The index path from the level root down to `o` (empty for the root, or an object outside it).
-std::vector<int> ChildPath(const SceneObject& level, const SceneObject* o) {
-    std::vector<int> path;
-    while (o && o != &level) {
-        const SceneObject* parent = o->parentObject();
-        if (!parent) return {};
-        const auto& kids = parent->children();
-        const auto it = std::find_if(kids.begin(), kids.end(), [o](const auto& k) { return k.get() == o; });
-        path.push_back(static_cast<int>(it - kids.begin()));
-        o = parent;
-    }
-    if (o != &level) return {};
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
-// The JSON position of the entry that made `o`: its own entry, or the nested template instance
-// that brought it in.
-std::string Position(const SceneObject& level, const SceneObject* o, const nlohmann::json* source) {
-    const std::vector<int> path = ChildPath(level, o);
-    std::string pointer;
-    const nlohmann::json* node = source;
-    for (int index : path) {
-        if (node && node->is_object() && node->contains("instance"))
-            return (pointer.empty() ? "/" : pointer) + " (inside the instance of " +
-                   node->value("instance", std::string("?")) + ")";
-        pointer += "/children/" + std::to_string(index);
-        const nlohmann::json* next = nullptr;
-        if (node && node->is_object()) {
-            auto kids = node->find("children");
-            if (kids != node->end() && kids->is_array() && index < static_cast<int>(kids->size()))
-                next = &(*kids)[index];
-        }
-        node = next;
-    }
-    if (!source) {
-        // No file text: the object path by names.
-        std::string names;
-        for (const SceneObject* p = o; p && p != &level; p = p->parentObject()) names = "/" + p->name + names;
-        return names.empty() ? "/" : names;
-    }
-    return pointer.empty() ? "/" : pointer;
-}
-
 class Checker {
 public:
     explicit Checker(const SceneObject& level) : m_level(level) {}
 
     std::vector<LevelValidator::Problem> Run() {
-        const engine::Transform* markers[4] = {};
-        const char* names[4] = {"Begin Player", "End Player", "Begin AI", "End AI"};
-        for (int i = 0; i < 4; ++i) {
-            markers[i] = m_level.transform().FindChild(names[i]);
+        const LevelLayout layout = LevelLayout::Find(m_level);
+        const std::array<engine::Transform*, 4> markers = layout.markers();
+        for (size_t i = 0; i < markers.size(); ++i)
             if (!markers[i])
-                Add(&m_level, std::string("no direct child named \"") + names[i] +
+                Add(&m_level, std::string("no direct child named \"") + LevelLayout::MARKERS[i] +
                                   "\" (the lane markers are direct children of the level root)");
-        }
-        const auto [player, ai] = GameManager::FindRacers(m_level);
+        Character* const player = layout.player;
+        Character* const ai = layout.ai;
         if (!player)
             Add(&m_level, "no active racer tagged \"Player\" (an instance of templates/racer_player.json)");
         if (!ai)
@@ -212,7 +77,7 @@ public:
             Add(&m_level, "the scene names no \"Ground\" layer");
             return std::move(m_problems);
         }
-        m_ground = GroundBoxes(m_level, groundLayer);
+        m_ground = level_ground::GroundBoxes(m_level, groundLayer);
         if (m_ground.empty()) Add(&m_level, "no ground: no solid BoxCollider on the \"Ground\" layer");
 
         for (Character* c : {player, ai})
@@ -247,7 +112,8 @@ private:
     void Add(const SceneObject* o, std::string message) { m_problems.push_back({o, std::move(message)}); }
 
     bool HasGroundUnder(Vec3 p) const {
-        return !m_ground.empty() && !std::isnan(GroundTop(m_ground, p, LevelValidator::GROUND_SEARCH_HEIGHT));
+        return !m_ground.empty() &&
+               !std::isnan(level_ground::GroundTop(m_ground, p, LevelValidator::GROUND_SEARCH_HEIGHT));
     }
 
     void CheckRacer(const Character& c, int groundLayer) {
@@ -295,7 +161,7 @@ private:
             if (manager)
                 Add(o, std::string(manager) + " belongs to the game scene (assets/scenes/game.json), not to a level: remove it from the level");
             if (o == &m_level) continue;
-            for (const char* marker : {"Begin Player", "End Player", "Begin AI", "End AI"})
+            for (const char* marker : LevelLayout::MARKERS)
                 if (o->transform().FindChild(marker)) {
                     Add(o, "\"" + o->name + "\" holds a level of its own (a direct child named \"" + marker +
                                "\"): a level cannot hold another level; list each level in "
@@ -393,7 +259,7 @@ private:
         at.push_back(length);
         for (const GroundBox& g : m_ground) {
             float zMin = 0, zMax = 0;
-            if (!FootprintAlong(g, start.x, zMin, zMax)) continue;
+            if (!level_ground::FootprintAlong(g, start.x, zMin, zMax)) continue;
             pieces.push_back({&g, zMin, zMax});
             for (float edge : {zMin, zMax}) {
                 const float d = (edge - start.z) * dir;
@@ -429,7 +295,7 @@ private:
             if (z < piece.zMin || z > piece.zMax) continue;
             const GroundBox& g = *piece.box;
             float pieceTop = 0, bottom = 0;
-            if (!VerticalSpan(g, x, z, feet + range, feet - range, pieceTop, bottom)) continue;
+            if (!level_ground::VerticalSpan(g, x, z, feet + range, feet - range, pieceTop, bottom)) continue;
             if (bottom >= feet + LevelValidator::RACER_HEADROOM) continue;  // overhead
             if (!best || pieceTop > top) {
                 best = &g;
@@ -521,7 +387,7 @@ private:
                 const auto* box = stop->sceneObject().GetComponent<engine::BoxCollider>();
                 if (!box) continue;
                 Vec3 lo, hi;
-                WorldBounds(*box, lo, hi);
+                level_ground::WorldBounds(*box, lo, hi);
                 if (!(lo.z > start + STOP_AHEAD)) {
                     gates.back().tooNear = "at z " + Metres(at.z) + " is too near the start: its stop area (from z " +
                                            Metres(lo.z) + ") does not stand ahead of the racers (at z " +
@@ -602,7 +468,7 @@ private:
             const SceneObject& o = box->sceneObject();
             if (!o.CompareTag("Coin")) continue;
             Vec3 lo, hi;
-            WorldBounds(*box, lo, hi);
+            level_ground::WorldBounds(*box, lo, hi);
             const float x = (lo.x + hi.x) / 2, z = (lo.z + hi.z) / 2;
             const std::string coin = "coin \"" + o.name + "\"";
             // The ground it is buried in, or else the floor under it.
@@ -610,7 +476,7 @@ private:
             float floor = std::numeric_limits<float>::quiet_NaN();
             for (const GroundBox& g : m_ground) {
                 float top = 0, bottom = 0;
-                if (!VerticalSpan(g, x, z, hi.y + LevelValidator::GROUND_SEARCH_HEIGHT,
+                if (!level_ground::VerticalSpan(g, x, z, hi.y + LevelValidator::GROUND_SEARCH_HEIGHT,
                                   hi.y - LevelValidator::GROUND_SEARCH_HEIGHT, top, bottom))
                     continue;
                 if (top >= hi.y && bottom <= hi.y) buried = true;
@@ -697,7 +563,7 @@ std::vector<std::string> LevelValidator::Describe(const SceneObject& level,
                                                   const nlohmann::json* source) {
     std::vector<std::string> out;
     for (const Problem& p : problems)
-        out.push_back(std::string(file) + ": " + Position(level, p.object, source) + ": " + p.message);
+        out.push_back(std::string(file) + ": " + level_source::Position(level, p.object, source) + ": " + p.message);
     return out;
 }
 
@@ -712,7 +578,7 @@ std::vector<std::string> LevelValidator::CheckTemplate(const SceneObject& level)
     if (source && !source->is_object()) source = nullptr;
     std::vector<std::string> out;
     for (const Problem& p : problems) {
-        std::string where = Position(level, p.object, source);
+        std::string where = level_source::Position(level, p.object, source);
         if (source) {
             const size_t cut = where.find(' ');
             const std::string pointer = where.substr(0, cut);

@@ -22,7 +22,6 @@ class Character;
 class Bullet : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return UpdateMessage; }
-    unsigned ContactMessages() const override { return CollisionEnterMessage; }
     /// Below this speed the bullet keeps its orientation.
     static constexpr float MIN_TURN_SPEED = 0.25f;
     /// Seconds of game time a fired copy flies before it is taken back as a miss; an aimed shot

@@ -14,7 +14,6 @@ class TypeInfo;
 class JumpShotTrigger : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return TriggerEnterMessage; }
     /// Where the shot aims, from the racer's origin in world axes.
     static constexpr float AIM_DOWN = -2;
     static constexpr float AIM_AHEAD = 0.5f;

@@ -59,13 +59,24 @@ void ShotManager::UpdateTrajectory(const Character& character) {
                      TRAJECTORY_MAX_TIME);
 }
 
+std::optional<Vec3> ShotManager::LaunchForce(const Vec3& force) {
+    const float scale = engine::Time::timeScale();
+    if (!(scale > 0)) return std::nullopt;
+    return force * (1.0f / scale);
+}
+
+std::optional<Vec3> ShotManager::LaunchVelocity(const Vec3& force, float mass) {
+    const std::optional<Vec3> applied = LaunchForce(force);
+    if (!applied || !(mass > 0)) return std::nullopt;
+    return *applied / mass * engine::Time::fixedDeltaTime();
+}
+
 void ShotManager::UpdateTrajectory(const Vec3& forceVector, float rigidbodyMass, float radius,
                                    const Vec3& startPoint, float stepTime, float maxTime) {
     ClearTrajectory();
-    // The velocity a continuous force of forceVector / timeScale gives over one fixed step; with the
-    // step kept proportional to the scale it is the same in slow motion.
-    const Vec3 launch =
-        forceVector / rigidbodyMass * engine::Time::fixedDeltaTime() * (1.0f / engine::Time::timeScale());
+    const std::optional<Vec3> velocity = LaunchVelocity(forceVector, rigidbodyMass);
+    if (!velocity) return;
+    const Vec3 launch = *velocity;
     const float keepClear = 2 * trajectoryPointScaleFactor + trajectoryEndPointScaleFactor;
 
     float t = stepTime;
@@ -114,15 +125,18 @@ void ShotManager::LateUpdate() {
 }
 
 void ShotManager::Shot(Character& character) {
+    // While the clock stands still nothing leaves the muzzle (not even the sound of it).
+    if (!LaunchForce(character.shotDirection())) return;
     SoundManager::PlayCue(SoundCue::Shot, character.shotOffset());
     if (Bullet* bullet = TakeBullet(character)) Launch(character, *bullet, character.shotDirection(), true);
 }
 
 void ShotManager::ShotAt(Character& character, const Vec3& targetPoint) {
+    const Vec3 direction = engine::Normalize(targetPoint - character.shotOffset());
+    if (!LaunchForce(direction)) return;
     Bullet* bullet = TakeBullet(character);
     if (!bullet) return;
     SoundManager::PlayCue(SoundCue::Shot, character.shotOffset());
-    const Vec3 direction = engine::Normalize(targetPoint - character.shotOffset());
     Launch(character, *bullet, direction, false);
 }
 
@@ -142,7 +156,7 @@ void ShotManager::Launch(Character& character, Bullet& bullet, const Vec3& direc
         // A copy last fired straight flies straight until told otherwise.
         body->useGravity = gravity;
         body->isKinematic = false;
-        body->AddForce(direction * bullet.shotForce * (1.0f / engine::Time::timeScale()));
+        body->AddForce(LaunchForce(direction * bullet.shotForce).value_or(Vec3(0)));
     }
     if (engine::Animator* animator = character.animator.get()) animator->SetTrigger(SHOT_TRIGGER);
 }

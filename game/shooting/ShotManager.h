@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -48,9 +49,11 @@ public:
     void UpdateTrajectory(const Character& character);
     /// Removes the preview (nothing is drawn from the next frame on).
     void ClearTrajectory();
-    /// Fires one pooled bullet from the racer's muzzle along its aim, with gravity.
+    /// Fires one pooled bullet from the racer's muzzle along its aim, with gravity (none while
+    /// the clock stands still, see LaunchForce).
     void Shot(Character& character);
-    /// Fires one pooled bullet from the racer's muzzle straight at `targetPoint`, without gravity.
+    /// Fires one pooled bullet from the racer's muzzle straight at `targetPoint`, without gravity
+    /// (none while the clock stands still).
     void ShotAt(Character& character, const engine::Vec3& targetPoint);
 
     /// The preview as it stands: the dots in order of flight time, and the end marker's point
@@ -60,8 +63,18 @@ public:
     bool drawLastPoint() const { return m_drawLastPoint; }
     engine::Vec3 lastPoint() const { return engine::Vec3(m_lastPointMatrix[3]); }
 
-    /// The prediction itself: V = forceVector / rigidbodyMass x fixed step / time scale, sampled
-    /// at stepTime, 2 x stepTime ... below maxTime.
+    /// The launch rule, the one the preview and the shot both follow: a shot's force, divided by
+    /// the time scale, acts on the bullet for its first fixed step. The step is kept proportional
+    /// to the scale, so a shot leaves as fast in slow motion. Nothing while the clock stands
+    /// still (a time scale of 0: the division has no value, and no step would come to take it).
+    static std::optional<engine::Vec3> LaunchForce(const engine::Vec3& force);
+    /// The velocity LaunchForce gives a bullet of `mass` over one fixed step:
+    /// V = force / time scale / mass x fixed step. Nothing when LaunchForce is nothing, or for a
+    /// bullet without mass (a force cannot move it).
+    static std::optional<engine::Vec3> LaunchVelocity(const engine::Vec3& force, float mass);
+
+    /// The prediction itself: the path from LaunchVelocity(forceVector, rigidbodyMass), sampled
+    /// at stepTime, 2 x stepTime ... below maxTime. Empty when nothing would be launched.
     void UpdateTrajectory(const engine::Vec3& forceVector, float rigidbodyMass, float radius,
                           const engine::Vec3& startPoint, float stepTime, float maxTime);
 

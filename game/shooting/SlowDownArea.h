@@ -14,7 +14,6 @@ class TypeInfo;
 class SlowDownArea : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return TriggerStayMessage; }
     /// Forward (z) speed limit inside the area, units per second.
     float maxVelocity = 2;
     /// Braking rate towards the limit, units per second per second.

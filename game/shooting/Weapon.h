@@ -19,7 +19,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// The bullet template this weapon fires.
     engine::Ref<Bullet> bullet;
     /// Where the dummy copy sits.

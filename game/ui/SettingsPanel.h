@@ -20,7 +20,6 @@ class TextLabel;
 
 class SettingsPanel : public engine::Behaviour {
 public:
-    unsigned ContactMessages() const override { return 0; }
     engine::Ref<engine::Slider> soundSlider;
     engine::Ref<engine::Slider> musicSlider;
     engine::Ref<engine::TextLabel> cameraShakeLabel;

@@ -14,7 +14,6 @@ class TypeInfo;
 class Bomb : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     EffectType effectType = EffectType::Explosion;
     float range = 0;
     float force = 0;

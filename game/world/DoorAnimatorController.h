@@ -17,7 +17,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     static constexpr const char* OPENED = "Opened";
 
     void Open();

@@ -16,7 +16,6 @@ class TypeInfo;
 class ExplosionOnHitAndDelayedDestroy : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// Authored but not consulted: the routine always raises a big explosion.
     EffectType effectType = EffectType::Explosion;
     float destroyDelayTime = 0.5f;

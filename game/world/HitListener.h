@@ -19,7 +19,6 @@ class TypeInfo;
 class HitListener : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     using HitEvent = engine::EventList<const engine::Collision&>;
     using HitListenerEvent = engine::EventList<HitListener*, const engine::Collision&>;
 

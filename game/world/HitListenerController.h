@@ -22,7 +22,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     std::vector<engine::Ref<engine::SceneObject>> enableOnHit;
     std::vector<engine::Ref<engine::SceneObject>> disableOnHit;
 

@@ -25,7 +25,6 @@ class HitListener;
 class MultiTargetDoor : public engine::Behaviour, public IMultiTarget {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     enum class DoorType : int32_t { AllSwitch = 0, AllHit = 1, AnyHit = 2 };
 
 private:

@@ -34,7 +34,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// The racer held by the stop area: the latest that entered while closed; one at most.
     engine::Ref<Character> holdedCharacter;
     engine::EventList<> onOpened;

@@ -7,5 +7,4 @@
 class ObstacleAIShot : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
 };

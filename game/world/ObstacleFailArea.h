@@ -9,7 +9,6 @@
 class ObstacleFailArea : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return TriggerEnterMessage; }
 
 protected:
     void OnTriggerEnter(engine::Collider& other) override;

@@ -14,7 +14,6 @@ class TypeInfo;
 class PhysicsObject : public engine::Behaviour {
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// The rigid body on the same object, found on creation.
     engine::Ref<engine::Rigidbody> rigidbody;
 

@@ -20,7 +20,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     void DisableKinematics();
 
     static void Reflect(engine::TypeInfo<RigidbodyModifier>& t);

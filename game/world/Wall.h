@@ -19,7 +19,6 @@ private:
 
 public:
     unsigned FrameMessages() const override { return 0; }
-    unsigned ContactMessages() const override { return 0; }
     /// The intact wall, active as authored.
     engine::Ref<engine::SceneObject> fullWall;
     /// The pieces, inactive until the wall breaks.

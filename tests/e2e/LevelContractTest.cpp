@@ -8,13 +8,15 @@
 
 #include "ShippedContent.h"
 #include "engine/anim/Animator.h"
+#include "engine/content/Instantiate.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/Character.h"
-#include "game/race/GameManager.h"
+#include "game/race/LevelLayout.h"
 #include "game/race/LevelValidator.h"
 
 namespace e2e {
@@ -91,10 +93,9 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
 
     // The four lane markers, direct children of the root.
     const engine::Transform* markers[4] = {};
-    const char* names[4] = {"Begin Player", "End Player", "Begin AI", "End AI"};
     for (int i = 0; i < 4; ++i) {
-        markers[i] = root->transform().FindChild(names[i]);
-        EXPECT_NE(markers[i], nullptr) << path << ": no direct child \"" << names[i] << "\"";
+        markers[i] = root->transform().FindChild(LevelLayout::MARKERS[i]);
+        EXPECT_NE(markers[i], nullptr) << path << ": no direct child \"" << LevelLayout::MARKERS[i] << "\"";
     }
     if (!markers[0] || !markers[1] || !markers[2] || !markers[3]) return;
     const float playerBegin = markers[0]->position().z, playerEnd = markers[1]->position().z;
@@ -103,7 +104,7 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
     EXPECT_NE(aiBegin, aiEnd) << path << ": the opponent's lane has no length";
 
     // The racers: the first tagged "Player" and the first other one, as the race manager picks.
-    const auto [player, ai] = GameManager::FindRacers(*root);
+    const auto [player, ai] = LevelLayout::FindRacers(*root);
     ASSERT_NE(player, nullptr) << path << ": no racer tagged Player";
     ASSERT_NE(ai, nullptr) << path << ": no opponent";
 
@@ -153,6 +154,27 @@ TEST_P(ShippedLevel, KeepsTheTemplateContract) {
         }
     }
     EXPECT_TRUE(finish) << path << ": no Finish trigger past the player's end marker";
+}
+
+// A racer rests on the ground every step: its contacts with it reach no handler, so none is
+// built. The racers take only the trigger entries their classes handle (the Finish, gates,
+// jump pads), whatever else their objects hold (animator, rigidbody, colliders).
+TEST_P(ShippedLevel, RacersTakeOnlyTheTriggerEntriesTheyHandle) {
+    const std::string path = GetParam();
+    const SceneObject* tmpl = engine::AssetDatabase::Get().LoadTemplate(path);
+    ASSERT_NE(tmpl, nullptr) << path;
+    engine::Engine engine;
+    SceneObject* level = engine::Instantiate(*tmpl);
+    ASSERT_NE(level, nullptr) << path;
+    const auto [player, ai] = LevelLayout::FindRacers(*level);
+    ASSERT_TRUE(player && ai) << path;
+    for (Character* c : {player, ai}) {
+        for (auto* col : c->GetComponentsInChildren<engine::Collider>(true)) {
+            const unsigned taken = col->sceneObject().contactMessages() | c->sceneObject().contactMessages();
+            EXPECT_EQ(taken, unsigned(engine::Behaviour::TriggerEnterMessage))
+                << path << ": " << col->sceneObject().name << " takes messages 0x" << std::hex << taken;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(ShippedLevelFiles()),

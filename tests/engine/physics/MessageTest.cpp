@@ -332,17 +332,41 @@ TEST_F(SceneTest, ListenerAddedByAHandlerHearsTheRestOfTheStep) {
     EXPECT_EQ(log, std::vector<std::string>{"Ball: CollisionStay Floor"});
 }
 
-// A behaviour that says which contact messages it takes hears only those; the others on the
-// same contact (here on the rigidbody's object above the collider) still hear everything.
-class EnterOnlyRecorder : public Recorder {
+// A behaviour hears only the contact messages whose handler its class defines; the others on
+// the same contact (here on the rigidbody's object above the collider) still hear everything.
+class EnterOnly : public Behaviour {
 public:
-    unsigned ContactMessages() const override { return TriggerEnterMessage; }
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        log->push_back(sceneObject().name + ": TriggerEnter " + other.sceneObject().name);
+    }
+};
+// Deriving from a class that handles one message and handling another takes both.
+class EnterAndCollisionStay : public EnterOnly {
+public:
+    void OnCollisionStay(const Collision&) override {}
+};
+// A handler that cannot be named from outside still counts.
+class PrivateExit : public Behaviour {
+    void OnCollisionExit(const Collision&) override {}
+};
+class NoHandlers : public Behaviour {
+public:
+    void Update() override {}
 };
 
-TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheyTake) {
+static_assert(DefinedContactMessages<NoHandlers>() == 0);
+static_assert(DefinedContactMessages<EnterOnly>() == Behaviour::TriggerEnterMessage);
+static_assert(DefinedContactMessages<EnterAndCollisionStay>() ==
+              (Behaviour::TriggerEnterMessage | Behaviour::CollisionStayMessage));
+static_assert(DefinedContactMessages<PrivateExit>() == Behaviour::CollisionExitMessage);
+static_assert(DefinedContactMessages<Recorder>() == Behaviour::AllContactMessages);
+static_assert(DefinedContactMessages<BoxCollider>() == 0 && DefinedContactMessages<Rigidbody>() == 0);
+
+TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheirClassHandles) {
     SceneObject* zone = Make("Zone", {0, 0, 0});
     zone->AddComponent<BoxCollider>()->SetTrigger(true);
-    zone->AddComponent<EnterOnlyRecorder>()->log = &log;
+    zone->AddComponent<EnterOnly>()->log = &log;
     SceneObject* racer = Make("Racer", {0, 0, 0});
     Body(racer, false);
     Record(racer);
@@ -352,6 +376,37 @@ TEST_F(SceneTest, BehavioursHearOnlyTheContactMessagesTheyTake) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<std::string>{"Racer: TriggerEnter Zone", "Racer: TriggerStay Zone",
                                                 "Zone: TriggerEnter Ball"}));
+}
+
+// What an object learns from the behaviours on it: only the bits their classes handle, once
+// they wake; a behaviour made as a base-class pointer (its class unknown here) takes them all.
+TEST_F(SceneTest, AnObjectTakesTheContactMessagesItsBehavioursHandle) {
+    using B = Behaviour;
+    SceneObject* plain = Make("Plain", {0, 0, 0});
+    plain->AddComponent<BoxCollider>();
+    plain->AddComponent<NoHandlers>();
+    EXPECT_EQ(plain->contactMessages(), 0u);
+
+    SceneObject* racer = Make("Racer", {0, 0, 0});
+    EnterOnly* enter = racer->AddComponent<EnterOnly>();
+    EXPECT_EQ(enter->contactMessages(), unsigned(B::TriggerEnterMessage));
+    racer->AddComponent<EnterAndCollisionStay>();
+    EXPECT_EQ(racer->contactMessages(), unsigned(B::TriggerEnterMessage | B::CollisionStayMessage));
+
+    // Not awake yet (inactive): it takes nothing so far, and its object learns it on waking.
+    SceneObject* later = Make("Later", {0, 0, 0});
+    later->SetActive(false);
+    PrivateExit* exit = later->AddComponent<PrivateExit>();
+    EXPECT_EQ(exit->contactMessages(), 0u);
+    EXPECT_EQ(later->contactMessages(), 0u);
+    later->SetActive(true);
+    EXPECT_EQ(later->contactMessages(), unsigned(B::CollisionExitMessage));
+
+    SceneObject* opaque = Make("Opaque", {0, 0, 0});
+    std::unique_ptr<Behaviour> made = std::make_unique<EnterOnly>();
+    NoteMessagesOf(*made);  // seen as a Behaviour: its own handlers would go unheard
+    opaque->AddComponent(std::move(made));
+    EXPECT_EQ(opaque->contactMessages(), unsigned(B::AllContactMessages));
 }
 
 TEST_F(SceneTest, IgnoredLayerPairsNeitherCollideNorTrigger) {

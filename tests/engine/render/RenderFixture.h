@@ -1,9 +1,11 @@
-// Shared by the GL tests: one headless context for the suite, and pixel helpers.
+// Shared by the GL tests: one headless context for the suite, and pixel helpers (including where
+// a world point lands on the picture).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
@@ -82,6 +84,18 @@ protected:
     Rgba At(int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
         return {m_pixels[i], m_pixels[i + 1], m_pixels[i + 2], m_pixels[i + 3]};
+    }
+    /// The pixel (x from the left, y from the bottom) where `view` shows the world point `p`:
+    /// its projection, as the renderer makes it for a frame of this size.
+    static std::pair<int, int> PixelOf(const RenderView& view, Vec3 p) {
+        const Mat4 vp = Renderer::Projection(view.fovDeg, float(W) / H, view.nearZ, view.farZ) * view.view;
+        const Vec4 c = vp * Vec4(p, 1);
+        return {int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H)};
+    }
+    /// The captured pixel showing the world point `p`.
+    Rgba AtPoint(const RenderView& view, Vec3 p) const {
+        const auto [x, y] = PixelOf(view, p);
+        return At(x, y);
     }
     /// Centroid of pixels matching a predicate; count 0 when none.
     template <class F>

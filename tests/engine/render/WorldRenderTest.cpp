@@ -151,14 +151,9 @@ TEST_F(WorldRenderTest, ShadowDarkensTheGroundUnderABox) {
                                          Item("cube", box, {-2, 2, 4}, {1.5f, 0.2f, 1.5f})};
     Renderer::Get().DrawWorld(view, light, items);
     Capture();
-    // Project the ground points under the box and beside it.
-    const Mat4 vp = Renderer::Projection(60, float(W) / H, view.nearZ, view.farZ) * view.view;
-    auto pixel = [&](Vec3 p) {
-        const Vec4 c = vp * Vec4(p, 1);
-        return At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H));
-    };
-    const Rgba shadowed = pixel({-2, 0, 4});
-    const Rgba open = pixel({2, 0, 4});
+    // The ground points under the box and beside it.
+    const Rgba shadowed = AtPoint(view, {-2, 0, 4});
+    const Rgba open = AtPoint(view, {2, 0, 4});
     EXPECT_NEAR(open.r, 255, 2);
     EXPECT_NEAR(shadowed.r, 0.2 * 255, 6);
     EXPECT_EQ(shadowed.b, shadowed.r);  // ground, not the box
@@ -168,7 +163,7 @@ TEST_F(WorldRenderTest, ShadowDarkensTheGroundUnderABox) {
     Renderer::Get().BeginFrame(W, H);
     Renderer::Get().DrawWorld(view, light, items);
     Capture();
-    EXPECT_NEAR(pixel({-2, 0, 4}).r, 255, 2);
+    EXPECT_NEAR(AtPoint(view, {-2, 0, 4}).r, 255, 2);
 }
 
 // Culling works on bounding spheres per pass: a big object centred off screen still shows its
@@ -225,11 +220,7 @@ TEST_F(WorldRenderTest, ShadowsReachEveryCornerOfTheFrameFromAMapFittedToTheView
         Renderer::Get().BeginFrame(W, H);
         Renderer::Get().DrawWorld(view, light, items);
         Capture();
-        const Mat4 vp = Renderer::Projection(60, float(W) / H, view.nearZ, view.farZ) * view.view;
-        auto pixel = [&](Vec3 p) {
-            const Vec4 c = vp * Vec4(p, 1);
-            return At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H));
-        };
+        auto pixel = [&](Vec3 p) { return AtPoint(view, p); };
         for (const Vec3& s : spots) {
             EXPECT_NEAR(pixel(under + s).r, 0.2 * 255, 6)
                 << "eye " << eye.x << "," << eye.z << " spot " << s.x << "," << s.z;
@@ -325,11 +316,9 @@ TEST_F(WorldRenderTest, MixedMaterialsInOneFrameLookAsEachDrawnAlone) {
         const std::vector<uint8_t> together = m_pixels;
         draw(*view, *light, items, true);
         EXPECT_EQ(m_pixels, together) << "fog " << fog << ", shadows " << light->shadows << ": a second view";
-        const Mat4 vp = Renderer::Projection(60, float(W) / H, view->nearZ, view->farZ) * view->view;
         for (size_t i = 0; i + 1 < items.size(); ++i) {
             draw(*view, *light, {items[i], items.back()}, false);
-            const Vec4 c = vp * items[i].matrix[3];
-            const int x = int((c.x / c.w * 0.5f + 0.5f) * W), y = int((c.y / c.w * 0.5f + 0.5f) * H);
+            const auto [x, y] = PixelOf(*view, Vec3(items[i].matrix[3]));
             const size_t at = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
             for (size_t k = 0; k < 3; ++k)
                 EXPECT_EQ(m_pixels[at + k], together[at + k])
@@ -369,11 +358,7 @@ TEST_F(WorldRenderTest, RepeatedMeshAndMaterialDrawInOneInstancedCall) {
     EXPECT_EQ(Renderer::Get().LastStats().instances, 4);
     Capture();
     // Every instance lands at its own matrix: three separate cubes along the row, one above.
-    const Mat4 vp = Renderer::Projection(60, float(W) / H, 0.3f, 1000) * View().view;
-    for (const DrawItem& item : items) {
-        const Vec4 c = vp * item.matrix[3];
-        EXPECT_TRUE(IsRed(At(int((c.x / c.w * 0.5f + 0.5f) * W), int((c.y / c.w * 0.5f + 0.5f) * H))));
-    }
+    for (const DrawItem& item : items) EXPECT_TRUE(IsRed(AtPoint(View(), Vec3(item.matrix[3]))));
     EXPECT_FALSE(IsRed(At(W / 2 - 12, H / 2)));  // gap between the first two cubes... and the centre one
 }
 

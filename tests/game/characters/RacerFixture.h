@@ -3,19 +3,12 @@
 // Character. Tests drive whole fixed steps: one frame per physics step.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/characters/Character.h"
+#include "support/GameFixture.h"
 
 namespace racer_test {
 
@@ -23,16 +16,14 @@ using engine::Vec3;
 
 constexpr int GROUND_LAYER = 8;
 constexpr int CHARACTER_LAYER = 9;
-constexpr float STEP = 0.02f;
+using test::STEP;
 
-class RacerTest : public ::testing::Test {
+class RacerTest : public test::GameTest {
 protected:
-    engine::Engine engine;
     engine::SceneObject* ground = nullptr;
 
     void SetUp() override {
-        engine::Log::SetEcho(false);
-        engine::Time::SetFixedDeltaTime(STEP);
+        GameTest::SetUp();
         // Top surface at y = 0.
         ground = engine.scene().CreateObject("Ground");
         ground->SetLayer(GROUND_LAYER);
@@ -44,14 +35,7 @@ protected:
         engine::SceneObject* o = engine.scene().CreateObject(name);
         o->SetLayer(CHARACTER_LAYER);
         o->transform().SetLocalPosition(position);
-        auto* body = o->AddComponent<engine::Rigidbody>();
-        body->useGravity = false;
-        body->constraints = engine::RigidbodyConstraints::FreezeRotation;
-        auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->SetCenter({0, 0.8f, 0});
-        capsule->SetRadius(0.3f);
-        capsule->SetHeight(1.6f);
-        capsule->SetFriction(0);
+        test::AddRacerBody(*o)->SetFriction(0);
         o->CreateChild("Body")->AddComponent<engine::Animator>();
         auto* c = o->AddComponent<Character>();
         c->groundLayers = engine::LayerMask::Of(GROUND_LAYER);
@@ -66,7 +50,6 @@ protected:
         return static_cast<Character::State>(c->animator->GetInteger("State"));
     }
 
-    void Steps(int n) { engine.Step(n, STEP); }
     /// Runs steps until game time has reached `t`.
     void RunUntil(float t) {
         while (engine::Time::time() < t) Steps(1);

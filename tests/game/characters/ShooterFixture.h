@@ -8,7 +8,6 @@
 #include <string>
 
 #include "RacerFixture.h"
-#include "engine/physics/SphereCollider.h"
 #include "game/common/PoolManager.h"
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShotManager.h"
@@ -36,11 +35,7 @@ protected:
         timeManager = scene.CreateObject("TimeManager")->AddComponent<TimeManager>();
         timeManager->fixedDeltaTime = STEP;
 
-        bulletTemplate = std::make_unique<engine::SceneObject>("Bullet");
-        bulletTemplate->AddComponent<engine::Rigidbody>()->mass = 1;
-        auto* sphere = bulletTemplate->AddComponent<engine::SphereCollider>();
-        sphere->SetRadius(0.1f);
-        bulletTemplate->AddComponent<Bullet>()->sphereCollider = sphere;
+        bulletTemplate = test::MakeBulletTemplate();
     }
 
     Weapon* MakeWeapon(const std::string& name = "Gun") {

@@ -21,7 +21,7 @@
 #include "game/camera/TransformRotator.h"
 #include "game/characters/Character.h"
 #include "game/race/CourseForm.h"
-#include "game/race/GameManager.h"
+#include "game/race/LevelLayout.h"
 #include "game/race/LevelValidator.h"
 #include "game/shooting/SlowDownArea.h"
 #include "game/world/MultiTargetDoor.h"
@@ -122,7 +122,7 @@ TEST_F(CourseForm, MakesTheLevelItDescribesAndItPassesTheLevelCheck) {
     EXPECT_FLOAT_EQ(coins[1]->transform().position().z, 17);
 
     // The rival runs 1.1 times as fast as the player: its cap is below that by the drive's step.
-    const auto [player, rival] = GameManager::FindRacers(*level);
+    const auto [player, rival] = LevelLayout::FindRacers(*level);
     ASSERT_NE(rival, nullptr);
     EXPECT_NEAR(rival->maxMoveSpeed + course_form::DRIVE_STEP_SPEED, 1.1f * course_form::PLAYER_RUN_SPEED, 1e-4f);
     EXPECT_FLOAT_EQ(rival->disableMoveTimeOnEnemyShot, 2);

@@ -33,6 +33,7 @@
 #include "game/race/User.h"
 #include "game/ui/NumberText.h"
 #include "support/GameDataFolder.h"
+#include "support/GameFixture.h"
 
 namespace race_test {
 
@@ -94,10 +95,7 @@ protected:
         for (const char* name : {"Racer", "Opponent"}) {
             engine::SceneObject* racer =
                 &templates.back()->transform().FindPath(std::string("Course/") + name)->sceneObject();
-            auto* body = racer->AddComponent<engine::Rigidbody>();
-            body->useGravity = false;
-            body->constraints = engine::RigidbodyConstraints::FreezeRotation;
-            racer->AddComponent<engine::CapsuleCollider>(Vec3(0, 0.8f, 0), 0.3f, 1.6f);
+            test::AddRacerBody(*racer);
             racer->GetComponent<Character>()->moveForce = 30;
             if (!coins) continue;
             engine::SceneObject* coin = templates.back()->CreateChild(std::string("Coin ") + name);

@@ -26,6 +26,7 @@
 #include "game/shooting/Bullet.h"
 #include "game/shooting/ShotManager.h"
 #include "game/shooting/Weapon.h"
+#include "support/GameFixture.h"
 
 namespace shooting_test {
 
@@ -34,21 +35,19 @@ using engine::Vec3;
 
 constexpr int SCENERY_LAYER = 8;
 constexpr int OTHER_LAYER = 9;
-constexpr float STEP = 0.02f;
+using test::STEP;
 constexpr float BULLET_RADIUS = 0.1f;
 
-class ShootingTest : public ::testing::Test {
+class ShootingTest : public test::GameTest {
 protected:
-    engine::Engine engine;
     ShotManager* shots = nullptr;
     PoolManager* pools = nullptr;
-    std::unique_ptr<SceneObject> bulletTemplate = std::make_unique<SceneObject>("Bullet");
+    std::unique_ptr<SceneObject> bulletTemplate = test::MakeBulletTemplate(BULLET_RADIUS);
     Bullet* bullet = nullptr;  // the template's component
 
     void SetUp() override {
-        engine::Log::SetEcho(false);
+        GameTest::SetUp();
         engine::Log::Clear();
-        engine::Time::SetFixedDeltaTime(STEP);
         engine::Time::SetTimeScale(1);
         engine::Physics::SetGravity(Vec3(0, -9.81f, 0));
         pools = engine.scene().CreateObject("Pools")->AddComponent<PoolManager>();
@@ -59,13 +58,9 @@ protected:
         shots->trajectoryPointMaterial = std::make_shared<engine::Material>();
         shots->trajectoryEndPointMaterial = std::make_shared<engine::Material>();
 
-        auto* body = bulletTemplate->AddComponent<engine::Rigidbody>();
-        body->mass = 1;
-        body->collisionDetection = engine::CollisionDetectionMode::Continuous;
-        auto* sphere = bulletTemplate->AddComponent<engine::SphereCollider>();
-        sphere->SetRadius(BULLET_RADIUS);
-        bullet = bulletTemplate->AddComponent<Bullet>();
-        bullet->sphereCollider = sphere;
+        bulletTemplate->GetComponent<engine::Rigidbody>()->collisionDetection =
+            engine::CollisionDetectionMode::Continuous;
+        bullet = bulletTemplate->GetComponent<Bullet>();
         bullet->shotForce = 100;
     }
     void TearDown() override {
@@ -106,7 +101,6 @@ protected:
         return pools->prefabsByInstances.begin()->second.copy.get();
     }
 
-    void Steps(int n) { engine.Step(n, STEP); }
     const engine::RenderModule::FrameRecord& LastFrame() {
         return engine.GetModule<engine::RenderModule>().LastFrame();
     }

@@ -1,6 +1,7 @@
 // Firing pooled bullets: the launch a shot gives (the aim's length, the time scale), the gravity
 // flag each firing sets, and what the racer sees of it.
 #include <cmath>
+#include <optional>
 
 #include "ShootingFixture.h"
 #include "engine/math/Math.h"
@@ -57,6 +58,52 @@ INSTANTIATE_TEST_SUITE_P(Aims, ShotLaunchTest,
                                            LaunchCase{"Corner", {1, 1}, 1, {1, 1, 1}},  // sqrt(3) x shotForce
                                            LaunchCase{"CentredInSlowMotion", {0, 0}, 0.2f, {0, 0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The preview and the shot follow one launch rule: what the preview starts its path with is
+// what the bullet flies with after its first step (less that step's gravity), at any scale.
+TEST_P(ShotLaunchTest, ThePreviewStartsWithTheVelocityTheShotGets) {
+    const LaunchCase& c = GetParam();
+    engine::Time::SetTimeScale(c.timeScale);
+    engine::Time::SetFixedDeltaTime(STEP * c.timeScale);
+    Character* racer = Racer(Vec3(0, 5, 0));
+    racer->aimInput = c.aim;
+    bullet->shotForce = 50;
+    bullet->sceneObject().GetComponent<engine::Rigidbody>()->mass = 2;
+    const std::optional<Vec3> predicted = ShotManager::LaunchVelocity(racer->shotDirection() * 50.0f, 2);
+    ASSERT_TRUE(predicted);
+
+    shots->Shot(*racer);
+    engine.Step(1, STEP);
+    SceneObject* copy = OnlyCopy();
+    ASSERT_NE(copy, nullptr);
+    const Vec3 gravity(0, -9.81f * STEP * c.timeScale, 0);
+    ExpectNear(copy->GetComponent<engine::Rigidbody>()->velocity() - gravity, *predicted, 1e-4f);
+}
+
+// While the clock stands still the rule has no value: no path, no shot, nothing infinite
+// handed to the physics. A bullet without mass has no path either (a force cannot move it).
+TEST_F(ShootingTest, NothingIsLaunchedWhileTheClockStandsStillOrWithoutMass) {
+    Character* racer = Racer(Vec3(0, 5, 0));
+    engine::Time::SetTimeScale(0);
+    EXPECT_FALSE(ShotManager::LaunchForce(Vec3(0, 0, 100)));
+    EXPECT_FALSE(ShotManager::LaunchVelocity(Vec3(0, 0, 100), 1));
+    shots->UpdateTrajectory(*racer);
+    EXPECT_TRUE(shots->trajectoryPoints().empty());
+    EXPECT_FALSE(shots->drawLastPoint());
+    shots->Shot(*racer);
+    shots->ShotAt(*racer, Vec3(0, 5, 10));
+    EXPECT_TRUE(pools->prefabsByInstances.empty());
+    EXPECT_FALSE(racer->animator->GetBool("Shot"));
+
+    engine::Time::SetTimeScale(1);
+    for (float mass : {0.0f, -1.0f}) {
+        SCOPED_TRACE(mass);
+        bullet->sceneObject().GetComponent<engine::Rigidbody>()->mass = mass;
+        EXPECT_FALSE(ShotManager::LaunchVelocity(Vec3(0, 0, 100), mass));
+        shots->UpdateTrajectory(*racer);
+        EXPECT_TRUE(shots->trajectoryPoints().empty());
+    }
+}
 
 TEST_F(ShootingTest, StraightShotThenBallisticShotOnOnePooledCopy) {
     Character* racer = Racer(Vec3(0, 5, 0));

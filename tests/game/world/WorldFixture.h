@@ -3,47 +3,33 @@
 // fixed steps: one frame per physics step.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
-#include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "game/characters/Character.h"
 #include "game/common/PoolManager.h"
 #include "game/world/EffectManager.h"
 #include "game/world/HitListener.h"
 #include "game/world/PhysicsObject.h"
 #include "game/world/World.h"
+#include "support/GameFixture.h"
 
 namespace world_test {
 
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr float STEP = 0.02f;
+using test::STEP;
 constexpr int GROUND_LAYER = 8;
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public test::GameTest {
 protected:
-    engine::Engine engine;
     /// What reached the watched listeners, in order: "<name> onHit", "<name> onListenerHit".
     std::vector<std::string> log;
-
-    void SetUp() override {
-        engine::Log::SetEcho(false);
-        engine::Time::SetFixedDeltaTime(STEP);
-    }
 
     SceneObject* Make(const std::string& name, Vec3 position = {0, 0, 0}, SceneObject* parent = nullptr) {
         SceneObject* o = parent ? parent->CreateChild(name) : engine.scene().CreateObject(name);
@@ -83,8 +69,6 @@ protected:
     static void Explode(Vec3 at, float range, float force = 0) {
         World::CreateExplosion(at, range, force, EffectType::Explosion, nullptr, nullptr);
     }
-
-    void Steps(int n) { engine.Step(n, STEP); }
 };
 
 /// Adds a ground box (top at y = 0) and racers that stand on it, and waits until they may jump.
@@ -99,13 +83,7 @@ protected:
 
     Character* Racer(const std::string& name, Vec3 position) {
         SceneObject* o = Make(name, position);
-        auto* body = o->AddComponent<engine::Rigidbody>();
-        body->useGravity = false;
-        body->constraints = engine::RigidbodyConstraints::FreezeRotation;
-        auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->SetCenter({0, 0.8f, 0});
-        capsule->SetRadius(0.3f);
-        capsule->SetHeight(1.6f);
+        test::AddRacerBody(*o);
         auto* c = o->AddComponent<Character>();
         c->groundLayers = engine::LayerMask::Of(GROUND_LAYER);
         c->jumpForceVector = {0, 500, 0};
