@@ -298,6 +298,9 @@ std::shared_ptr<const Mesh> Mesh::Get(std::string_view name) {
         m["cone"] = std::make_shared<const Mesh>(Cone());
         m["roundedBox"] = std::make_shared<const Mesh>(RoundedBox());
         m["chevron"] = std::make_shared<const Mesh>(Chevron());
+        Mesh arc = RingSegment(0.4f, 0.5f, 200.0f, 340.0f, 10);
+        arc.name = "arc";
+        m["arc"] = std::make_shared<const Mesh>(std::move(arc));
         return m;
     }();
     auto it = builtIns.find(name);

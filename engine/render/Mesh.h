@@ -35,6 +35,7 @@ struct Bounds {
 ///   cone        y axis, apex at y = 1, base radius 0.5 at y = -1, with a base cap.
 ///   roundedBox  1 x 1 x 1 with edges and corners rounded (radius 0.15).
 ///   chevron     flat arrow head in the xz plane facing +y, pointing +z, within 1 x 1.
+///   arc         a smile: ring piece 0.4..0.5 over 200..340 degrees, facing -z like the quad.
 ///
 /// After editing the arrays of a mesh that has been drawn, call MarkModified() so the renderer
 /// uploads it again.
@@ -64,7 +65,7 @@ public:
     static Mesh Chevron();
 
     /// Shared built-in mesh by name (cube, sphere, cylinder, capsule, plane, quad, ringSegment —
-    /// a 0.5..1 ring over 0..45 degrees —, torus, cone, roundedBox, chevron); nullptr for an
+    /// a 0.5..1 ring over 0..45 degrees —, torus, cone, roundedBox, chevron, arc); nullptr for an
     /// unknown name.
     /// The returned meshes are shared by every caller and must not be edited.
     static std::shared_ptr<const Mesh> Get(std::string_view name);

@@ -76,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveCase{"torus", {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}, false},
                       PrimitiveCase{"cone", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
                       PrimitiveCase{"roundedBox", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
-                      PrimitiveCase{"chevron", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false}),
+                      PrimitiveCase{"chevron", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
+                      PrimitiveCase{"arc",
+                                    {std::cos(200 * DEG2RAD) * 0.5f, -0.5f, 0},
+                                    {std::cos(340 * DEG2RAD) * 0.5f, std::sin(200 * DEG2RAD) * 0.4f, 0},
+                                    false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MeshTest, FlatPrimitivesFaceTheDocumentedWay) {
