@@ -295,6 +295,9 @@ std::shared_ptr<const Mesh> Mesh::Get(std::string_view name) {
         m["quad"] = std::make_shared<const Mesh>(Quad());
         m["ringSegment"] = std::make_shared<const Mesh>(RingSegment(0.5f, 1.0f, 0.0f, 45.0f, 8));
         m["torus"] = std::make_shared<const Mesh>(Torus());
+        Mesh thinRing = Torus(0.47f, 0.03f, 32, 4);
+        thinRing.name = "thinRing";
+        m["thinRing"] = std::make_shared<const Mesh>(std::move(thinRing));
         m["cone"] = std::make_shared<const Mesh>(Cone());
         m["roundedBox"] = std::make_shared<const Mesh>(RoundedBox());
         m["chevron"] = std::make_shared<const Mesh>(Chevron());

@@ -32,6 +32,7 @@ struct Bounds {
 ///   quad        1 x 1 in the xy plane, facing -z (seen from a camera looking along +z).
 ///   ringSegment in the xy plane facing -z like the quad; angles in degrees from +x towards +y.
 ///   torus       ring around the y axis: tube centre at radius 0.4, tube radius 0.1 (outer 0.5).
+///   thinRing    the same with a thin tube: centre at 0.47, tube radius 0.03 (outer 0.5).
 ///   cone        y axis, apex at y = 1, base radius 0.5 at y = -1, with a base cap.
 ///   roundedBox  1 x 1 x 1 with edges and corners rounded (radius 0.15).
 ///   chevron     flat arrow head in the xz plane facing +y, pointing +z, within 1 x 1.
@@ -65,8 +66,8 @@ public:
     static Mesh Chevron();
 
     /// Shared built-in mesh by name (cube, sphere, cylinder, capsule, plane, quad, ringSegment —
-    /// a 0.5..1 ring over 0..45 degrees —, torus, cone, roundedBox, chevron, arc); nullptr for an
-    /// unknown name.
+    /// a 0.5..1 ring over 0..45 degrees —, torus, thinRing, cone, roundedBox, chevron, arc);
+    /// nullptr for an unknown name.
     /// The returned meshes are shared by every caller and must not be edited.
     static std::shared_ptr<const Mesh> Get(std::string_view name);
 

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {1, std::sin(45 * DEG2RAD), 0},
                                     false},
                       PrimitiveCase{"torus", {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}, false},
+                      PrimitiveCase{"thinRing", {-0.5f, -0.03f, -0.5f}, {0.5f, 0.03f, 0.5f}, false},
                       PrimitiveCase{"cone", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
                       PrimitiveCase{"roundedBox", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
                       PrimitiveCase{"chevron", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
