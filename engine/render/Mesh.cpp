@@ -196,6 +196,94 @@ Mesh Mesh::RingSegment(float innerRadius, float outerRadius, float startDeg, flo
     return m;
 }
 
+Mesh Mesh::Torus(float ringRadius, float tubeRadius, int segments, int sides) {
+    const int seg = std::max(3, segments), n = std::max(3, sides);
+    // The tube's cross-section walked from its top over the outside, the bottom and the inside,
+    // so that the lathe's winding faces out of the tube all the way round.
+    std::vector<ProfilePoint> profile;
+    for (int k = 0; k <= n; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(n);
+        const float v = PI * 0.5f - t * 2.0f * PI;
+        const float c = std::cos(v), s = std::sin(v);
+        profile.push_back({ringRadius + tubeRadius * c, tubeRadius * s, c, s, 1.0f - t});
+    }
+    Mesh m;
+    m.name = "torus";
+    AddLathe(m, profile, seg);
+    return m;
+}
+
+Mesh Mesh::Cone(int segments) {
+    const int seg = std::max(3, segments);
+    // The side's outward normal: perpendicular to the slope from the apex (0, 1) to (0.5, -1).
+    const Vec2 side = glm::normalize(Vec2(2.0f, 0.5f));
+    Mesh m;
+    m.name = "cone";
+    AddLathe(m, {{0.0f, 1.0f, side.x, side.y, 1}, {0.5f, -1.0f, side.x, side.y, 0}}, seg);
+    AddCap(m, -1.0f, 0.5f, false, seg);
+    return m;
+}
+
+Mesh Mesh::RoundedBox(float radius, int steps) {
+    const float r = std::clamp(radius, 0.01f, 0.5f);
+    const int st = std::max(1, steps);
+    // Grid lines of each face: `st` rows across each rounded band and one flat cell between
+    // (none when the rounding meets in the middle).
+    std::vector<float> coords;
+    for (int k = 0; k <= st; ++k) coords.push_back(-0.5f + r * static_cast<float>(k) / static_cast<float>(st));
+    for (int k = 0; k <= st; ++k) {
+        const float c = 0.5f - r + r * static_cast<float>(k) / static_cast<float>(st);
+        if (c > coords.back() + 1e-6f) coords.push_back(c);
+    }
+    const float inner = 0.5f - r;
+    struct Side {
+        Vec3 n, v;
+    };
+    const Side sides[] = {{Vectors::forward, Vectors::up}, {Vectors::back, Vectors::up},
+                          {Vectors::right, Vectors::up},   {Vectors::left, Vectors::up},
+                          {Vectors::up, Vectors::forward}, {Vectors::down, Vectors::back}};
+    Mesh m;
+    m.name = "roundedBox";
+    const uint32_t count = static_cast<uint32_t>(coords.size());
+    for (const Side& sd : sides) {
+        const Vec3 u = Cross(sd.n, sd.v);
+        const uint32_t base = Index(m);
+        for (uint32_t j = 0; j < count; ++j) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const Vec3 onCube = sd.n * 0.5f + u * coords[i] + sd.v * coords[j];
+                // Pulled onto the rounded surface: the nearest point of the inner box plus the
+                // radius along the way out of it.
+                const Vec3 core = glm::clamp(onCube, Vec3(-inner), Vec3(inner));
+                const Vec3 out = Normalize(onCube - core);
+                m.positions.push_back(core + out * r);
+                m.normals.push_back(out);
+                m.uvs.push_back({coords[i] + 0.5f, coords[j] + 0.5f});
+            }
+        }
+        for (uint32_t j = 0; j + 1 < count; ++j) {
+            for (uint32_t i = 0; i + 1 < count; ++i) {
+                const uint32_t p00 = base + j * count + i, p10 = p00 + 1, p01 = p00 + count, p11 = p01 + 1;
+                m.indices.insert(m.indices.end(), {p00, p11, p10, p00, p01, p11});
+            }
+        }
+    }
+    return m;
+}
+
+Mesh Mesh::Chevron() {
+    Mesh m;
+    m.name = "chevron";
+    // A V band pointing +z: outer tip, right wing, right tail, inner notch, left tail, left wing.
+    const Vec2 outline[] = {{0, 0.5f}, {0.5f, 0}, {0.5f, -0.5f}, {0, 0}, {-0.5f, -0.5f}, {-0.5f, 0}};
+    for (const Vec2& p : outline) {
+        m.positions.push_back({p.x, 0, p.y});
+        m.normals.push_back(Vectors::up);
+        m.uvs.push_back({p.x + 0.5f, p.y + 0.5f});
+    }
+    m.indices = {0, 1, 3, 1, 2, 3, 0, 3, 5, 5, 3, 4};
+    return m;
+}
+
 std::shared_ptr<const Mesh> Mesh::Get(std::string_view name) {
     static const std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> builtIns = [] {
         std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> m;
@@ -206,6 +294,16 @@ std::shared_ptr<const Mesh> Mesh::Get(std::string_view name) {
         m["plane"] = std::make_shared<const Mesh>(Plane());
         m["quad"] = std::make_shared<const Mesh>(Quad());
         m["ringSegment"] = std::make_shared<const Mesh>(RingSegment(0.5f, 1.0f, 0.0f, 45.0f, 8));
+        m["torus"] = std::make_shared<const Mesh>(Torus());
+        Mesh thinRing = Torus(0.47f, 0.03f, 32, 4);
+        thinRing.name = "thinRing";
+        m["thinRing"] = std::make_shared<const Mesh>(std::move(thinRing));
+        m["cone"] = std::make_shared<const Mesh>(Cone());
+        m["roundedBox"] = std::make_shared<const Mesh>(RoundedBox());
+        m["chevron"] = std::make_shared<const Mesh>(Chevron());
+        Mesh arc = RingSegment(0.4f, 0.5f, 200.0f, 340.0f, 10);
+        arc.name = "arc";
+        m["arc"] = std::make_shared<const Mesh>(std::move(arc));
         return m;
     }();
     auto it = builtIns.find(name);

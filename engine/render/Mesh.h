@@ -31,6 +31,12 @@ struct Bounds {
 ///   plane       10 x 10 in the xz plane, facing +y, 10 x 10 cells.
 ///   quad        1 x 1 in the xy plane, facing -z (seen from a camera looking along +z).
 ///   ringSegment in the xy plane facing -z like the quad; angles in degrees from +x towards +y.
+///   torus       ring around the y axis: tube centre at radius 0.4, tube radius 0.1 (outer 0.5).
+///   thinRing    the same with a thin tube: centre at 0.47, tube radius 0.03 (outer 0.5).
+///   cone        y axis, apex at y = 1, base radius 0.5 at y = -1, with a base cap.
+///   roundedBox  1 x 1 x 1 with edges and corners rounded (radius 0.15).
+///   chevron     flat arrow head in the xz plane facing +y, pointing +z, within 1 x 1.
+///   arc         a smile: ring piece 0.4..0.5 over 200..340 degrees, facing -z like the quad.
 ///
 /// After editing the arrays of a mesh that has been drawn, call MarkModified() so the renderer
 /// uploads it again.
@@ -51,9 +57,17 @@ public:
     /// Flat ring piece between two radii, from startDeg to endDeg (either order), `segments` steps.
     static Mesh RingSegment(float innerRadius, float outerRadius, float startDeg, float endDeg,
                             int segments = 16);
+    /// Ring around the y axis; `ringRadius` to the middle of the tube.
+    static Mesh Torus(float ringRadius = 0.4f, float tubeRadius = 0.1f, int segments = 24, int sides = 8);
+    static Mesh Cone(int segments = 16);
+    /// Unit cube whose edges are rounded by `radius` (clamped to 0.01..0.5), `steps` rows per
+    /// rounded edge.
+    static Mesh RoundedBox(float radius = 0.15f, int steps = 2);
+    static Mesh Chevron();
 
     /// Shared built-in mesh by name (cube, sphere, cylinder, capsule, plane, quad, ringSegment —
-    /// the last one a 0.5..1 ring over 0..45 degrees); nullptr for an unknown name.
+    /// a 0.5..1 ring over 0..45 degrees —, torus, thinRing, cone, roundedBox, chevron, arc);
+    /// nullptr for an unknown name.
     /// The returned meshes are shared by every caller and must not be edited.
     static std::shared_ptr<const Mesh> Get(std::string_view name);
 

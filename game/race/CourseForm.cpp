@@ -578,6 +578,13 @@ private:
                 json puddle = Visual(Vec(2.2f, 0.04f, std::min(length * 0.6f, 3.5f)), m_theme.mudWet, "sphere");
                 puddle["name"] = "Puddle";
                 puddle["position"] = Vec(x, -0.47f, x > 0 ? length * 0.15f : -length * 0.12f);
+                // Ripples round the patch, so the strip reads as soft ground you wade through.
+                for (float ring : {1.25f, 1.6f}) {
+                    json ripple = Visual(Vec(2.2f * ring, 0.3f, std::min(length * 0.6f, 3.5f) * ring), m_theme.mudWet, "thinRing");
+                    ripple["name"] = "Ripple";
+                    ripple["position"] = Vec(x, -0.465f, puddle["position"][2].get<float>());
+                    mud["children"].push_back(std::move(ripple));
+                }
                 mud["children"].push_back(std::move(puddle));
             }
             AddCourse(std::move(mud), origin);
@@ -588,8 +595,8 @@ private:
             json pad = {{"name", "Jump Pad " + std::to_string(++m_pads)},
                         {"position", Vec(RIVAL_X, y + 1, at)},
                         {"components", json::array({Box(Vec(2.6f, 2, 0.6f), true), {{"type", "JumpShotTrigger"}, {"chance", chance}}})},
-                        {"children", json::array({Visual(Vec(2.4f, 0.02f, 0.6f), "materials/jump_pad.json")})}};
-            pad["children"][0]["position"] = Vec(0, -0.99f, 0);
+                        {"children", json::array({{{"instance", "templates/props/jump_pad.json"}, {"name", "Visual"}}})}};
+            pad["children"][0]["position"] = Vec(0, -1, 0);
             AddCourse(std::move(pad), origin);
         }
     }

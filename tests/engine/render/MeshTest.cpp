@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PrimitiveCase{"ringSegment",
                                     {std::cos(45 * DEG2RAD) * 0.5f, 0, 0},
                                     {1, std::sin(45 * DEG2RAD), 0},
+                                    false},
+                      PrimitiveCase{"torus", {-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}, false},
+                      PrimitiveCase{"thinRing", {-0.5f, -0.03f, -0.5f}, {0.5f, 0.03f, 0.5f}, false},
+                      PrimitiveCase{"cone", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+                      PrimitiveCase{"roundedBox", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
+                      PrimitiveCase{"chevron", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false},
+                      PrimitiveCase{"arc",
+                                    {std::cos(200 * DEG2RAD) * 0.5f, -0.5f, 0},
+                                    {std::cos(340 * DEG2RAD) * 0.5f, std::sin(200 * DEG2RAD) * 0.4f, 0},
                                     false}),
     [](const auto& info) { return info.param.name; });
 
@@ -114,6 +123,36 @@ TEST(MeshTest, RingSegmentStaysBetweenItsRadiiAndAngles) {
             }
         }
     }
+}
+
+TEST(MeshTest, CurvedPrimitivesLieOnTheirSurfaces) {
+    // Every vertex of a rounded box is `radius` out from the inner box, its normal that way out.
+    for (float radius : {0.15f, 0.3f, 0.5f}) {
+        const Mesh box = Mesh::RoundedBox(radius, 3);
+        ASSERT_TRUE(box.IsValid()) << radius;
+        const Vec3 inner(0.5f - radius);
+        for (size_t i = 0; i < box.positions.size(); ++i) {
+            const Vec3 core = glm::clamp(box.positions[i], -inner, inner);
+            ASSERT_NEAR(glm::length(box.positions[i] - core), radius, 1e-4f) << radius << " vertex " << i;
+            ASSERT_GT(Dot(box.normals[i], box.positions[i] - core), 0.99f * radius) << radius << " vertex " << i;
+        }
+    }
+    // A torus's vertices are the tube radius from the ring through the tube's middle.
+    const Mesh torus = Mesh::Torus(1.0f, 0.25f, 12, 6);
+    ASSERT_TRUE(torus.IsValid());
+    for (const Vec3& p : torus.positions) {
+        const Vec3 onRing = Normalize(Vec3(p.x, 0, p.z)) * 1.0f;
+        ASSERT_NEAR(glm::length(p - onRing), 0.25f, 1e-4f);
+    }
+    // The chevron points +z: its tip is the only vertex at the front, on the centre line.
+    const auto chevron = Mesh::Get("chevron");
+    int front = 0;
+    for (const Vec3& p : chevron->positions)
+        if (p.z > 0.49f) {
+            ++front;
+            EXPECT_EQ(p.x, 0.0f);
+        }
+    EXPECT_EQ(front, 1);
 }
 
 TEST(MeshTest, GetSharesBuiltInsAndRejectsUnknownNames) {

@@ -350,7 +350,7 @@ TEST_F(LevelCheck, ARacerWhoseBulletHasNoMassIsRefused) {
     engine::AssetDatabase::Get().MountFile("templates/check_massless_bullet.json",
                                            GR_FIXTURES_DIR "/shooting/massless_bullet.json");
     json level = ExampleLevel();
-    Child(level, "Player")["override"] = {{{"path", "Body/Arm R/Hand/Weapon"},
+    Child(level, "Player")["override"] = {{{"path", "Body/Arm R/Elbow R/Hand/Weapon"},
                                            {"component", "Weapon"},
                                            {"bullet", {{"asset", "templates/check_massless_bullet.json"}}}}};
     const std::vector<std::string> problems = CheckJson(level, "massless_bullet");

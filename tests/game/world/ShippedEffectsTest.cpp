@@ -57,7 +57,7 @@ protected:
 
     /// The farthest any spark of `effect` gets from `centre` while the copy is out.
     float Reach(const SceneObject& effect, Vec3 centre) {
-        const engine::Transform* sparks = effect.transform().FindChild("Sparks");
+        const engine::Transform* sparks = effect.transform().FindPath("Look/Sparks");
         EXPECT_NE(sparks, nullptr);
         if (!sparks) return 0;
         float reach = 0;
