@@ -185,12 +185,13 @@ TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
     EXPECT_TRUE(Has(engine::ProgressionStatus::Complete, "Level 1"));
     EXPECT_GE(gm->playerProgress, 1);
     EXPECT_GT(gm->pickedUpCoins, 0) << "the coins on the player's lane";
-    EXPECT_EQ(gm->finishWindowText->text, "You get\n" + std::to_string(gm->pickedUpCoins) + "\ncoins");
+    EXPECT_EQ(gm->finishWindowText->text, "You get 0 coins") << "counted up once the window is up";
     EXPECT_EQ(gm->coinText->value(), gm->pickedUpCoins);
     EXPECT_FALSE(gm->subWindowProgress->isOpenedOrOpening()) << "closed once the player passed its end";
     EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Closed) << "opens after its delay";
     RunUntil([] { return false; }, 2.5f);
     EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Opened);
+    EXPECT_EQ(gm->finishWindowText->text, "You get " + std::to_string(gm->pickedUpCoins) + " coins");
     engine::KeyValueStore::Reload();
     EXPECT_EQ(engine::KeyValueStore::GetString("UserData"),
               R"({"coins":)" + std::to_string(gm->pickedUpCoins) + R"(,"currentLevel":2})");
