@@ -79,10 +79,10 @@ add_library(PkgConfig::EGL INTERFACE IMPORTED)
 add_library(glfw INTERFACE IMPORTED)
 set_target_properties(glfw PROPERTIES INTERFACE_LINK_OPTIONS "-sUSE_GLFW=3")
 
-# The font cut to Latin-1 (and the few signs the game shows) at build time: the full DejaVu
-# Sans is 0.7 MB, the cut one a few dozen KB with the same glyphs for the text the game draws.
-set(GR_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-set(GR_FONT_FILE ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf)
+# The font cut to Latin-1 (and the few signs the game shows) at build time: the whole face
+# carries Cyrillic, Greek and more; the cut one keeps the glyphs for the text the game draws.
+set(GR_FONT_SOURCE /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf)
+set(GR_FONT_FILE ${CMAKE_BINARY_DIR}/fonts/GameFont.ttf)
 find_program(GR_PYFTSUBSET pyftsubset REQUIRED)
 add_custom_command(
   OUTPUT ${GR_FONT_FILE}

@@ -12,7 +12,7 @@
 int main() {
     // Where the data package puts them (see CMakeLists.txt).
     setenv("GR_ASSETS_DIR", "/assets", 1);
-    setenv("GR_FONT_FILE", "/fonts/DejaVuSans.ttf", 1);
+    setenv("GR_FONT_FILE", "/fonts/GameFont.ttf", 1);
 
     // Both live as long as the page: main returns while the browser keeps calling frames.
     static engine::BrowserPage page;

@@ -41,6 +41,7 @@ struct State {
     bool unlocked = true;
 #endif
     float master = 1, sound = 1, music = 1;
+    float pitch = 1;
     Vec3 listenerPosition{0};
     Quat listenerRotation{1, 0, 0, 0};
     std::vector<Voice> voices;
@@ -117,6 +118,7 @@ std::uint32_t StartVoice(State& s, Voice v, const ClipRef& clip, bool loop) {
     EnsureModule();  // a new Engine (a test, a reload of the runner) gets its module too
     v.backendId = backend->Start(clip, Gain(s, v), Pan(s, v), loop);
     if (v.backendId == 0) return 0;
+    if (s.pitch != 1.0f) backend->SetPitch(v.backendId, s.pitch);
     v.id = s.nextId++;
     if (s.nextId == 0) s.nextId = 1;
     s.voices.push_back(v);
@@ -257,6 +259,18 @@ void Audio::SetSoundVolume(float volume) {
 void Audio::SetMusicVolume(float volume) {
     S().music = Volume(volume, S().music);
     RefreshGains(S());
+}
+
+void Audio::SetPitch(float pitch) {
+    State& s = S();
+    if (std::isnan(pitch)) return;
+    s.pitch = std::clamp(pitch, 0.25f, 4.0f);
+    if (!s.backend) return;
+    for (const Voice& v : s.voices) s.backend->SetPitch(v.backendId, s.pitch);
+}
+
+float Audio::pitch() {
+    return S().pitch;
 }
 
 float Audio::masterVolume() {

@@ -75,6 +75,11 @@ public:
     static void SetMasterVolume(float volume);
     static void SetSoundVolume(float volume);
     static void SetMusicVolume(float volume);
+    /// Playback rate of every sound and the music: 1 as made, below 1 lower and slower (slow
+    /// motion). Applies at once to what is playing and to what starts later; clamped to
+    /// [0.25, 4], a value that is not a number keeps the current one.
+    static void SetPitch(float pitch);
+    static float pitch();
     static float masterVolume();
     static float soundVolume();
     static float musicVolume();
@@ -102,7 +107,7 @@ public:
     static bool paused();
 
     /// Closes the output and forgets every voice, the music request and the "no device" note;
-    /// volumes go back to 1 and the output to Device. For tests.
+    /// volumes and the pitch go back to 1 and the output to Device. For tests.
     static void ResetForTests();
 };
 

@@ -21,8 +21,13 @@ std::uint32_t OfflineMixer::Start(const ClipRef& clip, float gain, float pan, bo
     if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
     for (Voice& v : m_voices) {
         if (v.id != 0) continue;
-        v = Voice{clip, 0.0,       static_cast<double>(clip->sampleRate) / m_sampleRate, gain, pan,
-                  loop, m_nextId++};
+        v = Voice{};
+        v.clip = clip;
+        v.step = static_cast<double>(clip->sampleRate) / m_sampleRate;
+        v.gain = gain;
+        v.pan = pan;
+        v.loop = loop;
+        v.id = m_nextId++;
         if (m_nextId == 0) m_nextId = 1;
         return v.id;
     }
@@ -34,6 +39,10 @@ void OfflineMixer::SetGainPan(std::uint32_t voice, float gain, float pan) {
         v->gain = gain;
         v->pan = pan;
     }
+}
+
+void OfflineMixer::SetPitch(std::uint32_t voice, float pitch) {
+    if (Voice* v = Find(voice)) v->pitch = pitch > 0 ? pitch : 1.0f;
 }
 
 void OfflineMixer::Stop(std::uint32_t voice) {
@@ -64,7 +73,7 @@ bool OfflineMixer::Render(float* stereo, int frames) {
             const float sample = static_cast<float>(s[at] + (next - s[at]) * frac);
             stereo[2 * i] += left * sample;
             stereo[2 * i + 1] += right * sample;
-            v.position += v.step;
+            v.position += v.step * v.pitch;
         }
         if (!v.loop && v.position >= length) v = Voice{};
     }

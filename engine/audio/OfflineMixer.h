@@ -17,6 +17,7 @@ public:
 
     std::uint32_t Start(const ClipRef& clip, float gain, float pan, bool loop) override;
     void SetGainPan(std::uint32_t voice, float gain, float pan) override;
+    void SetPitch(std::uint32_t voice, float pitch) override;
     void Stop(std::uint32_t voice) override;
     bool IsPlaying(std::uint32_t voice) override;
     /// Adds the voices into `stereo` after clearing it; finished voices free their slot.
@@ -26,7 +27,8 @@ private:
     struct Voice {
         ClipRef clip;
         double position = 0;
-        double step = 1;
+        double step = 1;  // clip samples per output frame at pitch 1
+        double pitch = 1;
         float gain = 0;
         float pan = 0;
         bool loop = false;

@@ -31,7 +31,7 @@ void UseInstalledContent() {
     const std::string folder = ExecutableFolder();
     if (folder.empty()) return;
     static const char* const assets[] = {"../share/gaterunner/assets", "assets", nullptr};
-    static const char* const fonts[] = {"../share/gaterunner/fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf",
+    static const char* const fonts[] = {"../share/gaterunner/fonts/GameFont.ttf", "fonts/GameFont.ttf",
                                         nullptr};
     UseIfPresent("GR_ASSETS_DIR", folder, assets);
     UseIfPresent("GR_FONT_FILE", folder, fonts);

@@ -77,6 +77,15 @@ Samples Coin() {
     return s;
 }
 
+// A short bubbly pop that rises: one per coin as the win window counts them.
+Samples CoinPop() {
+    Samples s = Tone(R, Wave::Sine, 520, 1500, Envelope{0.001f, 0.0f, 0.07f, 2.5f});
+    MixInto(s, Tone(R, Wave::Triangle, Note(91), Note(91), Envelope{0.001f, 0.0f, 0.05f, 2.0f}), R, 0.012f,
+            0.35f);
+    Normalize(s, 0.6f);
+    return s;
+}
+
 Samples Melody(const int* notes, int count, float step, float last, Wave wave) {
     Samples s;
     for (int i = 0; i < count; ++i) {
@@ -159,7 +168,8 @@ const std::map<std::string_view, Recipe>& Recipes() {
         {"shot", Shot},           {"explosion", Explosion}, {"bomb", Bomb},
         {"wallBreak", WallBreak}, {"targetHit", TargetHit}, {"doorOpen", DoorOpen},
         {"coin", Coin},           {"start", Start},         {"win", Win},
-        {"lose", Lose},           {"click", Click},         {"music", Music}};
+        {"lose", Lose},           {"click", Click},         {"music", Music},
+        {"coinPop", CoinPop}};
     return recipes;
 }
 

@@ -12,7 +12,7 @@ namespace SoundRecipes {
 constexpr int SAMPLE_RATE = 22050;
 
 /// The clip made by the recipe `name` ("shot", "explosion", "bomb", "wallBreak", "targetHit",
-/// "doorOpen", "coin", "start", "win", "lose", "click", "music"); nullptr for an unknown name.
+/// "doorOpen", "coin", "coinPop", "start", "win", "lose", "click", "music"); nullptr for an unknown name.
 engine::ClipRef Get(std::string_view name);
 /// Every recipe name.
 const std::vector<std::string_view>& Names();

@@ -80,6 +80,7 @@ void BonusCircle::MakeFromCircleChildren() {
             point->renderer->material = data->material;
         point->WriteLabel();
         t.SetLocalRotation(turn);
+        point->KeepLabelUpright();
     }
 }
 
@@ -121,7 +122,10 @@ void BonusCircle::FixedUpdate() {
     // Every point turns by the same step: its rotation is worked out once (what Rotate would do).
     const engine::Quat step = engine::Euler(engine::Vec3(0, 0, angle));
     for (const engine::Ref<BonusPoint>& point : bonusPoints)
-        if (point) point->transform().SetLocalRotation(point->transform().localRotation() * step);
+        if (point) {
+            point->transform().SetLocalRotation(point->transform().localRotation() * step);
+            point->KeepLabelUpright();
+        }
 }
 
 void BonusCircle::OnTriggerEnter(engine::Collider& other) {

@@ -31,6 +31,19 @@ void BonusPoint::WriteLabel() {
         label->text = std::to_string(value);
 }
 
+engine::Transform* BonusPoint::LabelTransform() {
+    if (!m_label)
+        if (engine::TextLabel* label = GetComponentInChildren<engine::TextLabel>(true)) m_label = &label->transform();
+    return m_label.get();
+}
+
+void BonusPoint::KeepLabelUpright() {
+    engine::Transform* label = LabelTransform();
+    // Only a label right under the point: one deeper has turns of its own to keep.
+    if (!label || label->parent() != &transform()) return;
+    label->SetLocalRotation(glm::inverse(transform().localRotation()));
+}
+
 void BonusPoint::Show(bool instant) {
     sceneObject().SetActive(true);
     StopScaleAnimation();

@@ -49,6 +49,9 @@ public:
 
     /// Writes `value` in decimal into the first text label among the point's descendants.
     void WriteLabel();
+    /// Turns that label (a child of the point) back by the point's own turn on the wheel, so the
+    /// number stays where it is on the segment but reads upright, facing as the wheel does.
+    void KeepLabelUpright();
     bool wasHit() const { return m_hit; }
     bool isAnimating() const { return m_scaleRoutine.IsRunning(); }
 
@@ -62,6 +65,9 @@ private:
     void StartScaleAnimation(engine::Vec3 to, bool deactivateAtEnd, bool useDelay);
     engine::Routine ScaleAnimation(engine::Vec3 from, engine::Vec3 to, bool deactivateAtEnd, bool useDelay);
 
+    engine::Transform* LabelTransform();
+
     bool m_hit = false;
+    engine::Ref<engine::Transform> m_label;
     engine::RoutineHandle m_scaleRoutine;
 };

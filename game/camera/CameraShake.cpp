@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Vibration.h"
 #include "game/camera/CameraShakeSettings.h"
 
 GR_REGISTER_COMPONENT(CameraShake);
@@ -19,10 +20,14 @@ std::vector<CameraShake*>& Shakes() {
 }  // namespace
 
 void CameraShake::Explosion(const engine::Vec3& position, float range) {
+    int pulse = 0;
     for (CameraShake* shake : Shakes()) {
         const float strength = shake->StrengthOf(position, range);
-        if (strength > 0) shake->Shake(strength);
+        if (!(strength > 0)) continue;
+        shake->Shake(strength);
+        if (strength >= shake->vibrateAbove) pulse = std::max(pulse, shake->vibrateMilliseconds);
     }
+    if (pulse > 0) engine::Vibrate(pulse);
 }
 
 float CameraShake::StrengthOf(const engine::Vec3& position, float range) const {

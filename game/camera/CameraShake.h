@@ -1,7 +1,8 @@
 // A short shake of the camera it sits on, set off by explosions near it. The shake moves the
 // object's local position around where it rests and puts it back exactly when it ends; a
 // position written by someone else meanwhile (a view change) becomes the new rest. The comfort
-// setting (CameraShakeSettings) turns it off.
+// setting (CameraShakeSettings) turns it off. On a phone a strong shake also buzzes once (one
+// pulse per explosion, however many cameras shake); the same setting turns that off.
 #pragma once
 
 #include "engine/content/Reflect.h"
@@ -20,6 +21,11 @@ public:
     float fullRange = 3.0f;
     /// How far beyond its own range a blast is still felt (world units from the camera).
     float reach = 10.0f;
+    /// A blast that shakes at least this strongly (0..1) buzzes the phone: one close to the
+    /// player, seen from the camera behind it. Above 1: never.
+    float vibrateAbove = 0.35f;
+    /// Length of that pulse.
+    int vibrateMilliseconds = 35;
 
     /// Shakes every enabled camera shake near the blast (one call per explosion).
     static void Explosion(const engine::Vec3& position, float range);
@@ -41,6 +47,8 @@ public:
             .Field("frequency", &CameraShake::frequency)
             .Field("fullRange", &CameraShake::fullRange)
             .Field("reach", &CameraShake::reach)
+            .Field("vibrateAbove", &CameraShake::vibrateAbove)
+            .Field("vibrateMilliseconds", &CameraShake::vibrateMilliseconds)
             .Method("ReloadSettings", &CameraShake::ReloadSettings);
     }
 

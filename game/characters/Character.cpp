@@ -141,6 +141,8 @@ void Character::Jump() {
 
 void Character::EnemyShotReceived() {
     disableMoveUntil = engine::Time::time() + disableMoveTimeOnEnemyShot;
+    // A few held frames make the hit land.
+    if (TimeManager::instance) TimeManager::instance->HitStop();
 }
 
 void Character::Win() {

@@ -28,6 +28,7 @@
 #include "game/race/LevelValidator.h"
 #include "game/race/User.h"
 #include "game/shooting/Bullet.h"
+#include "game/ui/CoinCountUp.h"
 #include "game/ui/NumberText.h"
 #include "game/ui/tovra/TovraWindow.h"
 #include "game/world/EffectManager.h"
@@ -293,7 +294,11 @@ void GameManager::Finished(Character* character) {
     Analytics::ProgressionEvent(ProgressionStatus::Complete, LevelText(currentLevelIdx));
     player->moving = false;
     if (ai) ai->moving = false;
-    if (finishWindowText) finishWindowText->text = "You get\n" + std::to_string(pickedUpCoins) + "\ncoins";
+    if (finishWindowText) {
+        // One line; a counter beside the label counts the number up once the window is up.
+        finishWindowText->text = CoinCountUp::Text(pickedUpCoins);
+        if (CoinCountUp* count = finishWindowText->GetComponent<CoinCountUp>()) count->CountTo(pickedUpCoins);
+    }
     if (everyLevelText)
         everyLevelText->sceneObject().SetActive(currentLevelIdx >= static_cast<int>(levels.size()));
     SoundManager::PlayCue(SoundCue::Win);

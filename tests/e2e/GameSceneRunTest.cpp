@@ -17,7 +17,11 @@
 #include "engine/services/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
+#include "game/bonus/BonusCircle.h"
+#include "game/bonus/BonusPoint.h"
+#include "game/camera/CameraManager.h"
 #include "game/camera/TransformSmoothFollower.h"
+#include "game/ui/FinaleHint.h"
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 #include "game/race/User.h"
@@ -178,6 +182,46 @@ TEST_F(GameSceneRun, IdlePlayerLosesToTheFasterOpponent) {
     EXPECT_TRUE(gm->failWindow->isOpenedOrOpening());
 }
 
+// The finale as a player sees it: a level camera facing the wheel, numbers that read upright
+// while the wheel turns, and a prompt that comes and goes.
+TEST_F(GameSceneRun, TheFinaleFacesTheWheelWithUprightNumbersAndAsksToShootThem) {
+    gm->StartGame();
+    gm->ai->moving = false;
+    ASSERT_TRUE(RunUntil([&] { return gm->raceFinished; }, 90)) << "the player never reached its end";
+    const std::vector<FinaleHint*> hints = m_engine->scene().FindObjectsOfType<FinaleHint>();
+    ASSERT_EQ(hints.size(), 1u);
+    FinaleHint* hint = hints[0];
+    ASSERT_TRUE(RunUntil([&] { return hint->showing(); }, 1)) << "no prompt";
+    ASSERT_TRUE(hint->label);
+    EXPECT_EQ(hint->label->text, "Shoot the numbers!");
+    EXPECT_TRUE(hint->window->isOpenedOrOpening());
+
+    ASSERT_TRUE(RunUntil([] { return !CameraManager::instance->IsChangingView(); }, 3));
+    const engine::Vec3 look = CameraManager::instance->camera->forward();
+    EXPECT_GT(look.z, 0.98f) << "looks down the course, level: " << look.x << " " << look.y << " " << look.z;
+
+    const std::vector<BonusCircle*> wheels = m_engine->scene().FindObjectsOfType<BonusCircle>();
+    ASSERT_EQ(wheels.size(), 1u);
+    const engine::Vec3 wheelUp = wheels[0]->transform().up();
+    int labels = 0;
+    for (const engine::Ref<BonusPoint>& point : wheels[0]->bonusPoints) {
+        ASSERT_TRUE(point);
+        const engine::TextLabel* label = point->GetComponentInChildren<engine::TextLabel>(true);
+        ASSERT_NE(label, nullptr);
+        ++labels;
+        EXPECT_GT(glm::dot(label->transform().up(), wheelUp), 0.999f) << "the " << point->value << " is tilted";
+        // Still on its segment: away from the hub, turned with the point.
+        const engine::Vec3 offset = label->transform().position() - wheels[0]->transform().position();
+        const engine::Vec3 along = point->transform().rotation() * engine::Vec3(1, 0, 0);
+        EXPECT_GT(glm::dot(glm::normalize(engine::Vec3(offset.x, offset.y, 0)), along), 0.9f);
+    }
+    EXPECT_EQ(labels, wheels[0]->partCount);
+
+    ASSERT_TRUE(RunUntil([&] { return gm->player->win; }, 20));
+    m_engine->Step(1);
+    EXPECT_FALSE(hint->showing()) << "gone once the race is over";
+}
+
 TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
     gm->StartGame();
     gm->ai->moving = false;
@@ -185,12 +229,13 @@ TEST_F(GameSceneRun, PlayerAheadRunsIntoTheFinishAndWins) {
     EXPECT_TRUE(Has(engine::ProgressionStatus::Complete, "Level 1"));
     EXPECT_GE(gm->playerProgress, 1);
     EXPECT_GT(gm->pickedUpCoins, 0) << "the coins on the player's lane";
-    EXPECT_EQ(gm->finishWindowText->text, "You get\n" + std::to_string(gm->pickedUpCoins) + "\ncoins");
+    EXPECT_EQ(gm->finishWindowText->text, "You get 0 coins") << "counted up once the window is up";
     EXPECT_EQ(gm->coinText->value(), gm->pickedUpCoins);
     EXPECT_FALSE(gm->subWindowProgress->isOpenedOrOpening()) << "closed once the player passed its end";
     EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Closed) << "opens after its delay";
     RunUntil([] { return false; }, 2.5f);
     EXPECT_EQ(gm->winWindow->state(), Tovra::TovraWindowState::Opened);
+    EXPECT_EQ(gm->finishWindowText->text, "You get " + std::to_string(gm->pickedUpCoins) + " coins");
     engine::KeyValueStore::Reload();
     EXPECT_EQ(engine::KeyValueStore::GetString("UserData"),
               R"({"coins":)" + std::to_string(gm->pickedUpCoins) + R"(,"currentLevel":2})");

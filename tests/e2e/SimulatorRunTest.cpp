@@ -644,6 +644,19 @@ TEST_F(SimulatorRun, TheHintShowsInTheFirstRaceOfADataFolderOnly) {
     EXPECT_EQ(second.errors.find("RivalLeadHint: shown"), std::string::npos) << second.errors;
 }
 
+// Without a sound card the system's sound libraries would print a dozen lines of their own while
+// the device is looked for; the game says it once, in its own words.
+TEST_F(SimulatorRun, NoSoundDeviceIsOneLineOfTheGamesOwn) {
+    SimRun run = RunSim(dir, "--start --seconds 1" + data);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("ALSA lib"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("AL lib:"), std::string::npos) << run.errors;
+    const size_t silent = run.errors.find("runs silent");
+    if (silent == std::string::npos) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_NE(run.errors.find("Audio: no audio device; the game runs silent\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("runs silent", silent + 1), std::string::npos) << "said once";
+}
+
 // A recording is checked as the command line is: each wrong setting is named with its reason.
 TEST_F(SimulatorRun, EveryRecordingSettingIsCheckedAsTheOptionItStandsFor) {
     const nlohmann::json good = {

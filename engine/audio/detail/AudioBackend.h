@@ -14,6 +14,8 @@ public:
     /// A voice number (> 0), or 0 when the clip cannot play now (no free voice).
     virtual std::uint32_t Start(const ClipRef& clip, float gain, float pan, bool loop) = 0;
     virtual void SetGainPan(std::uint32_t voice, float gain, float pan) = 0;
+    /// Playback rate of a voice: 1 as recorded, 0.5 an octave lower and half as fast.
+    virtual void SetPitch(std::uint32_t voice, float pitch) = 0;
     virtual void Stop(std::uint32_t voice) = 0;
     virtual bool IsPlaying(std::uint32_t voice) = 0;
     /// Renders what would be heard next into interleaved stereo; false when this output plays

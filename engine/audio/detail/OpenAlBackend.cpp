@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 #ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#include <fcntl.h>
+#include <unistd.h>
 #else
 // emscripten's own names for ALC_SOFT_pause_device (its OpenAL library).
 extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
@@ -55,6 +58,7 @@ public:
         alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(slot->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         alSourcei(slot->source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(slot->source, AL_PITCH, 1.0f);
         Place(slot->source, gain, pan);
         alSourcePlay(slot->source);
         return slot->id;
@@ -62,6 +66,10 @@ public:
 
     void SetGainPan(std::uint32_t voice, float gain, float pan) override {
         if (Source* s = Find(voice)) Place(s->source, gain, pan);
+    }
+
+    void SetPitch(std::uint32_t voice, float pitch) override {
+        if (Source* s = Find(voice)) alSourcef(s->source, AL_PITCH, pitch > 0 ? pitch : 1.0f);
     }
 
     void Stop(std::uint32_t voice) override {
@@ -199,10 +207,32 @@ std::unique_ptr<AudioBackend> Make(ALCdevice* device, const ALCint* attributes, 
     return std::make_unique<OpenAlBackend>(device, context, loopback);
 }
 
+// Opens the device with the standard error stream sent nowhere: on a machine without a sound
+// card the system's sound libraries print a dozen lines of their own while OpenAL probes them,
+// where the caller says it once in a line of its own.
+ALCdevice* OpenDeviceQuietly(const char* name) {
+#ifdef __EMSCRIPTEN__
+    return alcOpenDevice(name);
+#else
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool quiet = saved >= 0 && null >= 0 && dup2(null, STDERR_FILENO) >= 0;
+    if (null >= 0) close(null);
+    ALCdevice* device = alcOpenDevice(name);
+    if (quiet) {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+    }
+    if (saved >= 0) close(saved);
+    return device;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenAlDevice(const std::string& deviceName, std::string& why) {
-    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    ALCdevice* device = OpenDeviceQuietly(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) {
         why = deviceName.empty() ? "no audio device" : "no audio device named " + deviceName;
         return nullptr;

@@ -155,6 +155,37 @@ TEST_F(AudioTest, MadeMusicIsMadeOnlyWhenItStarts) {
     EXPECT_EQ(unused, 0);
 }
 
+// Rising zero crossings of the left channel per second: the tone's frequency.
+float Frequency(const std::vector<float>& stereo) {
+    int rising = 0;
+    for (size_t i = 2; i < stereo.size(); i += 2)
+        if (stereo[i - 2] < 0 && stereo[i] >= 0) ++rising;
+    return static_cast<float>(rising) * RATE / static_cast<float>(stereo.size() / 2);
+}
+
+TEST_F(AudioTest, PitchLowersWhatIsPlayingAndWhatStartsLaterUntilSetBack) {
+    // A long sound: the first window hears it at its own pitch.
+    Audio::Play(ToneClip(2.0f, 0.8f));
+    EXPECT_NEAR(Frequency(Audio::Render(RATE / 4)), 440, 10);
+    Audio::SetPitch(0.5f);
+    EXPECT_NEAR(Frequency(Audio::Render(RATE / 4)), 220, 10);
+    Audio::StopAll();
+    // A sound started while slowed plays low and lasts twice as long; music follows too.
+    Audio::Play(ToneClip(0.25f, 0.8f));
+    const std::vector<float> slowed = Audio::Render(RATE);
+    EXPECT_NEAR(AudibleLength(slowed), 0.5f, 0.01f);
+    Audio::PlayMusic(ToneClip(0.1f, 0.8f));
+    EXPECT_NEAR(Frequency(Audio::Render(RATE / 4)), 220, 10);
+    Audio::SetPitch(1);
+    EXPECT_NEAR(Frequency(Audio::Render(RATE / 4)), 440, 10);
+    // Out of range and not-a-number values do not stop the sound or run it wild.
+    Audio::SetPitch(0);
+    EXPECT_EQ(Audio::pitch(), 0.25f);
+    Audio::SetPitch(std::nanf(""));
+    EXPECT_EQ(Audio::pitch(), 0.25f);
+    EXPECT_GT(Peak(Audio::Render(RATE / 4)), 0.7f);
+}
+
 TEST_F(AudioTest, DistanceGainFallsFromFullToNothing) {
     const engine::Attenuation a{5, 80, 1};
     EXPECT_EQ(Audio::DistanceGain(0, a), 1.0f);

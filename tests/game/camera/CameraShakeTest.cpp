@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Vibration.h"
 #include "engine/services/KeyValueStore.h"
 #include "game/camera/CameraShake.h"
 #include "game/camera/CameraShakeSettings.h"
@@ -74,6 +75,37 @@ TEST_F(Shake, NearBlastsShakeByRangeAndDistanceAndTheCameraComesBackExactly) {
         EXPECT_FALSE(shake->IsShaking());
         EXPECT_EQ(Local(), rest) << "back to rest to the bit";
     }
+}
+
+TEST_F(Shake, OnlyABlastNearThePlayerBuzzesThePhoneOnceAndTheComfortSettingStopsIt) {
+    // A second camera near the first: one blast is still one pulse.
+    SceneObject* other = rig->CreateChild("Other Camera");
+    other->transform().SetLocalPosition(rest + Vec3(0.5f, 0, 0));
+    other->AddComponent<CameraShake>();
+    e.Step(1, DT);
+    const Vec3 eye = camera->transform().position();
+    struct Case {
+        Vec3 offset;  // of the blast from the camera
+        float range;
+        int pulses;
+    };
+    const Case cases[] = {
+        {{0, -4, 6}, 3, 1},         // at the player's feet
+        {{3, -4, 16}, 3, 0},        // at the rival, well ahead: felt as a shake only
+        {{0, -4, 6}, 0.3f, 0},      // a puff at the player's feet
+        {{0, 0, 13.5f}, 3, 0},      // not felt at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset.z << " " << c.range);
+        ResetVibrationRequestsForTests();
+        CameraShake::Explosion(eye + c.offset, c.range);
+        EXPECT_EQ(VibrationRequests(), c.pulses);
+    }
+    CameraShakeSettings{false}.Store();
+    for (CameraShake* s : e.scene().FindObjectsOfType<CameraShake>()) s->ReloadSettings();
+    ResetVibrationRequestsForTests();
+    CameraShake::Explosion(eye + Vec3(0, -4, 6), 3);
+    EXPECT_EQ(VibrationRequests(), 0);
 }
 
 TEST_F(Shake, AViewChangeDuringAShakeBecomesTheNewRest) {

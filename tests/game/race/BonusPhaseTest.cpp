@@ -103,7 +103,7 @@ TEST_P(BonusPhase, PlayerWinsRunsIntoTheFinaleAndItsEndTriggerWinsTheLevel) {
     EXPECT_TRUE(gm->player->win);
     EXPECT_EQ(gm->player->falled, std::string(GetParam()) == "BonusFail");
     EXPECT_FALSE(input->IsEnabled());
-    EXPECT_EQ(finishText->text, "You get\n3\ncoins");
+    EXPECT_EQ(finishText->text, "You get 3 coins");
     EXPECT_EQ(gm->currentLevelIdx, 2);
     EXPECT_EQ(StoredOnDisk(), R"({"coins":3,"currentLevel":2})") << "as after a plain win";
 }

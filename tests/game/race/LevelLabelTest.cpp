@@ -60,7 +60,7 @@ TEST_F(LevelLabel, EveryLevelLineShowsOnlyForAWinOfTheLastLevel) {
     EXPECT_EQ(levelText->text, "LEVEL 3");
     Win();
     EXPECT_TRUE(EveryLevelShown()) << "the last level won";
-    EXPECT_EQ(finishText->text, "You get\n0\ncoins") << "the coin line stays as it is";
+    EXPECT_EQ(finishText->text, "You get 0 coins") << "the coin line stays as it is";
     gm->NextLevel();
     Frame();
     EXPECT_EQ(levelText->text, "LEVEL 3") << "past the last, the last is replayed";

@@ -135,7 +135,7 @@ TEST_F(RaceTest, FinishedByThePlayerWinsAdvancesAndSaves) {
     for (int i = 0; i < 7; ++i) gm->AddPickedUpCoin(1);
     gm->Finished(gm->player.get());
     EXPECT_TRUE(HasProgression(ProgressionStatus::Complete, "Level 1"));
-    EXPECT_EQ(finishText->text, "You get\n7\ncoins");
+    EXPECT_EQ(finishText->text, "You get 7 coins");
     EXPECT_FALSE(gm->player->moving);
     EXPECT_FALSE(gm->ai->moving);
     EXPECT_TRUE(gm->player->win);
