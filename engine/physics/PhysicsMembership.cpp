@@ -99,6 +99,8 @@ void PhysicsModule::Leave(Rigidbody& rb) {
         if (c && c->m_id && c->m_body.get() == &rb) attached.push_back(c);
     for (const Ref<Collider>& c : attached) RemoveFromWorld(*c);
     m_world->DestroyBody(rb.m_body);
+    // The colliders below it may have had it as their nearest body: the next sync looks at them.
+    rb.transform().NoteChanged();
     Unfollow(rb.transform(), false);
     rb.m_body = 0;
     rb.m_applied = nullptr;

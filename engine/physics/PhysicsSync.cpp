@@ -224,7 +224,10 @@ inline bool PhysicsModule::SyncedInputsSame(const Collider& c) const {
     // The transform's world values come from its local ones and its parent's world values.
     const SceneObject* p = o.parentObject();
     if (p != d.parent || (p && p->transform().passVersion() != d.parentVersion)) return false;
-    if (!SameBits(t.localPosition(), d.localPosition) || !SameBits(t.localRotation(), d.localRotation) ||
+    // On its rigidbody's own object the entry is relative to the body: where the object is
+    // does not enter it, only its scale (the body's pose reaches the world through the body).
+    // That is the racers' and shots' colliders after every step's write-back.
+    if ((!d.onBody && (!SameBits(t.localPosition(), d.localPosition) || !SameBits(t.localRotation(), d.localRotation))) ||
         !SameBits(t.localScale(), d.localScale))
         return false;
     if (c.m_isTrigger != d.isTrigger || o.layer() != d.layer || !SameBits(c.m_friction, d.friction) ||
@@ -262,14 +265,16 @@ void PhysicsModule::SyncColliders(bool listed) {
     m_syncedHierarchy = hierarchy;
     m_syncedBodySet = m_bodySet;
     // Every input of a collider's world entry is a transform up its chain, a collider setting,
-    // the layer or its objects' listeners, and each of those notes a change in the feed. With
-    // the read complete, only the colliders on or below a transform it handed out can differ
-    // from what the world holds (a new parent notes the moved object, so a change of hierarchy
-    // only reaches colliders below a noted transform). Without it (the first sync, too many
-    // writes to list) or after a change of the bodies, every collider is compared.
-    if (sameBodies && listed) {
+    // the layer, its objects' listeners or its nearest rigidbody, and each of those notes a
+    // change in the feed (a rigidbody joining or leaving notes its own transform, and only the
+    // colliders below it can have it as their nearest one). With the read complete, only the
+    // colliders on or below a transform it handed out can differ from what the world holds (a
+    // new parent notes the moved object, so a change of hierarchy only reaches colliders below
+    // a noted transform). They are visited in joining order, as the full pass below visits
+    // them. Without it (the first sync, too many writes to list) every collider is compared.
+    if (listed) {
         for (Collider* c : m_marked)
-            if (c->m_id) SyncCollider(*c, sameHierarchy);
+            if (c->m_id) SyncCollider(*c, sameBodies && sameHierarchy);
         return;
     }
     for (size_t i = 0; i < m_colliders.size(); ++i) {
