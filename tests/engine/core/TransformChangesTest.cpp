@@ -114,7 +114,7 @@ TEST(TransformChanges, ConsumersAtTheirOwnPaceMatchAModel) {
         const int what = int(rng() % 10);
         if (what < 6) {
             SceneObject* o = objects[rng() % objects.size()];
-            o->transform().SetLocalPosition({float(op), 0, 0});
+            o->transform().SetLocalPosition({float(op + 1), 0, 0});  // never the value it holds
             for (auto& set : expected) set.insert(&o->transform());
         } else if (what < 9) {
             const int c = what - 6;
@@ -132,7 +132,7 @@ TEST(TransformChanges, ConsumersAtTheirOwnPaceMatchAModel) {
             objects.erase(objects.begin() + std::ptrdiff_t(i));
             e.Step(1);
             make();
-            objects.back()->transform().SetLocalPosition({0, float(op), 0});
+            objects.back()->transform().SetLocalPosition({0, float(op + 1), 0});
             for (auto& set : expected) set.insert(&objects.back()->transform());
         }
     }
