@@ -144,14 +144,16 @@ TEST(TransformChanges, ConsumersAtTheirOwnPaceMatchAModel) {
 // look at everything, and the reads after that are complete again.
 TEST(TransformChanges, OverflowMakesEveryConsumersNextReadIncomplete) {
     Engine e;
-    SceneObject* root = e.scene().CreateObject("Root");
     TransformChanges::Cursor first, second;
     std::vector<Transform*> got;
     TransformChanges::Read(first, got);
     TransformChanges::Read(second, got);
+    // Many small groups (one parent with tens of thousands of children is slow to build).
     std::vector<SceneObject*> made;
+    SceneObject* group = nullptr;
     for (size_t i = 0; i <= TransformChanges::MAX_ENTRIES; ++i) {
-        made.push_back(root->CreateChild("Prop"));
+        if (i % 256 == 0) group = e.scene().CreateObject("Group");
+        made.push_back(group->CreateChild("Prop"));
         TransformChanges::Follow(made.back()->transform());
     }
     EXPECT_FALSE(TransformChanges::Read(first, got));
