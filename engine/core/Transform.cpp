@@ -14,41 +14,9 @@ uint64_t Transform::s_pass = 1;
 uint64_t Transform::s_versions = 0;
 uint64_t Transform::s_structure = 0;
 uint64_t Transform::s_hierarchy = 0;
-uint64_t Transform::s_takes = 1;
-bool Transform::s_changedOverflow = false;
-std::vector<Transform*> Transform::s_changed;
-
-namespace {
-// Beyond this many changed transforms between two takes (a level being built with nobody
-// taking), the list stops growing and the next take looks at everything instead.
-constexpr size_t MAX_LISTED_CHANGES = size_t(1) << 16;
-}  // namespace
 
 Transform::~Transform() {
-    if (m_changedIn == s_takes && m_listed) s_changed[m_changedAt] = nullptr;
-}
-
-void Transform::NoteFirstChange() {
-    m_changedIn = s_takes;
-    m_listed = watchers > 0 || !sceneObject().children().empty();
-    if (!m_listed) return;
-    if (s_changed.size() >= MAX_LISTED_CHANGES) {
-        s_changedOverflow = true;
-        m_changedIn = 0;  // not in the list: a later write tries again after the next take
-        m_listed = false;
-        return;
-    }
-    m_changedAt = s_changed.size();
-    s_changed.push_back(this);
-}
-
-bool Transform::TakeChanged(uint64_t& lastTake, std::vector<Transform*>& out) {
-    const bool complete = lastTake == s_takes && !s_changedOverflow;
-    out.clear();
-    out.swap(s_changed);
-    s_changedOverflow = false;
-    lastTake = ++s_takes;
-    return complete;
+    TransformChanges::Forget(*this);
 }
 
 void Transform::BeginWorldPass() {

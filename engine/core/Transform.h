@@ -1,15 +1,16 @@
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 // Local values are stored; world values are derived by walking up the parents, and each
 // transform keeps the last ones it derived with the inputs they came from, so a read works out
-// again only what changed. Every write goes through a setter, which notes the transform in a
-// list of changed ones: the physics sync reads that list instead of looking at every collider.
+// again only what changed. Every write goes through a setter, which notes the transform in the
+// feed of changed ones (TransformChanges): the physics sync reads that feed instead of looking
+// at every collider.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TransformChanges.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -100,36 +101,12 @@ public:
         ++s_structure;
     }
 
-    // Changes since the last take: every transform written through a setter, and every one whose
-    // object had something else that a consumer derives from it changed (NoteChanged: a
-    // collider's fields, the layer, the contact listeners). A change to a transform changes
-    // every world value below it, so a consumer looks at the whole subtree of each entry.
-    // A transform without children that nothing watches is left out (a spinning coin's visual):
-    // nobody derives anything from it, and a watcher that comes later notes itself
-    // (NoteWatched); a child that comes later changes the hierarchy, which consumers see anyway.
-    /// Notes this transform as changed (once per take).
+    /// Notes this transform in the feed of changed ones (TransformChanges; once between two
+    /// reads of the feed): for a write, and for a change to something a consumer derives from
+    /// this transform (a collider's fields, the layer, the contact listeners).
     void NoteChanged() {
-        if (m_changedIn != s_takes) NoteFirstChange();
+        if (m_notedIn != TransformChanges::reads()) TransformChanges::Note(*this);
     }
-    /// Notes this transform as changed for a watcher that just started watching it.
-    void NoteWatched() {
-        if (m_changedIn == s_takes && !m_listed) m_changedIn = 0;
-        NoteChanged();
-    }
-    /// Hands the changed transforms over (`out` is swapped with the list, so both keep their
-    /// capacity; destroyed entries read nullptr). `lastTake` is the caller's own counter: the
-    /// result is true when the list holds everything since that caller's previous take, false
-    /// when someone else took in between or too many changed to list (then look at everything).
-    static bool TakeChanged(uint64_t& lastTake, std::vector<Transform*>& out);
-
-    /// Components that follow this transform's world values closely (colliders in a physics
-    /// world) count themselves here, so a consumer of the changed list skips the objects
-    /// nobody watches without looking at their components; with one watcher, `watcher` is it.
-    int watchers = 0;
-    Component* watcher = nullptr;
-    /// Scratch for a consumer's walk over the subtrees of changed transforms (which walk
-    /// reached this transform last), so that each object is visited once per walk.
-    uint64_t walkMark = 0;
 
 private:
     struct WorldCache {
@@ -151,22 +128,28 @@ private:
     /// Up to date now, whatever was written since the last pass.
     const WorldCache& Current() const;
 
-    void NoteFirstChange();
-
     Vec3 m_localPosition{0, 0, 0};
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1, 1, 1};
     mutable WorldCache m_world;
-    uint64_t m_changedIn = 0;  ///< the take whose list holds (or left out) this transform
-    bool m_listed = false;     ///< whether that list holds it
-    size_t m_changedAt = 0;    ///< its place in that list
-    static uint64_t s_takes;
-    static bool s_changedOverflow;
-    static std::vector<Transform*> s_changed;
+    // The feed's bookkeeping (TransformChanges).
+    friend class TransformChanges;
+    uint64_t m_notedIn = 0;           ///< the feed's reads() when this was last noted
+    uint64_t m_feedEntry = ~uint64_t(0);  ///< its entry's sequence number, if it has one
+    uint64_t m_readIn = 0;            ///< the read that last handed it out
+    uint32_t m_followers = 0;
     static uint64_t s_pass;
     static uint64_t s_versions;
     static uint64_t s_structure;
     static uint64_t s_hierarchy;
 };
+
+// Read in every step of a walk over changed subtrees, so kept inline.
+inline bool TransformChanges::InLatestRead(const Transform& t) {
+    return t.m_readIn == s_reads;
+}
+inline bool TransformChanges::Followed(const Transform& t) {
+    return t.m_followers > 0;
+}
 
 }  // namespace engine

@@ -19,14 +19,17 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/TransformChanges.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/detail/PhysicsWorld.h"
+#include "engine/physics/detail/PointerMap.h"
 
 namespace engine {
 
 class Collider;
 class Rigidbody;
 class SceneObject;
+class Transform;
 
 class PhysicsModule : public EngineModule {
 public:
@@ -66,10 +69,23 @@ public:
     };
 
 private:
+    /// What the module keeps per transform that carries colliders or rigidbodies in the world
+    /// (each of those follows its transform in the feed of changes): a walk over a changed
+    /// subtree finds them here without looking at every component.
+    struct Carried {
+        int colliders = 0;
+        Collider* collider = nullptr;  ///< the one collider, when there is exactly one
+        int bodies = 0;
+        Rigidbody* body = nullptr;  ///< the one rigidbody, when there is exactly one
+    };
+    static detail::BodySettings SettingsOf(const Rigidbody& body);
+    /// The transform's world scale; a root's is its local one (read without a world pass).
+    static const Vec3& LossyScale(const Transform& t);
 
     void ApplyGlobals();
-    void SyncBodies();
-    void SyncColliders();
+    /// `listed`: MarkChanged's read was complete.
+    void SyncBodies(bool listed);
+    void SyncColliders(bool listed);
     void WriteBack();
     void Deliver(const std::vector<detail::ContactEvent>& events);
     /// Whether a behaviour on the collider's object or its body's object takes the message.
@@ -84,6 +100,8 @@ private:
     }
     void Send(Collider& self, Collider& other, const detail::ContactEvent& e, bool flip);
     void AddToWorld(Collider& c);
+    /// Undoes what joining noted on the transform for one collider (or rigidbody).
+    void Unfollow(Transform& t, bool collider);
     void RemoveFromWorld(Collider& c);
     bool InWorld(detail::ColliderId id) const;
     Rigidbody* NearestBody(Collider& c) const;
@@ -104,14 +122,22 @@ private:
     void SyncCollider(Collider& c, bool sameBodies);
     /// Adds the collider to this sync's m_marked (once, if it is in the world).
     void Mark(Collider& c);
-    /// Marks the colliders on the transform's own object, and the transform as walked.
-    void MarkOn(Transform& t);
-    /// Adds the colliders on the transform's object and below it to this sync's m_marked.
-    void MarkBelow(Transform& changed);
+    /// Adds the body to this sync's m_markedBodies (once, if it is in the world).
+    void Mark(Rigidbody& rb);
+    /// Marks the colliders and bodies on the transform's own object.
+    void MarkOn(const Transform& t);
+    /// Marks the colliders and bodies on the transform's object and below it, leaving out the
+    /// subtrees of transforms the same read handed out (each is walked from its own entry).
+    void MarkBelow(const Transform& changed);
+    /// Reads the feed of changed transforms and marks what lies on or below them; false when the
+    /// read was not complete (then nothing is marked and every body and collider is compared).
+    bool MarkChanged();
     /// Notes every input of the collider's world entry as of this sync (after NoteListeners).
     void RememberSynced(Collider& c) const;
     /// Both passes over the bodies and colliders, in one world pass of the transforms.
     void Sync();
+    /// Whether the body's pose in the world is behind its transform, and if so puts it there.
+    void SyncBody(Rigidbody& body);
     void RememberTransform(Rigidbody& body);
     /// Moves the colliders already in the world below the body's object onto the body, in the
     /// order a depth-first walk of that subtree finds them.
@@ -148,12 +174,15 @@ private:
     uint64_t m_syncedHierarchy = ~uint64_t(0);
     uint64_t m_syncedBodySet = ~uint64_t(0);
     std::pair<int, uint64_t> m_querySync{-1, 0};  // (frame, steps) of the last query-time sync
-    // The transforms written since the last sync (Transform::TakeChanged), the walk over their
-    // subtrees, and the serial the colliders found there are marked with.
-    uint64_t m_changesTaken = 0;
+    // This module's place in the feed of changed transforms, what its last read handed out, the
+    // walk over their subtrees, what the walk found there (in joining order) and the serial
+    // they are marked with.
+    TransformChanges::Cursor m_feed;
     std::vector<Transform*> m_changed;
-    std::vector<SceneObject*> m_walk;
+    std::vector<const SceneObject*> m_walk;
     std::vector<Collider*> m_marked;
+    std::vector<Rigidbody*> m_markedBodies;
+    detail::PointerMap<Transform, Carried> m_carriers;
     uint64_t m_joins = 0;
     uint64_t m_syncSerial = 0;
 };

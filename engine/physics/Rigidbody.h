@@ -7,6 +7,12 @@
 // step; a kinematic body is moved to its transform during the step and pushes what it meets.
 // The body turns about the centre of its colliders. A body that stops being kinematic starts at
 // rest; one that leaves the world keeps its velocities for when it joins again.
+//
+// The settings below are plain fields, polled: the physics sync compares them with what the
+// world holds for every body before each step and query (seven loads and compares a body, a
+// handful of bodies in a race), and content, the inspector-like field tables and game code all
+// write them directly. The pose is not polled: the transform's setters note it in the feed of
+// changed transforms, and the sync looks only at bodies on or below a changed transform.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -71,6 +77,8 @@ private:
     Quat m_syncedLocalRotation{1, 0, 0, 0};
     Vec3 m_syncedParentPosition{0, 0, 0};
     Quat m_syncedParentRotation{1, 0, 0, 0};
+    uint64_t m_joined = 0;    ///< when it joined the world, among all bodies and colliders
+    uint64_t m_markedIn = 0;  ///< the last sync that found it on or below a changed transform
     // Velocities kept while out of the world, restored when it joins again.
     Vec3 m_velocity{0, 0, 0};
     Vec3 m_angularVelocity{0, 0, 0};

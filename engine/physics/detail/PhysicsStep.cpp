@@ -79,20 +79,20 @@ struct CcdCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
-// Bullet's own CCD skips compound bodies, so the same clamp is done here for every body: a body that moved
-// further than its threshold in this step is swept with a sphere that sits inside it, and put back where that
-// sphere first met something. The next step's contacts then stop it at the wall instead of behind it.
+// Bullet's own CCD skips compound bodies, so the same clamp is done here for them: a body that moved further
+// than its threshold in this step is swept with a sphere that sits inside it, and put back where that sphere
+// first met something. The next step's contacts then stop it at the wall instead of behind it. A body of one
+// convex shape is swept by Bullet itself (before contacts are made and again as it moves), with the same
+// sphere from the same centre: a third sweep here would only find what those two already stopped it at.
 void PhysicsWorld::Impl::ClampFastMotion(BodyRec& b) {
     btRigidBody& rb = *b.rb;
     btScalar threshold = rb.getCcdMotionThreshold();
     if (threshold <= 0 || b.solids.empty() || !rb.isActive()) return;
+    if (!rb.getCollisionShape()->isCompound() && rb.getCollisionShape()->isConvex() &&
+        world.getDispatchInfo().m_useContinuous)
+        return;
     // The first collider's centre, in the body frame.
     const bool compound = rb.getCollisionShape()->isCompound();
-    // Without a compound that centre is the body's origin, and the origins' distance is the
-    // one below to the bit (the products below differ only in the sign of zeros).
-    if (!compound && (rb.getWorldTransform().getOrigin() - b.preStepTransform.getOrigin()).length2() <=
-                         threshold * threshold)
-        return;
     btVector3 local = compound ? b.compound->getChildTransform(0).getOrigin() : btVector3(0, 0, 0);
     btVector3 from = b.preStepTransform * local, to = rb.getWorldTransform() * local;
     if ((to - from).length2() <= threshold * threshold) return;

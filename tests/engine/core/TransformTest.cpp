@@ -40,40 +40,6 @@ TEST(Transform, WorldPoseThroughParentsAndReparenting) {
         Near(c->transform().InverseTransformPoint(c->transform().TransformPoint({1, 2, 3})), {1, 2, 3}));
 }
 
-// The list of changed transforms is what the physics sync reads instead of every collider: a
-// take must say when it may be missing something.
-TEST(Transform, ChangedListSaysWhenItIsComplete) {
-    Engine e;
-    SceneObject* parent = e.scene().CreateObject("Parent");
-    SceneObject* leaf = parent->CreateChild("Leaf");
-    uint64_t mine = 0, other = 0;
-    std::vector<Transform*> got;
-    EXPECT_FALSE(Transform::TakeChanged(mine, got)) << "a first take cannot know what came before";
-    EXPECT_TRUE(Transform::TakeChanged(mine, got));
-    EXPECT_TRUE(got.empty());
-
-    parent->transform().SetLocalPosition({1, 0, 0});
-    parent->transform().SetLocalScale({2, 2, 2});  // listed once
-    leaf->transform().SetLocalPosition({0, 1, 0});  // no children, nobody watching: left out
-    ASSERT_TRUE(Transform::TakeChanged(mine, got));
-    EXPECT_EQ(got, std::vector<Transform*>{&parent->transform()});
-
-    ++leaf->transform().watchers;
-    leaf->transform().SetLocalPosition({0, 2, 0});
-    SceneObject* gone = e.scene().CreateObject("Gone");
-    gone->CreateChild("Child");
-    gone->transform().SetLocalPosition({3, 0, 0});
-    DestroyImmediate(gone);
-    e.Step(1);  // the frame's end frees what was destroyed
-    ASSERT_TRUE(Transform::TakeChanged(mine, got));
-    EXPECT_EQ(got, (std::vector<Transform*>{&leaf->transform(), nullptr})) << "a freed entry reads null";
-    --leaf->transform().watchers;
-
-    Transform::TakeChanged(other, got);  // someone else took the list in between
-    EXPECT_FALSE(Transform::TakeChanged(mine, got));
-    EXPECT_TRUE(Transform::TakeChanged(mine, got));
-}
-
 TEST(Transform, RefusesCycles) {
     Engine e;
     Log::SetEcho(false);

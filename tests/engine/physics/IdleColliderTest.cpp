@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "SceneFixture.h"
+#include "engine/core/TransformChanges.h"
 
 namespace physics_test {
 namespace {
@@ -134,6 +135,25 @@ TEST_F(IdleCollider, AColliderJoiningAnObjectWrittenThisStepSeesItsLaterWrites) 
     EXPECT_TRUE(&hit.collider->sceneObject() == late || hit.collider.get() == box);
     EXPECT_FALSE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)))
         << "moved away between steps";
+}
+
+// Another consumer of the feed of changed transforms (a renderer) reading it right after the
+// write, before the physics sync: the sync must still find the moved wall.
+TEST_F(IdleCollider, AnotherConsumerOfTheChangeFeedTakesNothingFromTheSync) {
+    Build({10, 0, 0});
+    probeX = 10;
+    TransformChanges::Cursor other;
+    std::vector<Transform*> read;
+    TransformChanges::Read(other, read);
+    ChangeAfterIdleSteps(5, [&] {
+        course->transform().SetLocalPosition({10, 0, 0});
+        ASSERT_TRUE(TransformChanges::Read(other, read));
+        // The ball is there too: the step's write-back writes its transform.
+        EXPECT_NE(std::find(read.begin(), read.end(), &course->transform()), read.end());
+    });
+    EXPECT_FALSE(probeHits[4]);
+    EXPECT_TRUE(probeHits[5]);
+    EXPECT_TRUE(Logged(log, "Ball: CollisionEnter Wall"));
 }
 
 // ParentRotation writes the wall's own position in the same step as the turn, so it tests the

@@ -6,6 +6,7 @@
 
 #include "SceneFixture.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TransformChanges.h"
 
 namespace engine {
 // Test listings and failures name the mode, not its bytes.
@@ -133,6 +134,59 @@ TEST_F(SceneTest, BodySpinsAboutTheCentreOfItsColliders) {
     EXPECT_NEAR(rb->angularVelocity().z, 90, 1e-2f);
 }
 
+struct BodyMoveCase {
+    const char* name;
+    bool kinematic;
+    /// Moves the body 10 along x by writing it or what is above it.
+    void (*move)(SceneObject& holder, SceneObject& body);
+};
+void PrintTo(const BodyMoveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IdleBodyMoved : public SceneTest, public ::testing::WithParamInterface<BodyMoveCase> {};
+
+// The sync looks only at bodies on or below a changed transform: a body that sat still for a
+// while, under a parent ("Holder"), must still follow whatever moves it.
+TEST_P(IdleBodyMoved, IsWhereItsTransformSaysAfterTheNextStep) {
+    SceneObject* holder = Make("Holder", {0, 0, 0});
+    SceneObject* o = Make("Body", {0, 0, 0}, holder);
+    Rigidbody* rb = Body(o, /*gravity=*/false, GetParam().kinematic);
+    o->AddComponent<SphereCollider>();
+    Steps(5);
+    GetParam().move(*holder, *o);
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, 10, 1e-4f);
+    EXPECT_NEAR(o->transform().position().x, 10, 1e-4f);
+    Steps(2);
+    EXPECT_NEAR(rb->position().x, 10, 1e-4f) << "stays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigidbody, IdleBodyMoved,
+    ::testing::Values(
+        BodyMoveCase{"Own", false, [](SceneObject&, SceneObject& b) { b.transform().SetLocalPosition({10, 0, 0}); }},
+        BodyMoveCase{"Parent", false, [](SceneObject& h, SceneObject&) { h.transform().SetLocalPosition({10, 0, 0}); }},
+        BodyMoveCase{"KinematicParent", true,
+                     [](SceneObject& h, SceneObject&) { h.transform().SetLocalPosition({10, 0, 0}); }},
+        BodyMoveCase{"NewParent", true,
+                     [](SceneObject& h, SceneObject& b) {
+                         SceneObject* shelf = h.scene()->CreateObject("Shelf");
+                         shelf->transform().SetLocalPosition({10, 0, 0});
+                         b.transform().SetParent(&shelf->transform(), /*worldPositionStays=*/false);
+                     }},
+        BodyMoveCase{"GrandparentWithAnotherConsumerReading", true,
+                     [](SceneObject& h, SceneObject&) {
+                         SceneObject* top = h.scene()->CreateObject("Top");
+                         h.transform().SetParent(&top->transform(), /*worldPositionStays=*/true);
+                         TransformChanges::Cursor other;
+                         std::vector<Transform*> read;
+                         TransformChanges::Read(other, read);
+                         top->transform().SetLocalPosition({10, 0, 0});
+                         TransformChanges::Read(other, read);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SceneTest, KinematicBodyFollowsItsTransformAndPushes) {
     SceneObject* pusher = Make("Pusher", {0, 0.5f, -2});
     Body(pusher, false, true);
@@ -244,7 +298,18 @@ TEST_F(SceneTest, SleepingBodyKeepsItsTransformUntilWritten) {
     EXPECT_NEAR(prop->transform().position().y, resting.y, 1e-2f);
 }
 
-class FastSphere : public SceneTest, public ::testing::WithParamInterface<CollisionDetectionMode> {};
+struct FastBodyCase {
+    const char* name;
+    CollisionDetectionMode mode;
+    /// Two spheres side by side make a compound body, which Bullet's own continuous collision
+    /// skips (the engine sweeps it); one sphere is swept by Bullet.
+    bool twoSpheres;
+};
+void PrintTo(const FastBodyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FastSphere : public SceneTest, public ::testing::WithParamInterface<FastBodyCase> {};
 
 // A 0.1-radius bullet at 40 units/s moves 0.8 per step, four times the wall's thickness.
 TEST_P(FastSphere, NeverPassesAThinWall) {
@@ -253,8 +318,13 @@ TEST_P(FastSphere, NeverPassesAThinWall) {
     Record(wall);
     SceneObject* bullet = Make("Bullet", {0, 0, 0});
     Rigidbody* rb = Body(bullet, false);
-    rb->collisionDetection = GetParam();
-    bullet->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    rb->collisionDetection = GetParam().mode;
+    if (GetParam().twoSpheres) {
+        bullet->AddComponent<SphereCollider>(Vec3(-0.1f, 0, 0), 0.1f);
+        bullet->AddComponent<SphereCollider>(Vec3(0.1f, 0, 0), 0.1f);
+    } else {
+        bullet->AddComponent<SphereCollider>()->SetRadius(0.1f);
+    }
     rb->SetVelocity({0, 0, 40});
     for (int i = 0; i < 30; ++i) {
         Steps(1);
@@ -265,12 +335,11 @@ TEST_P(FastSphere, NeverPassesAThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rigidbody, FastSphere,
-                         ::testing::Values(CollisionDetectionMode::Discrete,
-                                           CollisionDetectionMode::Continuous),
-                         [](const auto& info) {
-                             return std::string(info.param == CollisionDetectionMode::Discrete ? "Discrete"
-                                                                                                : "Continuous");
-                         });
+                         ::testing::Values(FastBodyCase{"Discrete", CollisionDetectionMode::Discrete, false},
+                                           FastBodyCase{"Continuous", CollisionDetectionMode::Continuous, false},
+                                           FastBodyCase{"CompoundDiscrete", CollisionDetectionMode::Discrete, true},
+                                           FastBodyCase{"CompoundContinuous", CollisionDetectionMode::Continuous, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, CapsuleRacerRunsOverSeamsWithoutHopOrStop) {
     for (int i = 0; i < 3; ++i) {
