@@ -39,12 +39,16 @@ bool FieldCodec<TemplateRef>::Read(const nlohmann::json& v, TemplateRef& out, Re
         return ctx.ReadReference(v, std::move(slot));
     }
     std::string path = v["asset"].get<std::string>();
-    AssetDatabase& db = ctx.state().db ? *ctx.state().db : AssetDatabase::Get();
-    // A file that is not there is reported with the file that names it, as before it is built.
-    std::string text, whyNot;
-    if (!db.ReadText(path, text, whyNot)) {
-        ctx.Fail(whyNot);
-        return false;
+    ReadContext::State& st = ctx.state();
+    AssetDatabase& db = st.db ? *st.db : AssetDatabase::Get();
+    // A file that is not there is reported with the file that names it, as if it were built now.
+    if (st.readableTemplates.find(path) == st.readableTemplates.end()) {
+        std::string whyNot;
+        if (!db.CheckReadable(path, whyNot)) {
+            ctx.Fail(whyNot);
+            return false;
+        }
+        st.readableTemplates.insert(path);
     }
     out = TemplateRef::FromFile(std::move(path));
     return true;

@@ -85,16 +85,27 @@ TEST_F(ContentTemplateRef, AFileIsBuiltOnlyWhenAskedForAndOnce) {
 }
 
 TEST_F(ContentTemplateRef, ProblemsAreReportedWithTheirFileAndPosition) {
-    // A file that is not there belongs to the file that names it, and is found at once.
-    EXPECT_EQ(List(R"("levels": [{"asset": "levels/a.json"}, {"asset": "levels/none.json"}])"), nullptr);
-    ASSERT_FALSE(db.errors().empty());
-    EXPECT_EQ(db.errors()[0].rfind("templates/list.json: /components/0/levels/1: cannot read \"levels/none.json\"", 0), 0u)
-        << db.errors()[0];
-    db.ClearErrors();
-    db.Clear();
-    EXPECT_EQ(List(R"("spare": {"asset": "../a.json"})"), nullptr);
-    ASSERT_FALSE(db.errors().empty());
-    EXPECT_EQ(db.errors()[0], "templates/list.json: /components/0/spare: path \"../a.json\" leaves the assets folder");
+    // A file that cannot be read belongs to the file that names it, and is found at once.
+    const struct {
+        const char* field;
+        const char* error;  // the first one
+    } atRead[] = {
+        {R"("levels": [{"asset": "levels/a.json"}, {"asset": "levels/none.json"}])",
+         "templates/list.json: /components/0/levels/1: cannot read \"levels/none.json\" (no such file in {root})"},
+        {R"("spare": {"asset": "../a.json"})",
+         "templates/list.json: /components/0/spare: path \"../a.json\" leaves the assets folder"},
+        {R"("spare": {"asset": "levels"})", "templates/list.json: /components/0/spare: cannot read \"levels\" (it is a folder)"},
+    };
+    for (const auto& c : atRead) {
+        SCOPED_TRACE(c.field);
+        db.Clear();
+        db.ClearErrors();
+        EXPECT_EQ(List(c.field), nullptr);
+        ASSERT_FALSE(db.errors().empty());
+        std::string expected = c.error;
+        if (auto at = expected.find("{root}"); at != std::string::npos) expected.replace(at, 6, db.root());
+        EXPECT_EQ(db.errors()[0], expected);
+    }
     db.ClearErrors();
     db.Clear();
 
