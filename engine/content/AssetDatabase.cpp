@@ -142,9 +142,9 @@ bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path
     return f != realFile.end();
 }
 
-// Reads a whole regular file of at most MAX_FILE_BYTES; "" or the reason it cannot.
-std::string ReadBounded(const std::string& file, std::string& text) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Opens a regular file of at most MAX_FILE_BYTES: "" (and fd) or the reason it cannot (fd closed).
+std::string OpenBounded(const std::string& file, int& fd) {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::strerror(errno);
     struct stat info {};
     std::string why;
@@ -154,7 +154,19 @@ std::string ReadBounded(const std::string& file, std::string& text) {
         why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
     else if (static_cast<unsigned long long>(info.st_size) > MAX_FILE_BYTES)
         why = "it is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB";
+    if (!why.empty()) {
+        ::close(fd);
+        fd = -1;
+    }
+    return why;
+}
+
+// Reads a whole regular file of at most MAX_FILE_BYTES; "" or the reason it cannot.
+std::string ReadBounded(const std::string& file, std::string& text) {
+    int fd = -1;
+    std::string why = OpenBounded(file, fd);
     text.clear();
+    if (!why.empty()) return why;
     char buffer[65536];
     while (why.empty()) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -171,12 +183,12 @@ std::string ReadBounded(const std::string& file, std::string& text) {
 
 }  // namespace
 
-bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::string& whyNot) const {
+bool AssetDatabase::FileOf(std::string_view path, std::string& file, std::string& whyNot) const {
     const auto mount = m_mounts.find(path);
     const bool mounted = mount != m_mounts.end();
     whyNot = mounted ? "" : CheckPath(path);
     if (!whyNot.empty()) return false;
-    const std::string file = mounted ? mount->second : m_root + "/" + std::string(path);
+    file = mounted ? mount->second : m_root + "/" + std::string(path);
     // A link inside the assets folder may not lead out of it; a mounted file is the user's own.
     if (!mounted && !InsideFolder(file, m_root)) {
         whyNot = "cannot read " + Quote(path) + " (it leads outside " + m_root + ")";
@@ -187,10 +199,32 @@ bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::stri
         whyNot = "cannot read " + Quote(path) + (mounted ? std::string(" (no such file)") : " (no such file in " + m_root + ")");
         return false;
     }
+    return true;
+}
+
+bool AssetDatabase::ReadText(std::string_view path, std::string& text, std::string& whyNot) const {
+    std::string file;
+    if (!FileOf(path, file, whyNot)) return false;
     if (std::string why = ReadBounded(file, text); !why.empty()) {
         whyNot = "cannot read " + Quote(path) + " (" + why + ")";
         return false;
     }
+    return true;
+}
+
+bool AssetDatabase::CheckReadable(std::string_view path, std::string& whyNot) const {
+    if (m_templates.find(path) != m_templates.end()) {  // read before (built, being built or failed)
+        whyNot.clear();
+        return true;
+    }
+    std::string file;
+    if (!FileOf(path, file, whyNot)) return false;
+    int fd = -1;
+    if (std::string why = OpenBounded(file, fd); !why.empty()) {
+        whyNot = "cannot read " + Quote(path) + " (" + why + ")";
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 

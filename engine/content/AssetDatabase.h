@@ -94,6 +94,8 @@ public:
     static std::string CheckPath(std::string_view path);
     /// Reads a file under the root; false with a message when refused or unreadable.
     bool ReadText(std::string_view path, std::string& text, std::string& whyNot) const;
+    /// What ReadText would refuse, found without reading the file (true for a template already read).
+    bool CheckReadable(std::string_view path, std::string& whyNot) const;
 
     /// Every content error logged since the last ClearErrors(), oldest first (for tests and
     /// for showing why a level did not start).
@@ -128,6 +130,8 @@ public:
 
 private:
     AssetDatabase();
+    /// The file a content path names, if it is acceptable and exists.
+    bool FileOf(std::string_view path, std::string& file, std::string& whyNot) const;
     ~AssetDatabase();
     std::string m_root;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> m_templates;

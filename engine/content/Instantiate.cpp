@@ -28,7 +28,29 @@ struct Pair {
     const ClassInfo* info;
 };
 
-std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map, std::vector<Pair>& pairs) {
+// What one copy has learnt: the class of each component type met so far (a tree holds few
+// kinds of component, many times over) and the pairs whose fields are still to copy.
+struct CopyState {
+    std::vector<Pair> pairs;
+    std::vector<std::pair<const std::type_info*, const ClassInfo*>> classes;
+    const ClassInfo* ClassOf(const std::type_info& type) {
+        for (auto& [t, info] : classes)
+            if (*t == type) return info;
+        const ClassInfo* info = ContentRegistry::Find(std::type_index(type));
+        classes.emplace_back(&type, info);
+        return info;
+    }
+};
+
+// Objects and components of a tree, for the room the copy's map takes at once.
+size_t CountParts(const SceneObject& o) {
+    size_t n = 1 + o.components().size();
+    for (auto& ch : o.children()) n += CountParts(*ch);
+    return n;
+}
+
+std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map, CopyState& state) {
+    std::vector<Pair>& pairs = state.pairs;
     auto dst = std::make_unique<SceneObject>(src.name);
     dst->tag = src.tag;
     dst->SetLayer(src.layer());
@@ -38,7 +60,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
     const Transform& st = src.transform();
     Transform* dt = &dst->transform();
     if (typeid(st) != typeid(Transform)) {
-        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(st)));
+        const ClassInfo* info = state.ClassOf(typeid(st));
         if (info && info->useAsTransform) {
             dt = info->useAsTransform(*dst);
             pairs.push_back({&st, dt, info});
@@ -54,7 +76,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
     for (auto& c : src.components()) {
         if (c.get() == &st || !c->IsAlive()) continue;
         const Component& comp = *c;
-        const ClassInfo* info = ContentRegistry::Find(std::type_index(typeid(comp)));
+        const ClassInfo* info = state.ClassOf(typeid(comp));
         if (!info || !info->create) {
             Log::Warning("Instantiate: a component of '" + src.name + "' is of an unregistered class and is not copied");
             continue;
@@ -65,7 +87,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
     }
     for (auto& ch : src.children()) {
         if (ch->IsDestroying()) continue;
-        dst->AddChild(CopyStructure(*ch, map, pairs));
+        dst->AddChild(CopyStructure(*ch, map, state));
     }
     return dst;
 }
@@ -73,15 +95,18 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, CloneMap& map
 }  // namespace
 
 std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMap& map) {
-    std::vector<Pair> pairs;
-    auto root = CopyStructure(src, map, pairs);
+    CopyState state;
+    const size_t parts = CountParts(src);
+    map.Reserve(parts);
+    state.pairs.reserve(parts);
+    auto root = CopyStructure(src, map, state);
     // Fields after the whole structure exists, so references into the tree find their copies.
-    for (auto& p : pairs) {
+    for (auto& p : state.pairs) {
         void* s = p.info->self(const_cast<Component*>(p.src));
         void* d = p.info->self(p.dst);
         for (auto& f : p.info->fields.fields) f.copy(s, d, map);
-        if (auto* sb = dynamic_cast<const Behaviour*>(p.src))
-            if (auto* db = dynamic_cast<Behaviour*>(p.dst)) db->SetEnabled(sb->IsEnabled());
+        if (const Behaviour* sb = p.src->AsBehaviour())
+            if (Behaviour* db = p.dst->AsBehaviour()) db->SetEnabled(sb->IsEnabled());
     }
     return root;
 }

@@ -21,6 +21,8 @@ public:
     /// The copy of src, or nullptr when src is not in the copied tree.
     Object* CopyOf(const Object* src) const;
     void Add(const Object* src, Object* copy) { m_map[src] = copy; }
+    /// Room for `n` more entries (a copy knows its size before it starts).
+    void Reserve(size_t n) { m_map.reserve(m_map.size() + n); }
 
 private:
     std::unordered_map<const Object*, Object*> m_map;

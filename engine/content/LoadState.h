@@ -49,6 +49,9 @@ struct ReadContext::State {
     // Fields this file has already set. Pending references point into a field's storage, so a
     // second setting (two overrides of one field) would clear what they point into.
     std::set<std::pair<const void*, const void*>> fieldsSet;
+    // Template files this file names by path (TemplateRef) that were found readable: a long
+    // list naming one file many times checks it once.
+    std::set<std::string, std::less<>> readableTemplates;
 
     std::string Where() const;
     /// False (with an error at the current position) when this file has set the field before.

@@ -50,7 +50,8 @@ std::string LineColumn(const std::string& text, size_t offset) {
 }
 
 // The offset of the bracket that nests deeper than the limit, or npos. A scan of its own
-// because the reader's callbacks do not carry positions.
+// because the reader's callbacks do not carry positions; it runs only for a file that did not
+// read, so a file that reads is scanned once, by the reader.
 size_t TooDeepAt(const std::string& text) {
     int depth = 0;
     bool inString = false, escaped = false;
@@ -75,10 +76,21 @@ size_t TooDeepAt(const std::string& text) {
 }
 
 // The reader's own tree builder, keeping the position and text of the first error instead of
-// throwing: a number too large for a double is reported here, not as a parse exception.
+// throwing: a number too large for a double is reported here, not as a parse exception. It
+// stops at the first array or object nested deeper than the limit.
 class PositionedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     explicit PositionedBuilder(json& root) : json_sax_dom_parser(root, false) {}
+    bool start_object(std::size_t n) { return Deeper() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return Deeper() && json_sax_dom_parser::start_array(n); }
+    bool end_object() {
+        --m_depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array() {
+        --m_depth;
+        return json_sax_dom_parser::end_array();
+    }
     template <class Exception>
     bool parse_error(size_t position, const std::string& token, const Exception& e) {
         errorAt = position;
@@ -92,6 +104,10 @@ public:
     }
     size_t errorAt = 0;
     std::string message;
+
+private:
+    bool Deeper() { return ++m_depth <= MAX_JSON_DEPTH; }
+    int m_depth = 0;
 };
 
 }  // namespace
@@ -102,18 +118,26 @@ bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
         out = json();
         return false;
     };
-    if (const size_t at = TooDeepAt(text); at != std::string::npos)
-        return fail(at, "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+    // Nesting too deep is the error reported for a file that has it, whatever else is wrong.
+    auto tooDeep = [&] {
+        const size_t at = TooDeepAt(text);
+        if (at == std::string::npos) return false;
+        fail(at, "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+        return true;
+    };
     out = json();
     PositionedBuilder builder(out);
     bool ok = false;
     try {
         ok = json::sax_parse(text, &builder);
     } catch (const json::exception& e) {  // not expected with a non-throwing builder; never abort
+        if (tooDeep()) return false;
         return fail(text.size(), e.what());
     }
-    if (!ok || builder.is_errored())
+    if (!ok || builder.is_errored()) {
+        if (tooDeep()) return false;
         return fail(builder.errorAt > 0 ? builder.errorAt - 1 : 0, builder.message.empty() ? "unreadable" : builder.message);
+    }
     return true;
 }
 

@@ -87,7 +87,7 @@ std::string LevelText(int level) {
 // into a deeply negative one.
 struct LevelOverride {
     bool set = false;
-    std::vector<engine::Ref<engine::SceneObject>> levels;
+    std::vector<engine::TemplateRef> levels;
     int forceLevel = 0;
 };
 LevelOverride& TheLevelOverride() {
@@ -114,7 +114,7 @@ void GameManager::OnDestroy() {
     m_exitListener = 0;
 }
 
-void GameManager::OverrideLevels(std::vector<engine::Ref<engine::SceneObject>> levels, int forcedLevel) {
+void GameManager::OverrideLevels(std::vector<engine::TemplateRef> levels, int forcedLevel) {
     TheLevelOverride() = {true, std::move(levels), forcedLevel};
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/content/TemplateRef.h"
 #include "engine/core/EventList.h"
 #include "engine/core/Object.h"
 #include "game/common/SceneSingleton.h"
@@ -41,8 +42,8 @@ public:
     int pickedUpCoins = 0;
     /// Counts towards the record's coin total.
     engine::Ref<NumberText> coinText;
-    /// Level number n (from 1) is entry n - 1.
-    std::vector<engine::Ref<engine::SceneObject>> levels;
+    /// Level number n (from 1) is entry n - 1; a level's template is built when it is first loaded.
+    std::vector<engine::TemplateRef> levels;
     engine::Ref<engine::SceneObject> currentLevel;
     engine::Ref<engine::Transform> playerBeginPosition;
     engine::Ref<engine::Transform> playerEndPosition;
@@ -72,7 +73,7 @@ public:
     /// A tool's choice of levels and forced level (the simulator's --level and --level-file):
     /// every race manager adopts it in Start, before loading its first level, so the scene reload
     /// of Restart() keeps playing what the tool chose. Stays until ClearLevelOverride().
-    static void OverrideLevels(std::vector<engine::Ref<engine::SceneObject>> levels, int forcedLevel);
+    static void OverrideLevels(std::vector<engine::TemplateRef> levels, int forcedLevel);
     static void ClearLevelOverride();
 
     void LoadLevel(int lvl);

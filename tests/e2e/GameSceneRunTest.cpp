@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "ShippedContent.h"
 #include "engine/content/SceneFile.h"
@@ -98,6 +101,39 @@ TEST_F(GameSceneRun, TheHudNamesTheLevelAndTheWinWindowHoldsTheEveryLevelLine) {
     gm->StartGame();
     gm->Finished(gm->player.get());
     EXPECT_TRUE(gm->everyLevelText->sceneObject().activeSelf());
+}
+
+// The scene lists every level, but a level is built when it is first played: start-up pays for
+// one. A level file that is broken is reported, with its own position, when it is played.
+TEST_F(GameSceneRun, OnlyTheLevelsPlayedAreBuilt) {
+    engine::AssetDatabase& db = engine::AssetDatabase::Get();
+    ASSERT_GE(gm->levels.size(), 3u);
+    EXPECT_NE(db.TemplateJson("levels/level01.json"), nullptr);
+    for (size_t i = 1; i < gm->levels.size(); ++i) {
+        EXPECT_FALSE(gm->levels[i].IsBuilt()) << gm->levels[i].path();
+        EXPECT_EQ(db.TemplateJson(gm->levels[i].path()), nullptr) << gm->levels[i].path();
+    }
+    gm->LoadLevel(3);
+    EXPECT_TRUE(engine::Log::Contains("Level 'Level 03' loaded!"));
+    EXPECT_NE(db.TemplateJson("levels/level03.json"), nullptr);
+    EXPECT_EQ(db.TemplateJson("levels/level02.json"), nullptr);
+    for (const std::string& e : db.errors()) ADD_FAILURE() << e;
+
+    const std::filesystem::path broken =
+        std::filesystem::temp_directory_path() / ("gr-broken-level-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream(broken) << R"({"name": "Broken", "position": [1, 2]})";
+    }
+    db.MountFile("levels/broken.json", broken.string());
+    gm->levels = {engine::TemplateRef::FromFile("levels/broken.json")};
+    gm->LoadLevel(1);
+    std::filesystem::remove(broken);
+    EXPECT_EQ(gm->currentLevel.get(), nullptr);
+    EXPECT_FALSE(gm->player || gm->ai);
+    ASSERT_FALSE(db.errors().empty());
+    EXPECT_EQ(db.errors()[0], "levels/broken.json: /position: expected [x, y, z], got [1,2]");
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "GameManager: level 1 has no template"));
+    m_engine->Step(5, 1.0f / 60.0f);  // and the game carries on without a level
 }
 
 // A level holding a race manager of its own: made, that manager loaded the level again on its
