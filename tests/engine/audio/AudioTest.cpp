@@ -116,7 +116,10 @@ TEST_F(AudioTest, MadeMusicIsMadeOnlyWhenItStarts) {
         SCOPED_TRACE(c.what);
         Audio::ResetForTests();
         Audio::SetOutput(c.output, RATE);
-        if (*c.device) Audio::SetDeviceName(c.device);
+        if (*c.device) {
+            Audio::SetDeviceName(c.device);
+            Audio::Unlock();  // a page opens its device only after a gesture; elsewhere this does nothing
+        }
         int made = 0;
         Audio::PlayMusic([&made] {
             ++made;
