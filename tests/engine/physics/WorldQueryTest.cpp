@@ -104,7 +104,7 @@ TEST_F(WorldTest, QueriesSeeTeleportedBodiesBeforeTheNextStep) {
     EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
 }
 
-// A lone box answers rays by its own exact test; a box on a body goes through Bullet's. The two
+// A lone box answers rays by its own exact test; a box in a body's compound goes through Bullet's. The two
 // must agree on what is hit, where, and which face, for a turned box seen from every side.
 TEST_F(WorldTest, RaysMeetALoneBoxAsTheyMeetABoxOnABody) {
     const Pose pose{{1, 2, -3}, glm::normalize(Quat(0.9f, 0.2f, -0.3f, 0.25f))};
@@ -118,6 +118,12 @@ TEST_F(WorldTest, RaysMeetALoneBoxAsTheyMeetABoxOnABody) {
     attached.shape = shape;
     attached.body = other.CreateBody(Weightless(BodyType::Kinematic), pose);
     other.AddCollider(attached);
+    // A second collider far off makes the body's shape a compound, which Bullet's ray test takes.
+    ColliderSettings far;
+    far.shape = Sphere(0.1f);
+    far.body = attached.body;
+    far.pose.position = {0, 100, 0};
+    other.AddCollider(far);
 
     // Rays from a sphere around the box aimed at points inside it and well to the side of it,
     // full length and cut off near the faces (the box's corners are 1.87 from its centre).
@@ -138,9 +144,21 @@ TEST_F(WorldTest, RaysMeetALoneBoxAsTheyMeetABoxOnABody) {
                     EXPECT_TRUE(ha);
                 }
                 if (!ha) continue;
-                EXPECT_NEAR(a1.distance, b1.distance, 1e-3f);
-                EXPECT_NEAR(Distance(a1.point, b1.point), 0, 1e-3f);
-                EXPECT_NEAR(Distance(a1.normal, b1.normal), 0, 1e-3f);
+                // Bullet's cast is iterative: it stops within about a centimetre of the face.
+                EXPECT_NEAR(a1.distance, b1.distance, 0.02f);
+                EXPECT_NEAR(Distance(a1.point, b1.point), 0, 0.02f);
+                // Near an edge Bullet's normal leans towards the next face; the exact one is the
+                // face's own, and the hit point lies on that face.
+                EXPECT_GT(glm::dot(a1.normal, b1.normal), 0.9f);
+                const Vec3 n = glm::inverse(pose.rotation) * a1.normal;
+                const Vec3 p = glm::inverse(pose.rotation) * (a1.point - pose.position);
+                const Vec3 half = shape.halfExtents;
+                int axis = -1;
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(std::abs(n[k]) - 1) < 1e-4f) axis = k;
+                ASSERT_GE(axis, 0) << "not a face normal";
+                EXPECT_NEAR(p[axis], n[axis] * half[axis], 1e-4f);
+                EXPECT_LT(glm::dot(a1.normal, target - origin), 0);
             }
     }
 }
