@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/Reflect.h"
@@ -48,6 +49,27 @@ bool Canvas::IsShown() const {
         for (const auto& comp : o->components())
             if (const auto* c = dynamic_cast<const Canvas*>(comp.get()); c && !c->IsEnabled()) return false;
     return true;
+}
+
+namespace {
+std::vector<Canvas*>& WokenList() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+}  // namespace
+
+Canvas::~Canvas() {
+    if (m_listed) std::erase(WokenList(), this);
+}
+
+const std::vector<Canvas*>& Canvas::Woken() {
+    return WokenList();
+}
+
+void Canvas::Awake() {
+    if (m_listed) return;
+    WokenList().push_back(this);
+    m_listed = true;
 }
 
 void Canvas::OnEnable() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -46,10 +47,20 @@ public:
     /// Drawn and hit: this canvas and every canvas above it enabled, object active.
     bool IsShown() const;
 
+    ~Canvas() override;
+
+    /// Every canvas that has woken and is not yet gone, enabled or not, in any scene, in no
+    /// particular order: the UI finds the scene's canvases here instead of walking the scene.
+    static const std::vector<Canvas*>& Woken();
+
     static void Reflect(TypeInfo<Canvas>& t);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
+
+private:
+    bool m_listed = false;
 };
 
 }  // namespace engine

@@ -109,10 +109,61 @@ UiModule* UiModule::Ensure() {
     return e ? &e->GetModule<UiModule>() : nullptr;
 }
 
+namespace {
+
+/// Where a canvas stands in a walk of `scene` (root index, then sibling indices down to its
+/// object, then its place among the object's components); false when the walk would not reach
+/// it enabled (disabled, destroyed, inactive, or in another scene).
+bool CanvasPlace(const Scene& scene, const Canvas& c, std::vector<int>& path) {
+    path.clear();
+    if (!c.IsEnabled() || c.IsDestroying()) return false;
+    const SceneObject& object = c.sceneObject();
+    if (object.scene() != &scene || !object.activeInHierarchy()) return false;
+    int slot = 0;
+    for (const auto& comp : object.components()) {
+        if (comp.get() == &c) break;
+        ++slot;
+    }
+    path.push_back(slot);
+    for (const SceneObject* o = &object; o; o = o->parentObject()) {
+        if (o->IsDestroying()) return false;
+        path.push_back(o->transform().GetSiblingIndex());
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
+}  // namespace
+
+const std::vector<Canvas*>& UiModule::SceneCanvases() const {
+    const Scene& scene = m_engine.scene();
+    const CanvasKey now{&scene, Canvas::enabledChanges, Transform::structureVersion(), Object::DeathCount(),
+                        Canvas::Woken().size()};
+    if (m_canvasesValid && now == m_canvasKey) return m_canvases;
+    m_canvases.clear();
+    std::vector<std::vector<int>>& paths = m_canvasPaths;
+    if (paths.size() < Canvas::Woken().size()) paths.resize(Canvas::Woken().size());
+    size_t n = 0;
+    for (Canvas* c : Canvas::Woken())
+        if (CanvasPlace(scene, *c, paths[n])) {
+            m_canvases.push_back(c);
+            ++n;
+        }
+    // In place by walk order: a handful of canvases (the paths are swapped with them).
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = i; j > 0 && paths[j] < paths[j - 1]; --j) {
+            std::swap(paths[j], paths[j - 1]);
+            std::swap(m_canvases[j], m_canvases[j - 1]);
+        }
+    m_canvasKey = now;
+    m_canvasesValid = true;
+    return m_canvases;
+}
+
 const std::vector<Canvas*>& UiModule::RootCanvases() const {
     std::vector<Canvas*>& roots = m_canvasScratch;
     roots.clear();
-    for (Canvas* c : m_canvasList.Get(m_engine.scene(), Canvas::enabledChanges))
+    for (Canvas* c : SceneCanvases())
         if (c->isRootCanvas()) roots.push_back(c);
     // Several canvases on one object count once.
     std::vector<Canvas*>& unique = m_rootCanvases;

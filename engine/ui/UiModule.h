@@ -23,6 +23,7 @@ struct WorldText;
 
 class Button;
 class Canvas;
+class Scene;
 class TextLabel;
 class Slider;
 class Transform;
@@ -62,8 +63,20 @@ private:
     Ref<Slider> m_draggedSlider;
     mutable std::vector<Canvas*> m_canvasScratch;  // RootCanvases' buffers
     mutable std::vector<Canvas*> m_rootCanvases;
-    // The scene's enabled canvases and labels, walked again only after they changed.
-    mutable EnabledComponents<Canvas> m_canvasList;
+    // The scene's enabled canvases in scene order, from the woken canvases (not a walk of the
+    // scene), again only after they, the hierarchy or the set of live objects changed.
+    struct CanvasKey {
+        const Scene* scene;
+        uint64_t changes, structure, deaths;
+        size_t woken;
+        bool operator==(const CanvasKey&) const = default;
+    };
+    const std::vector<Canvas*>& SceneCanvases() const;
+    mutable CanvasKey m_canvasKey{};
+    mutable bool m_canvasesValid = false;
+    mutable std::vector<Canvas*> m_canvases;
+    mutable std::vector<std::vector<int>> m_canvasPaths;  // SceneCanvases' buffer
+    // The scene's enabled labels, walked again only after they changed.
     EnabledComponents<TextLabel> m_labelList;
 };
 

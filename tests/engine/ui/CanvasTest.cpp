@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "engine/input/Input.h"
@@ -167,6 +170,73 @@ TEST_F(UiFixture, LabelsOutsideCanvasesGoToTheWorld) {
     EXPECT_EQ(texts[0].style.alignH, engine::TextAlignH::Right);
     EXPECT_EQ(texts[0].style.alignV, engine::TextAlignV::Bottom);
     EXPECT_EQ(engine::Vec3(texts[0].matrix[3]), engine::Vec3(1, 2, 3));
+}
+
+// The root canvases as a walk of the whole scene finds them: enabled canvases on active objects
+// in scene order, one per object, with no canvas above them, stably sorted by sortingOrder.
+std::vector<Canvas*> WalkedRootCanvases(engine::Scene& scene) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
+        if (c->IsEnabled() && c->isRootCanvas() &&
+            std::none_of(roots.begin(), roots.end(),
+                         [c](Canvas* r) { return &r->sceneObject() == &c->sceneObject(); }))
+            roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
+// Canvases are found without walking the scene; whatever happens to the hierarchy, the list
+// must stay the one a walk gives (order included: ties in sortingOrder go by scene order).
+TEST_F(UiFixture, RootCanvasesStayWhatAWalkOfTheSceneFinds) {
+    std::vector<engine::Ref<engine::SceneObject>> objects{engine::Ref<engine::SceneObject>(canvasObject)};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        engine::SceneObject* o = objects[next(uint32_t(objects.size()))].get();
+        switch (next(8)) {
+            case 0: {  // a new object, under another or at the root, often with a canvas or two
+                engine::SceneObject* made = runner.scene().CreateObject("o" + std::to_string(step));
+                made->UseTransform<engine::UiRect>();
+                if (next(2)) made->transform().SetParent(&o->transform());
+                for (uint32_t k = next(3); k > 0; --k) made->AddComponent<Canvas>()->sortingOrder = int(next(3));
+                objects.emplace_back(made);
+                break;
+            }
+            case 1:
+                if (auto* c = o->GetComponent<Canvas>()) c->SetEnabled(!c->IsEnabled());
+                break;
+            case 2:
+                o->SetActive(!o->activeSelf());
+                break;
+            case 3: {  // moved under another object (a cycle is refused) or to the root
+                engine::SceneObject* to = objects[next(uint32_t(objects.size()))].get();
+                o->transform().SetParent(next(4) ? &to->transform() : nullptr);
+                break;
+            }
+            case 4:  // another canvas on an object that may have one already
+                o->AddComponent<Canvas>()->sortingOrder = int(next(3));
+                break;
+            case 5:
+                if (auto* c = o->GetComponent<Canvas>()) c->sortingOrder = int(next(3));
+                break;
+            case 6:
+                if (o != canvasObject && next(3) == 0) {
+                    engine::Destroy(o);
+                    runner.Step(1);  // gone at the frame's end, with its subtree
+                    std::erase_if(objects, [](const engine::Ref<engine::SceneObject>& x) { return !x.get(); });
+                }
+                break;
+            default:
+                runner.Step(1);
+                break;
+        }
+        ASSERT_EQ(ui().RootCanvases(), WalkedRootCanvases(runner.scene()));
+    }
 }
 
 }  // namespace
