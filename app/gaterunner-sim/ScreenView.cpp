@@ -56,15 +56,8 @@ uint64_t IdOf(const void* p) {
 /// not its often ground-level root. Without one, the thing's own position.
 Vec3 DrawnAt(const engine::Component& c, const std::vector<const engine::Collider*>& bodies) {
     for (const engine::Collider* body : bodies)
-        if (body->sceneObject().activeInHierarchy()) return body->transform().position();
-    return c.transform().position();
-}
-
-std::vector<const engine::Collider*> BodiesOf(const engine::Component& c) {
-    std::vector<const engine::Collider*> out;
-    for (const engine::Collider* body : c.sceneObject().GetComponentsInChildren<engine::Collider>(true))
-        out.push_back(body);
-    return out;
+        if (body->sceneObject().activeInHierarchy()) return body->transform().passPosition();
+    return c.transform().passPosition();
 }
 
 const Obstacle* GateAbove(const engine::Transform& t) {
@@ -114,10 +107,16 @@ struct ScreenWatch::Lists {
         const Obstacle* gate = nullptr;
     };
     std::unordered_map<const HitListener*, Listener> listeners;
+    // What the listener at each place of World::hitListeners was last frame, so a frame looks
+    // each one up in the map only when the list changed. Entries point into `listeners`, whose
+    // elements stay put as it grows; both are emptied together.
+    std::vector<std::pair<const HitListener*, const Listener*>> listenerAt;
+    // The gates in view this frame, in the order of ScreenView::gates (kept to reuse its room).
+    std::vector<const Obstacle*> gateOf;
 
     // Which of the kinds looked for each component class is (worked out once per class: a walk
     // then costs one lookup per component instead of a cast per kind).
-    enum Kind : unsigned { WINDOW = 1, GATE = 2, BULLET = 4, POINT = 8, CAMERA = 16 };
+    enum Kind : unsigned { WINDOW = 1, GATE = 2, BULLET = 4, POINT = 8, CAMERA = 16, COLLIDER = 32 };
     // Keyed by the class's type_info object itself (hashing a type_index hashes its name); a
     // class with two such objects is only worked out twice.
     std::unordered_map<const std::type_info*, unsigned> kinds;
@@ -129,8 +128,23 @@ struct ScreenWatch::Lists {
                          (dynamic_cast<const Obstacle*>(&c) ? GATE : 0u) |
                          (dynamic_cast<const Bullet*>(&c) ? BULLET : 0u) |
                          (dynamic_cast<const BonusPoint*>(&c) ? POINT : 0u) |
-                         (dynamic_cast<const engine::Camera*>(&c) ? CAMERA : 0u);
+                         (dynamic_cast<const engine::Camera*>(&c) ? CAMERA : 0u) |
+                         (dynamic_cast<const engine::Collider*>(&c) ? COLLIDER : 0u);
         return it->second;
+    }
+
+    // The colliders of `o` and everything under it, on active objects or not, in the order of a
+    // walk: what GetComponentsInChildren<Collider>(true) lists, without a cast per component.
+    void BodiesUnder(const engine::SceneObject& o, std::vector<const engine::Collider*>& out) {
+        for (const auto& c : o.components())
+            if (!c->IsDestroying() && (KindOf(*c) & COLLIDER)) out.push_back(static_cast<const engine::Collider*>(c.get()));
+        for (const auto& child : o.children())
+            if (!child->IsDestroying()) BodiesUnder(*child, out);
+    }
+    std::vector<const engine::Collider*> BodiesOf(const engine::Component& c) {
+        std::vector<const engine::Collider*> out;
+        BodiesUnder(c.sceneObject(), out);
+        return out;
     }
 
     // Every window, gate, shot and wheel point under `o`, on active objects or not, in the order
@@ -171,6 +185,7 @@ struct ScreenWatch::Lists {
         for (const auto& root : scene.roots())
             if (!root->IsDestroying()) Walk(*root);
         listeners.clear();
+        listenerAt.clear();
     }
 
     // The main camera, as Camera::main() finds it: the first enabled one tagged MainCamera on an
@@ -182,7 +197,15 @@ struct ScreenWatch::Lists {
         return nullptr;
     }
 
-    const Listener& Of(const HitListener& h) {
+    const Listener& Of(const HitListener& h, size_t place) {
+        if (place < listenerAt.size() && listenerAt[place].first == &h) return *listenerAt[place].second;
+        const Listener& l = Find(h);
+        if (place >= listenerAt.size()) listenerAt.resize(place + 1, {nullptr, nullptr});
+        listenerAt[place] = {&h, &l};
+        return l;
+    }
+
+    const Listener& Find(const HitListener& h) {
         auto [it, added] = listeners.try_emplace(&h);
         if (added) {
             Listener& l = it->second;
@@ -219,6 +242,10 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
 
     const GameManager* gm = GameManager::instance.get();
     if (!gm) return;
+    // Nothing writes a transform while the bot looks: one world pass serves every pose read
+    // below (each transform is worked out once, from its parent's, with the same bits as
+    // position() would give; position() would walk up the whole chain for every read).
+    engine::Transform::BeginWorldPass();
     Lists& lists = *m_lists;
     lists.Refresh(scene);
     const engine::Camera* camera = lists.MainCamera();
@@ -242,7 +269,7 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
     const Character* me = gm->player.get();
     if (me) {
         out.haveMe = true;
-        out.me = me->transform().position();
+        out.me = me->transform().passPosition();
         out.gun = me->shotOffset();
         out.gunLoaded = me->weapon() && me->weapon()->IsVisualVisible();
     }
@@ -250,7 +277,7 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
         SeenThing t;
         t.kind = SeenThing::Kind::Rival;
         t.id = IdOf(rival);
-        t.world = rival->transform().position();
+        t.world = rival->transform().passPosition();
         if (seen(t.world, t.screen)) out.things.push_back(t);
     }
 
@@ -265,20 +292,23 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
         if (out.arcEndShown) out.arcEnd = sm->lastPoint();
     }
 
-    std::vector<const Obstacle*> gateOf;
+    std::vector<const Obstacle*>& gateOf = lists.gateOf;
+    gateOf.clear();
     for (const Obstacle* o : lists.gates) {
         if (!o->sceneObject().activeInHierarchy()) continue;
         SeenGate g;
-        g.world = o->transform().position();
+        g.world = o->transform().passPosition();
         g.open = o->opened();
         if (!out.ToScreen(g.world, g.screen)) continue;  // behind the camera
         gateOf.push_back(o);
         out.gates.push_back(g);
     }
+    size_t place = 0;
     for (const HitListener* h : World::hitListeners) {
+        const size_t at = place++;
         const engine::SceneObject& obj = h->sceneObject();
         if (!obj.activeInHierarchy()) continue;
-        const Lists::Listener& found = lists.Of(*h);
+        const Lists::Listener& found = lists.Of(*h, at);
         SeenThing t;
         t.id = IdOf(h);
         t.world = DrawnAt(*h, found.bodies);
@@ -319,7 +349,7 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
         SeenThing t;
         t.kind = SeenThing::Kind::Bullet;
         t.id = IdOf(b);
-        t.world = b->transform().position();
+        t.world = b->transform().passPosition();
         if (seen(t.world, t.screen)) out.things.push_back(t);
     }
 }

@@ -18,7 +18,10 @@
 #include "game/characters/Character.h"
 #include "game/race/GameManager.h"
 #include "game/shooting/ShotManager.h"
+#include "engine/physics/Collider.h"
+#include "game/world/HitListener.h"
 #include "game/world/Obstacle.h"
+#include "game/world/World.h"
 #include "support/GameDataFolder.h"
 
 namespace e2e {
@@ -74,10 +77,49 @@ protected:
         ScreenWatch fresh;
         fresh.Capture(m_runner->scene(), b);
         ASSERT_EQ(Describe(a), Describe(b)) << when << ", frame " << frames;
+        ASSERT_NO_FATAL_FAILURE(CheckPoses(a, when));
         things += static_cast<int>(a.things.size());
         gatesSeen += static_cast<int>(a.gates.size());
         if (a.bonus) ++bonusFrames;
     }
+    // Where things stand, worked out the plain way (each pose read on its own, the colliders
+    // listed by the scene itself), against what the view says: both looks above share their
+    // shortcuts, this does not.
+    void CheckPoses(const ScreenView& v, const char* when) {
+        std::ostringstream o;
+        auto vec = [&](const engine::Vec3& p) { o << p.x << ' ' << p.y << ' ' << p.z; };
+        if (v.haveMe && gm->player && !(v.me == gm->player->transform().position())) {
+            o << "me at ";
+            vec(v.me);
+            o << ", its racer at ";
+            vec(gm->player->transform().position());
+            FAIL() << o.str() << " (" << when << ", frame " << frames << ")";
+        }
+        for (const SeenThing& t : v.things) {
+            if (t.kind == SeenThing::Kind::Rival) {
+                ASSERT_EQ(t.world, gm->ai->transform().position()) << when << ", frame " << frames;
+                continue;
+            }
+            for (const HitListener* h : World::hitListeners) {
+                if (reinterpret_cast<uintptr_t>(h) != t.id) continue;
+                engine::Vec3 drawn = h->transform().position();
+                for (const engine::Collider* body : h->GetComponentsInChildren<engine::Collider>(true))
+                    if (body->sceneObject().activeInHierarchy()) {
+                        drawn = body->transform().position();
+                        break;
+                    }
+                if (!(t.world == drawn)) {
+                    o << "'" << h->sceneObject().name << "' seen at ";
+                    vec(t.world);
+                    o << ", drawn at ";
+                    vec(drawn);
+                    FAIL() << o.str() << " (" << when << ", frame " << frames << ")";
+                }
+                ++listenersChecked;
+            }
+        }
+    }
+
     // Steps `count` frames, comparing before each and after `each` (which may change the scene).
     void Run(int count, const char* what, const std::function<void(int)>& each = nullptr) {
         for (int i = 0; i < count; ++i, ++frames) {
@@ -102,14 +144,14 @@ protected:
     GameManager* gm = nullptr;
     std::unique_ptr<engine::HeadlessRunner> m_runner;
     ScreenWatch kept;
-    int frames = 0, things = 0, gatesSeen = 0, bonusFrames = 0;
+    int frames = 0, things = 0, gatesSeen = 0, bonusFrames = 0, listenersChecked = 0;
 
 private:
     test::GameDataFolder m_data;
 };
 
 // Shots (bullets come, explode, go), a gate switched off and on (only its activation changes),
-// and the level replaced under the view mid-race.
+// the rival and the targets moved by code, and the level replaced under the view mid-race.
 TEST_F(ScreenWatchRun, ThroughShotsGatesAndANewLevelTheKeptViewIsWhatAFreshLookSees) {
     ASSERT_NO_FATAL_FAILURE(Load(3));
     engine::SceneObject* gate = nullptr;
@@ -121,11 +163,17 @@ TEST_F(ScreenWatchRun, ThroughShotsGatesAndANewLevelTheKeptViewIsWhatAFreshLookS
             ShotManager::instance->ShotAt(*gm->player, at);
         }
         if (i == 90 || i == 150) gate->SetActive(i == 150);
+        // Moved by code between two frames: the look must see the new poses, down the chain.
+        if (i == 120 || i == 200) {
+            for (HitListener* h : World::hitListeners) h->transform().Translate(engine::Vec3(0, 0, 0.125f));
+            gm->ai->transform().Translate(engine::Vec3(0.25f, 0, 0));
+        }
     });
     ASSERT_NO_FATAL_FAILURE(Load(4));
     Run(200, "racing level 4");
     EXPECT_GT(things, 0);
     EXPECT_GT(gatesSeen, 0);
+    EXPECT_GT(listenersChecked, 0);
     // The point of keeping it: the scene is walked again only after it changed.
     EXPECT_LT(kept.walks(), frames / 2);
 }
