@@ -41,6 +41,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/Gl.h"
 #include "engine/render/gl/GlCalls.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Shaders.h"
@@ -146,28 +147,6 @@ void BM_RenderFrame540x960(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame540x960)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-GLuint FloorProgram(const char* vertex, const std::string& fragment) {
-    auto compile = [](GLenum type, const char* source) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        return ok ? shader : 0;
-    };
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
-    if (!vs || !fs) return 0;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 // One mesh of one pass: its own vertices, indices and instance buffer.
 struct FloorBatch {
     GLuint vao = 0, vertices = 0, indices = 0, instanceBuffer = 0;
@@ -208,12 +187,12 @@ public:
         m_overlay = engine.overlay.LastVertices();
         if (auto font = Renderer::Get().GetFont()) m_atlas = engine.atlas.Texture(*font);
 
-        m_shadowProgram = FloorProgram(gl::shaders::SHADOW_VS, gl::shaders::SHADOW_FS);
-        m_worldProgram = FloorProgram(gl::shaders::WORLD_VS,
-                                      std::string(gl::shaders::WORLD_FS_HEADER) + "#define SHADOWS " +
-                                          (m_drawn.shadows ? "1" : "0") + "\n#define FOG " +
-                                          (m_drawn.fog ? "1" : "0") + "\n" + gl::shaders::WORLD_FS);
-        m_overlayProgram = FloorProgram(gl::shaders::OVERLAY_VS, gl::shaders::OVERLAY_FS);
+        m_shadowProgram = gl::BuildProgram(gl::shaders::SHADOW_VS, gl::shaders::SHADOW_FS, "floor shadow");
+        const std::string worldFs = std::string(gl::shaders::WORLD_FS_HEADER) + "#define SHADOWS " +
+                                    (m_drawn.shadows ? "1" : "0") + "\n#define FOG " +
+                                    (m_drawn.fog ? "1" : "0") + "\n" + gl::shaders::WORLD_FS;
+        m_worldProgram = gl::BuildProgram(gl::shaders::WORLD_VS, worldFs, "floor world");
+        m_overlayProgram = gl::BuildProgram(gl::shaders::OVERLAY_VS, gl::shaders::OVERLAY_FS, "floor overlay");
         if (!m_shadowProgram || !m_worldProgram || !m_overlayProgram) return false;
 
         glGenTextures(1, &m_shadowTexture);
