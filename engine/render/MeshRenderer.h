@@ -1,10 +1,12 @@
-// Draws a mesh with a material at its object's transform, every frame while enabled and active.
+// Draws a mesh with a material at its object's transform, every frame while enabled and active,
+// turned by its spin if it has one (DrawnSpin: a turn added where it is drawn, not a transform write).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/render/DrawnSpin.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -22,6 +24,8 @@ public:
     /// Read and write at any time; the next rendered frame uses the new material. Materials are
     /// shared: editing one changes every renderer that holds it.
     MaterialPtr material;
+    /// Turns the mesh where it is drawn (none by default); read at every gathered frame.
+    DrawnSpin spin;
 
 protected:
     /// Makes sure the engine has its render phase (the module is created on first use).

@@ -58,7 +58,8 @@ std::shared_ptr<void> ResolveMesh(const nlohmann::json& value, ReadContext& ctx)
 [[maybe_unused]] const bool meshRenderer = RegisterComponent<MeshRenderer>("MeshRenderer", [](auto& t) {
     t.Method("SetEnabled", &Behaviour::SetEnabled)
         .Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material);
+        .Field("material", &MeshRenderer::material)
+        .Field("spin", &MeshRenderer::spin);
 });
 
 [[maybe_unused]] const bool camera = RegisterComponent<Camera>("Camera", [](auto& t) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -71,9 +72,13 @@ void RenderModule::Gather() const {
     frame.cameras = static_cast<int>(m_cameras.size());
     frame.items.clear();
     Transform::BeginWorldPass();  // one step per object for the world matrices below
+    const double now = Time::timeAsDouble();  // the game clock the spins turn on
     for (MeshRenderer* r : m_rendererList.Get(scene, MeshRenderer::enabledChanges)) {
         if (!r->mesh || !r->material) continue;
-        frame.items.push_back({r->mesh, r->material, r->transform().passLocalToWorld(), r->sceneObject().layer()});
+        const Transform& t = r->transform();
+        frame.items.push_back({r->mesh, r->material,
+                               r->spin.turning() ? r->spin.WorldMatrix(t, now) : t.passLocalToWorld(),
+                               r->sceneObject().layer()});
     }
     frame.items.insert(frame.items.end(), m_lastItems.begin(), m_lastItems.end());
 

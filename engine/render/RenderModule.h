@@ -1,6 +1,7 @@
 // The render phase of the frame loop: every enabled camera draws the active MeshRenderers and
 // this frame's immediate draws (Graphics::DrawMesh / DrawText), then the overlay drawers add
-// the 2D layer; the immediate queue is emptied afterwards. Without a ready Renderer or a known
+// the 2D layer; the immediate queue is emptied afterwards. A renderer with a spin is gathered
+// turned to the game time of the gather (DrawnSpin). Without a ready Renderer or a known
 // frame size nothing is drawn but the frame is still gathered (headless logic runs, tests can
 // inspect LastFrame()). A headless run that only wants a picture now and then turns drawing
 // every frame off: its frames are then not even gathered, only what the frame drew immediately

@@ -54,8 +54,8 @@ void TransformRotator::OnDestroy() {
 
 void TransformRotator::TurnAll(engine::Scene& scene) {
     const float dt = engine::Time::deltaTime();
-    // A level's coins turn the same rotation by the same step: the last product is reused (the
-    // same bits the product gives), so most of them cost two compares and a copy.
+    // Rotators that turn the same rotation by the same step (a row of turning targets) reuse the
+    // last product (the same bits the product gives): two compares and a copy each.
     LastTurn last;
     for (const Spinner& s : Turning())
         if (s.transform->sceneObject().scene() == &scene) s.rotator->Turn(dt, *s.transform, last);

@@ -1,5 +1,8 @@
 // Spins an object about its own axes at a constant rate on game time (slow motion slows it,
-// time scale 0 stops it).
+// time scale 0 stops it). The transform itself turns, so its children, colliders and whatever
+// reads its rotation turn with it (a gate's targets, the dizzy stars over a racer). A mesh that
+// only looks turned (a coin's face) spins where it is drawn instead: the MeshRenderer's "spin",
+// which costs nothing in a frame that is not drawn.
 #pragma once
 
 #include "engine/content/Reflect.h"
@@ -17,9 +20,8 @@ public:
     engine::Vec3 angles{0, 0, 0};
 
     /// No call of its own each frame: one call per update pass turns every started, enabled
-    /// rotator of the scene (a level has hundreds of coins, and one walk over them costs far less
-    /// than a call each), right after the pass's pending starts. Each turns by its own step,
-    /// exactly as a call of its own would.
+    /// rotator of the scene (one walk over them costs far less than a call each), right after the
+    /// pass's pending starts. Each turns by its own step, exactly as a call of its own would.
     unsigned FrameMessages() const override { return 0; }
 
     static void Reflect(engine::TypeInfo<TransformRotator>& t) {

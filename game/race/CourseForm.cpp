@@ -495,8 +495,9 @@ private:
                              {"position", Vec(x, Height(z) + height, z)},
                              {"components", json::array({Box(Vec(0.8f, 1.6f, 0.8f), true)})},
                              {"children", json::array({Visual(Vec(0.6f, 0.08f, 0.6f), "materials/coin.json", "cylinder")})}};
+                // The face spins where it is drawn: nothing touches the visual, so no transform turns.
                 coin["children"][0]["rotation"] = Vec(90, 0, 0);
-                coin["children"][0]["components"].push_back({{"type", "TransformRotator"}, {"angles", Vec(0, 0, 200)}});
+                coin["children"][0]["components"][0]["spin"] = {{"axis", Vec(0, 0, 1)}, {"speed", 200}};
                 AddCourse(std::move(coin), origin);
             }
         } else if (kind == "gate") {

@@ -11,6 +11,9 @@
 #include "engine/input/InputModule.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
 #include "game/camera/AnimF.h"
 #include "game/camera/AnimationPlayer.h"
 #include "game/camera/FixMobileDepth.h"
@@ -165,6 +168,31 @@ TEST(TransformRotator, EachTurnsByItsOwnStepOnlyWhileEnabled) {
     e.Step(1, DT);
     EXPECT_TRUE(same(paused->transform().localRotation(), turned({0, 0, 200}, 3)));
     EXPECT_TRUE(same(coinB->transform().localRotation(), turned({0, 0, 200}, 6)));
+}
+
+// A coin's face moved from a rotator to a drawn spin of the same rate looks the same on every
+// frame: same direction, same speed, same start.
+TEST(TransformRotator, ADrawnSpinOfTheSameRateDrawsWhatTheRotatorTurns) {
+    Engine e;
+    auto add = [&](const char* name) {
+        SceneObject* o = e.scene().CreateObject(name);
+        o->transform().SetLocalRotation(Euler(90, 0, 0));
+        o->transform().SetLocalScale({0.6f, 0.08f, 0.6f});
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Get("cylinder");
+        r->material = std::make_shared<Material>();
+        return r;
+    };
+    add("Turned")->sceneObject().AddComponent<TransformRotator>()->angles = {0, 0, 200};
+    add("Drawn")->spin = {Vec3(0, 0, 1), 200};
+    for (int frame = 1; frame <= 12; ++frame) {
+        SCOPED_TRACE(frame);
+        e.Step(1, DT);
+        const auto& items = e.GetModule<RenderModule>().LastFrame().items;
+        ASSERT_EQ(items.size(), 2u);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) EXPECT_NEAR(items[0].matrix[c][r], items[1].matrix[c][r], 1e-5f);
+    }
 }
 
 std::shared_ptr<AnimationClip> Slide() {
