@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/camera/TransformRotator.h"
 #include "game/characters/Character.h"
 #include "game/race/CourseForm.h"
@@ -120,6 +121,16 @@ TEST_F(CourseForm, MakesTheLevelItDescribesAndItPassesTheLevelCheck) {
     ASSERT_EQ(coins.size(), 4u);
     EXPECT_FLOAT_EQ(coins[3]->transform().position().y, 1.9f);
     EXPECT_FLOAT_EQ(coins[1]->transform().position().z, 17);
+    // A coin's face spins where it is drawn (nothing collides with it or reads it): no rotator.
+    for (const SceneObject* coin : coins) {
+        const engine::Transform* face = coin->transform().FindChild("Visual");
+        ASSERT_NE(face, nullptr);
+        const auto* drawn = face->sceneObject().GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->spin.speed, 200.0f);
+        EXPECT_EQ(drawn->spin.axis, engine::Vec3(0, 0, 1));
+        EXPECT_EQ(face->sceneObject().GetComponent<TransformRotator>(), nullptr);
+    }
 
     // The rival runs 1.1 times as fast as the player: its cap is below that by the drive's step.
     const auto [player, rival] = LevelLayout::FindRacers(*level);
