@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/PoseWrite.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -32,6 +33,12 @@ Vec3 SampleKeys(const std::vector<VecKey>& keys, float time) {
     const VecKey& a = keys[i];
     const VecKey& b = keys[i + 1];
     return LerpUnclamped(a.value, b.value, Fraction(a, b, time));
+}
+
+void SampleTrack(const ClipTrack& track, Transform& target, float time) {
+    if (!track.position.empty()) anim::WriteLocalPosition(target, track.SampleVec(ClipProperty::Position, time));
+    if (!track.rotation.empty()) anim::WriteLocalRotation(target, track.SampleRotation(time));
+    if (!track.scale.empty()) anim::WriteLocalScale(target, track.SampleVec(ClipProperty::Scale, time));
 }
 
 }  // namespace
@@ -76,11 +83,20 @@ float AnimationClip::LocalTime(float elapsed) const {
 void AnimationClip::Sample(Transform& root, float time) const {
     for (const ClipTrack& track : tracks) {
         Transform* target = track.path.empty() ? &root : root.FindPath(track.path);
-        if (!target) continue;
-        if (!track.position.empty()) target->SetLocalPosition(track.SampleVec(ClipProperty::Position, time));
-        if (!track.rotation.empty()) target->SetLocalRotation(track.SampleRotation(time));
-        if (!track.scale.empty()) target->SetLocalScale(track.SampleVec(ClipProperty::Scale, time));
+        if (target) SampleTrack(track, *target, time);
     }
+}
+
+void AnimationClip::FindTargets(const Transform& root, std::vector<Transform*>& targets) const {
+    targets.clear();
+    for (const ClipTrack& track : tracks)
+        targets.push_back(track.path.empty() ? const_cast<Transform*>(&root) : root.FindPath(track.path));
+}
+
+void AnimationClip::Sample(const std::vector<Transform*>& targets, float time) const {
+    const size_t n = std::min(targets.size(), tracks.size());
+    for (size_t i = 0; i < n; ++i)
+        if (targets[i]) SampleTrack(tracks[i], *targets[i], time);
 }
 
 float AnimationClip::LastKeyTime() const {

@@ -56,8 +56,14 @@ public:
     bool IsFinished(float elapsed) const { return !loop && elapsed >= length; }
 
     /// Poses the descendants of `root` at clip time `time` (already wrapped or clamped).
-    /// Tracks whose path names no descendant are skipped.
+    /// Tracks whose path names no descendant are skipped. A value a target holds already is not
+    /// written again.
     void Sample(Transform& root, float time) const;
+    /// The target of every track below `root`, in track order (nullptr where the path names
+    /// none), into `targets` (its room is reused).
+    void FindTargets(const Transform& root, std::vector<Transform*>& targets) const;
+    /// Sample() with the targets FindTargets() found, for a player that keeps them.
+    void Sample(const std::vector<Transform*>& targets, float time) const;
 
     /// The length a clip without an authored length takes: its last key time.
     float LastKeyTime() const;
