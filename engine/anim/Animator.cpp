@@ -80,6 +80,7 @@ void Animator::CheckDeclared() const {
     m_declaredData = declared.data();
     m_declaredCount = declared.size();
     for (Slot& s : m_slots) s.declared = controller->FindParameter(s.name);
+    ++m_conditionsVersion;  // the defaults conditions read may have changed
 }
 
 size_t Animator::SlotFor(std::string_view name) {
@@ -108,13 +109,17 @@ void Animator::Write(std::string_view name, AnimatorParameterType type, float nu
         return;
     }
     if (set) {
+        if (set->tested && !anim::SameBits(set->number, number)) ConditionsChanged();
         set->number = number;
         return;
     }
     // Room for every parameter the controller offers at the first write, so that one first set
     // later in a race does not make the list grow.
     if (m_values.empty() && controller) m_values.reserve(controller->parameters.size() + 4);
-    m_values.push_back({std::string(name), declared, number});
+    bool tested = false;
+    for (const Slot& s : m_slots) tested = tested || (s.condition && s.name == name);
+    m_values.push_back({std::string(name), declared, number, tested});
+    if (tested) ConditionsChanged();
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
@@ -177,6 +182,15 @@ bool Animator::Holds(const AnimatorCondition& c, size_t slot, bool latched) cons
     return false;
 }
 
+int Animator::Pick(int latchedState) {
+    if (m_pickedVersion != m_conditionsVersion || m_pickedLatched != latchedState) {
+        m_picked = PickState(latchedState);
+        m_pickedVersion = m_conditionsVersion;
+        m_pickedLatched = latchedState;
+    }
+    return m_picked;
+}
+
 int Animator::PickState(int latchedState) const {
     const auto& states = controller->states;
     for (size_t i = 0; i < states.size(); ++i) {
@@ -205,7 +219,10 @@ void Animator::Enter(int state, float fade) {
     const AnimatorState& s = controller->states[static_cast<size_t>(state)];
     for (const AnimatorCondition& c : s.when)
         for (Value& v : m_values)
-            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger) v.number = 0;
+            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger && !anim::SameBits(v.number, 0.0f)) {
+                v.number = 0;
+                ConditionsChanged();
+            }
     for (Channel& ch : m_channels) {
         ch.settled = false;
         if (Transform* t = ch.target.get()) {
@@ -233,12 +250,12 @@ void Animator::Evaluate(float dt) {
         bool done = !cur.clip || cur.clip->IsFinished(m_stateTime);
         if (!(cur.holdUntilDone && !done)) {
             // A finished one-shot lets go of the triggers that brought it in.
-            int next = PickState(cur.holdUntilDone ? -1 : m_state);
+            int next = Pick(cur.holdUntilDone ? -1 : m_state);
             const AnimatorState* ns = next >= 0 ? &controller->states[static_cast<size_t>(next)] : nullptr;
             if (ns && (next != m_state || TestsSetTrigger(static_cast<size_t>(next)))) Enter(next, controller->FadeInto(*ns));
         }
     } else {
-        int first = PickState(-1);
+        int first = Pick(-1);
         Enter(first >= 0 ? first : 0, 0);  // the first pose is shown at once, without a fade
     }
     Pose();
@@ -305,7 +322,10 @@ void Animator::Bind() {
     m_speedSlots.clear();
     for (const AnimatorState& s : states) {
         m_conditionStart.push_back(m_conditionSlots.size());
-        for (const AnimatorCondition& c : s.when) m_conditionSlots.push_back(SlotFor(c.parameter));
+        for (const AnimatorCondition& c : s.when) {
+            m_conditionSlots.push_back(SlotFor(c.parameter));
+            m_slots[m_conditionSlots.back()].condition = true;
+        }
         m_speedSlots.push_back(s.speedParameter.empty() ? NO_SLOT : SlotFor(s.speedParameter));
     }
     m_conditionStart.push_back(m_conditionSlots.size());
@@ -314,6 +334,11 @@ void Animator::Bind() {
         m_bends.push_back({bendChannels[b], SlotFor(controller->bends[b].parameter)});
     m_declaredData = controller->parameters.data();
     m_declaredCount = controller->parameters.size();
+    for (Value& v : m_values) {
+        v.tested = false;
+        for (const Slot& s : m_slots) v.tested = v.tested || (s.condition && s.name == v.name);
+    }
+    ConditionsChanged();
 
     m_bound = controller.get();
     m_state = -1;

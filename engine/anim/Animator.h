@@ -10,7 +10,8 @@
 // poses the descendants its clips name. It advances once per frame in its own LateUpdate, on
 // game time × `speed` (slow motion slows it), after every Update has set this frame's
 // parameters. Body parts the current clip does not animate ease back to the pose they had when
-// the animator first bound its controller.
+// the animator first bound its controller. A controller is read as it was when the animator
+// bound it: after changing one in place (its states, conditions or defaults), call Rebind().
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,7 @@ private:
         std::string name;
         AnimatorParameterType type;
         float number = 0;  // float and int values; bools and triggers as 0 / 1
+        bool tested = false;  // a condition of the bound controller reads it
     };
     struct Channel {
         std::string path;
@@ -95,6 +97,7 @@ private:
         const AnimatorParameter* declared = nullptr;
         size_t seen = SIZE_MAX;  // m_values.size() at the last look-up
         int value = -1;
+        bool condition = false;  // read by a state's condition
     };
     struct Bend {
         size_t channel;
@@ -115,6 +118,9 @@ private:
     bool Holds(const AnimatorCondition& c, size_t slot, bool latched) const;
     /// The first state whose conditions hold; `latchedState` keeps its consumed triggers.
     int PickState(int latchedState) const;
+    /// PickState(), worked out again only after a value a condition reads changed.
+    int Pick(int latchedState);
+    void ConditionsChanged() const { ++m_conditionsVersion; }
     bool TestsSetTrigger(size_t state) const;
     void Enter(int state, float fade);
     void Bind();
@@ -136,6 +142,10 @@ private:
     std::vector<Bend> m_bends;             // per bend of the controller
     mutable const AnimatorParameter* m_declaredData = nullptr;
     mutable size_t m_declaredCount = 0;
+    mutable uint64_t m_conditionsVersion = 1;
+    uint64_t m_pickedVersion = 0;
+    int m_pickedLatched = -1;
+    int m_picked = -1;
     const AnimatorController* m_bound = nullptr;
     int m_state = -1;
     float m_stateTime = 0;
