@@ -138,4 +138,28 @@ TEST(ClipPlayer, PlaysAutomaticallyWhenEnabled) {
     EXPECT_TRUE(player->isPlaying()) << "a loop keeps playing";
 }
 
+// The player keeps the targets it found; when the hierarchy below it changes it must pose what
+// is there now: a target made after the clip started, and one destroyed and made again.
+TEST(ClipPlayer, PosesTheTargetsThatAreThereNow) {
+    Rig rig;
+    AnimationClip clip = SwingClip(true);
+    clip.tracks[1].path = "Body/Arm/Glove";  // not there yet
+    auto* player = rig.root->AddComponent<ClipPlayer>();
+    player->clip = std::make_shared<AnimationClip>(clip);
+    player->Play();
+    rig.e.Step(2, 0.125f);
+    ExpectVec(rig.hand->transform().localScale(), {1, 1, 1}, "no track names the hand");
+
+    SceneObject* glove = rig.arm->CreateChild("Glove");
+    rig.e.Step(2, 0.125f);  // at 0.5 s
+    EXPECT_NEAR(glove->transform().localScale().x, 2.0f, EPS) << "a target made while the clip plays";
+
+    DestroyImmediate(rig.arm);
+    SceneObject* arm = rig.body->CreateChild("Arm");
+    SceneObject* glove2 = arm->CreateChild("Glove");
+    rig.e.Step(2, 0.125f);  // at 0.75 s
+    EXPECT_NEAR(Angle(arm->transform().localRotation(), Euler(45, 0, 0)), 0, 1e-3f) << "the arm made again";
+    EXPECT_NEAR(glove2->transform().localScale().x, 2.5f, EPS);
+}
+
 }  // namespace
