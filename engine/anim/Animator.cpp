@@ -116,8 +116,11 @@ void Animator::Write(std::string_view name, AnimatorParameterType type, float nu
     // Room for every parameter the controller offers at the first write, so that one first set
     // later in a race does not make the list grow.
     if (m_values.empty() && controller) m_values.reserve(controller->parameters.size() + 4);
+    // The slots name the bound controller's parameters; a controller swapped in since is bound
+    // (and every value marked afresh) at the next evaluation.
     bool tested = false;
-    for (const Slot& s : m_slots) tested = tested || (s.condition && s.name == name);
+    if (m_bound && m_bound == controller.get())
+        for (const Slot& s : m_slots) tested = tested || (s.condition && s.name == name);
     m_values.push_back({std::string(name), declared, number, tested});
     if (tested) ConditionsChanged();
 }
