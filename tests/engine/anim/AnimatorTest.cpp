@@ -266,6 +266,16 @@ TEST_F(AnimatorFixture, KeptLookupsAndPosesFollowWhatChanged) {
         e.Step(1, 0.1f);
         EXPECT_LT(Angle(arm->transform().localRotation(), Euler(0, 40 * aim, 0) * rest), 1e-3f) << "aim " << aim;
     }
+
+    // Another controller, the old one gone: what is set before the new one is bound counts.
+    c.reset();
+    animator->controller = RacerLike();
+    animator->SetInteger("State", 2);
+    e.Step(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Air");
+    animator->SetTrigger("Win");
+    e.Step(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Cheer");
 }
 
 // A bone the animator holds still is not reported as moved, so what follows the changes of
