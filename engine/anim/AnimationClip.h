@@ -4,6 +4,7 @@
 // interpolation); outside the key range a track holds its first or last value.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct ClipTrack {
     Quat SampleRotation(float time) const;
 
     static void Reflect(RecordInfo<ClipTrack>& r);  // content (AnimationAssets.cpp)
+
+private:
+    // Where the last sample found its keys, tried first by the next (see Segment in the .cpp).
+    mutable uint32_t m_positionHint = 0;
+    mutable uint32_t m_rotationHint = 0;
+    mutable uint32_t m_scaleHint = 0;
 };
 
 class AnimationClip {

@@ -212,7 +212,8 @@ bool Animator::TestsSetTrigger(size_t state) const {
     const size_t* slots = m_conditionSlots.data() + m_conditionStart[state];
     for (size_t k = 0; k < when.size(); ++k) {
         const Value* v = SlotValue(slots[k]);
-        if (v && v->type == AnimatorParameterType::Trigger && when[k].mode == ConditionMode::If && v->number != 0)
+        if (v && v->type == AnimatorParameterType::Trigger && when[k].mode == ConditionMode::If &&
+            v->number != 0)
             return true;
     }
     return false;
@@ -222,7 +223,8 @@ void Animator::Enter(int state, float fade) {
     const AnimatorState& s = controller->states[static_cast<size_t>(state)];
     for (const AnimatorCondition& c : s.when)
         for (Value& v : m_values)
-            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger && !anim::SameBits(v.number, 0.0f)) {
+            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger &&
+                !anim::SameBits(v.number, 0.0f)) {
                 v.number = 0;
                 ConditionsChanged();
             }
@@ -255,7 +257,8 @@ void Animator::Evaluate(float dt) {
             // A finished one-shot lets go of the triggers that brought it in.
             int next = Pick(cur.holdUntilDone ? -1 : m_state);
             const AnimatorState* ns = next >= 0 ? &controller->states[static_cast<size_t>(next)] : nullptr;
-            if (ns && (next != m_state || TestsSetTrigger(static_cast<size_t>(next)))) Enter(next, controller->FadeInto(*ns));
+            if (ns && (next != m_state || TestsSetTrigger(static_cast<size_t>(next))))
+                Enter(next, controller->FadeInto(*ns));
         }
     } else {
         int first = Pick(-1);
@@ -365,7 +368,8 @@ void Animator::Pose() {
         Transform* target = ch.target.get();
         if (!target) continue;
         const size_t source = static_cast<size_t>(sources[i]);
-        const ClipTrack* track = clip && sources[i] >= 0 && source < clip->tracks.size() ? &clip->tracks[source] : nullptr;
+        const ClipTrack* track =
+            clip && sources[i] >= 0 && source < clip->tracks.size() ? &clip->tracks[source] : nullptr;
         if (ch.property == ClipProperty::Rotation) {
             if (!ch.settled) {
                 const Quat pose = track ? track->SampleRotation(t) : ch.restRot;
@@ -378,8 +382,9 @@ void Animator::Pose() {
         if (!ch.settled) {
             const Vec3 pose = track ? track->SampleVec(ch.property, t) : ch.restVec;
             ch.settledVec = LerpUnclamped(ch.fromVec, pose, w);
-            const size_t keys = !track ? 0 : ch.property == ClipProperty::Scale ? track->scale.size() : track->position.size();
-            ch.settled = w == 1.0f && (!track || keys == 1);
+            const std::vector<VecKey>* keys = nullptr;
+            if (track) keys = ch.property == ClipProperty::Scale ? &track->scale : &track->position;
+            ch.settled = w == 1.0f && (!keys || keys->size() == 1);
         }
         if (ch.property == ClipProperty::Scale)
             anim::WriteLocalScale(*target, ch.settledVec);

@@ -71,7 +71,7 @@ private:
     struct Value {
         std::string name;
         AnimatorParameterType type;
-        float number = 0;  // float and int values; bools and triggers as 0 / 1
+        float number = 0;     // float and int values; bools and triggers as 0 / 1
         bool tested = false;  // a condition of the bound controller reads it
     };
     struct Channel {

@@ -48,7 +48,7 @@ private:
 
     bool m_playing = false;
     float m_time = 0;
-    std::vector<Transform*> m_targets;  // per track of m_targetsOf
+    std::vector<Transform*> m_targets;                 // per track of m_targetsOf
     std::shared_ptr<const AnimationClip> m_targetsOf;  // held, so no other clip takes its place
     size_t m_targetsTracks = 0;
     uint64_t m_targetsStructure = 0;

@@ -71,7 +71,8 @@ void BonusCircle::MakeFromCircleChildren() {
         // every point's collider into the physics world on top of all the others.
         const float angle = static_cast<float>(j) / static_cast<float>(count) * 360.0f + angleOffset;
         const engine::Quat turn = engine::Euler(0, 0, angle);
-        BonusPoint* point = engine::Instantiate(*bonusPointPrefab, hub.position(), hub.rotation() * turn, &hub);
+        BonusPoint* point =
+            engine::Instantiate(*bonusPointPrefab, hub.position(), hub.rotation() * turn, &hub);
         if (!point) continue;
         point->value = numbers[j];
         engine::Transform& t = point->transform();

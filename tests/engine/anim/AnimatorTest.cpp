@@ -264,7 +264,8 @@ TEST_F(AnimatorFixture, KeptLookupsAndPosesFollowWhatChanged) {
     for (float aim : {0.5f, 0.5f, 0.25f}) {
         animator->SetFloat("Aim", aim);
         e.Step(1, 0.1f);
-        EXPECT_LT(Angle(arm->transform().localRotation(), Euler(0, 40 * aim, 0) * rest), 1e-3f) << "aim " << aim;
+        EXPECT_LT(Angle(arm->transform().localRotation(), Euler(0, 40 * aim, 0) * rest), 1e-3f)
+            << "aim " << aim;
     }
 
     // Another controller, the old one gone: what is set before the new one is bound counts.
