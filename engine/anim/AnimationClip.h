@@ -4,6 +4,7 @@
 // interpolation); outside the key range a track holds its first or last value.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct ClipTrack {
     Quat SampleRotation(float time) const;
 
     static void Reflect(RecordInfo<ClipTrack>& r);  // content (AnimationAssets.cpp)
+
+private:
+    // Where the last sample found its keys, tried first by the next (see Segment in the .cpp).
+    mutable uint32_t m_positionHint = 0;
+    mutable uint32_t m_rotationHint = 0;
+    mutable uint32_t m_scaleHint = 0;
 };
 
 class AnimationClip {
@@ -56,8 +63,14 @@ public:
     bool IsFinished(float elapsed) const { return !loop && elapsed >= length; }
 
     /// Poses the descendants of `root` at clip time `time` (already wrapped or clamped).
-    /// Tracks whose path names no descendant are skipped.
+    /// Tracks whose path names no descendant are skipped. A value a target holds already is not
+    /// written again.
     void Sample(Transform& root, float time) const;
+    /// The target of every track below `root`, in track order (nullptr where the path names
+    /// none), into `targets` (its room is reused).
+    void FindTargets(const Transform& root, std::vector<Transform*>& targets) const;
+    /// Sample() with the targets FindTargets() found, for a player that keeps them.
+    void Sample(const std::vector<Transform*>& targets, float time) const;
 
     /// The length a clip without an authored length takes: its last key time.
     float LastKeyTime() const;

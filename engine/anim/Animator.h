@@ -10,9 +10,11 @@
 // poses the descendants its clips name. It advances once per frame in its own LateUpdate, on
 // game time × `speed` (slow motion slows it), after every Update has set this frame's
 // parameters. Body parts the current clip does not animate ease back to the pose they had when
-// the animator first bound its controller.
+// the animator first bound its controller. A controller is read as it was when the animator
+// bound it: after changing one in place (its states, conditions or defaults), call Rebind().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,7 +71,8 @@ private:
     struct Value {
         std::string name;
         AnimatorParameterType type;
-        float number = 0;  // float and int values; bools and triggers as 0 / 1
+        float number = 0;     // float and int values; bools and triggers as 0 / 1
+        bool tested = false;  // a condition of the bound controller reads it
     };
     struct Channel {
         std::string path;
@@ -79,32 +82,70 @@ private:
         Quat restRot{1, 0, 0, 0};
         Vec3 fromVec{0, 0, 0};  // the pose when the current crossfade began
         Quat fromRot{1, 0, 0, 0};
+        // Once the fade is over, a channel held by a single key (or its rest pose) comes out
+        // the same every frame until the next state is entered: that result is kept here.
+        bool settled = false;
+        Vec3 settledVec{0, 0, 0};
+        Quat settledRot{1, 0, 0, 0};
     };
-    struct Binding {
-        size_t track;
-        ClipProperty property;
+    // A parameter name the controller reads every frame (a condition, a speed or a bend),
+    // resolved to its place in m_values once it is set there. Values are only ever added, so a
+    // place once found stays right; a name not found yet is looked up again only after the
+    // list grew.
+    struct Slot {
+        std::string_view name;  // into the bound controller
+        const AnimatorParameter* declared = nullptr;
+        size_t seen = SIZE_MAX;  // m_values.size() at the last look-up
+        int value = -1;
+        bool condition = false;  // read by a state's condition
+    };
+    struct Bend {
         size_t channel;
+        size_t slot;
+        float amount = 0;  // the turn below was worked out for this amount (0: none yet)
+        Vec3 rotation{0, 0, 0};
+        Quat turn{1, 0, 0, 0};
     };
+    static constexpr size_t NO_SLOT = SIZE_MAX;
 
     const Value* Find(std::string_view name) const;
     float Read(std::string_view name, AnimatorParameterType asType) const;
+    const Value* SlotValue(size_t slot) const;
+    /// Read() of the slot's parameter as a float.
+    float ReadSlot(size_t slot) const;
     void Write(std::string_view name, AnimatorParameterType type, float number);
     /// `latched`: the condition belongs to the current state, whose triggers still count.
-    bool Holds(const AnimatorCondition& c, bool latched) const;
+    bool Holds(const AnimatorCondition& c, size_t slot, bool latched) const;
     /// The first state whose conditions hold; `latchedState` keeps its consumed triggers.
     int PickState(int latchedState) const;
-    bool TestsSetTrigger(const AnimatorState& s) const;
+    /// PickState(), worked out again only after a value a condition reads changed.
+    int Pick(int latchedState);
+    void ConditionsChanged() const { ++m_conditionsVersion; }
+    bool TestsSetTrigger(size_t state) const;
     void Enter(int state, float fade);
     void Bind();
+    size_t SlotFor(std::string_view name);
+    /// Points the slots at the controller's declared parameters again when that list moved.
+    void CheckDeclared() const;
     size_t ChannelFor(const std::string& path, ClipProperty p);
     void Pose();
 
     std::vector<Value> m_values;
     std::vector<Channel> m_channels;
-    std::vector<std::vector<Binding>> m_bindings;  // per state
-    std::vector<size_t> m_bendChannels;            // per bend of the controller
-    std::vector<Vec3> m_poseVec;
-    std::vector<Quat> m_poseRot;
+    // Per state and channel (state * channels + channel): the index of the clip track that
+    // poses the channel, or -1 for its rest pose.
+    std::vector<int> m_sources;
+    mutable std::vector<Slot> m_slots;
+    std::vector<size_t> m_conditionStart;  // per state, into m_conditionSlots (one past: the end)
+    std::vector<size_t> m_conditionSlots;  // per condition of every state, in order
+    std::vector<size_t> m_speedSlots;      // per state, NO_SLOT without a speed parameter
+    std::vector<Bend> m_bends;             // per bend of the controller
+    mutable const AnimatorParameter* m_declaredData = nullptr;
+    mutable size_t m_declaredCount = 0;
+    mutable uint64_t m_conditionsVersion = 1;
+    uint64_t m_pickedVersion = 0;
+    int m_pickedLatched = -1;
+    int m_picked = -1;
     const AnimatorController* m_bound = nullptr;
     int m_state = -1;
     float m_stateTime = 0;

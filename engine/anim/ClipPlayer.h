@@ -1,9 +1,13 @@
 // The simple clip player: plays one default clip on the object's descendants, with no
 // parameters or states. It advances in its own LateUpdate on game time × `speed`; a single
-// (non-looping) clip stops on its last pose.
+// (non-looping) clip stops on its last pose. The clip's targets are found by name when it starts
+// and again only after objects were added, moved or destroyed anywhere (renaming an object while
+// its clip plays does not move the clip to another target).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/content/Reflect.h"
@@ -40,8 +44,14 @@ protected:
     void LateUpdate() override;
 
 private:
+    void SampleAt(float time);
+
     bool m_playing = false;
     float m_time = 0;
+    std::vector<Transform*> m_targets;                 // per track of m_targetsOf
+    std::shared_ptr<const AnimationClip> m_targetsOf;  // held, so no other clip takes its place
+    size_t m_targetsTracks = 0;
+    uint64_t m_targetsStructure = 0;
 };
 
 }  // namespace engine

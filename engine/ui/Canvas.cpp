@@ -7,13 +7,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiModule.h"
+#include "engine/ui/detail/UiKind.h"
 
 namespace engine {
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (const SceneObject* o = sceneObject().parentObject(); o; o = o->parentObject())
-        if (auto* c = o->GetComponent<Canvas>()) root = c;
+        if (auto* c = detail::FirstUi<Canvas>(*o, detail::UI_CANVAS)) root = c;
     return root;
 }
 
@@ -47,7 +48,8 @@ bool Canvas::IsShown() const {
     if (!sceneObject().activeInHierarchy()) return false;
     for (const SceneObject* o = &sceneObject(); o; o = o->parentObject())
         for (const auto& comp : o->components())
-            if (const auto* c = dynamic_cast<const Canvas*>(comp.get()); c && !c->IsEnabled()) return false;
+            if ((detail::UiKindOf(*comp) & detail::UI_CANVAS) && !detail::UiAs<Canvas>(*comp).IsEnabled())
+                return false;
     return true;
 }
 

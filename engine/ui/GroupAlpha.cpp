@@ -2,6 +2,7 @@
 
 #include "engine/content/Reflect.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/detail/UiKind.h"
 
 namespace engine {
 
@@ -10,8 +11,9 @@ namespace {
 template <class F>
 void ForEachGroup(const Transform& t, F&& f) {
     for (const SceneObject* o = &t.sceneObject(); o; o = o->parentObject())
-        for (GroupAlpha* g : o->GetComponents<GroupAlpha>())
-            if (g->IsEnabled()) f(*g);
+        for (const auto& comp : o->components())
+            if ((detail::UiKindOf(*comp) & detail::UI_GROUP) && !comp->IsDestroying())
+                if (const auto& g = detail::UiAs<GroupAlpha>(*comp); g.IsEnabled()) f(g);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/detail/Layout.h"
+#include "engine/ui/detail/UiKind.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ struct Visit {
     Mat4 toScreen;  // own space to pixels
     float alpha;    // product of enclosing groups
     bool blocks;    // every enclosing group blocks the pointer
+    unsigned kinds; // the UI kinds of the object's components together (detail::UiKindOf)
 };
 
 bool Active(const Behaviour* b) {
@@ -41,9 +43,15 @@ void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToSc
     const SceneObject& o = t.sceneObject();
     if (!o.activeSelf() || o.IsDestroying()) return;
     // Plain loops over the components: the walk runs on every press and drawn frame, and
-    // building lists of each type would allocate.
-    for (const auto& comp : o.components())
-        if (const auto* c = dynamic_cast<const Canvas*>(comp.get()); c && !c->IsEnabled()) return;
+    // building lists of each type would allocate. Each component's class is tested by its kept
+    // UI kind, not cast.
+    const auto& components = o.components();
+    unsigned kinds = 0;
+    for (const auto& comp : components) {
+        const unsigned kind = detail::UiKindOf(*comp);
+        if ((kind & detail::UI_CANVAS) && !detail::UiAs<Canvas>(*comp).IsEnabled()) return;
+        kinds |= kind;
+    }
     Rect rect;
     Mat4 local(1.0f);
     if (isRoot)
@@ -51,14 +59,19 @@ void WalkTree(const Transform& t, const Rect& parentRect, const Mat4& parentToSc
     else
         detail::LayoutChild(t, parentRect, rect, local);
     const Mat4 toScreen = parentToScreen * local;
-    for (const auto& comp : o.components())
-        if (const auto* g = dynamic_cast<const GroupAlpha*>(comp.get()); g && g->IsEnabled()) {
-            alpha *= g->alpha;
-            blocks = blocks && g->blocksPointer;
-        }
-    for (const auto& comp : o.components())
-        if (auto* s = dynamic_cast<Slider*>(comp.get()); s && s->IsEnabled()) s->UpdateFill();
-    visit(Visit{&t, rect, toScreen, alpha, blocks});
+    if (kinds & detail::UI_GROUP)
+        for (const auto& comp : components)
+            if (detail::UiKindOf(*comp) & detail::UI_GROUP) {
+                const auto& g = detail::UiAs<GroupAlpha>(*comp);
+                if (!g.IsEnabled()) continue;
+                alpha *= g.alpha;
+                blocks = blocks && g.blocksPointer;
+            }
+    if (kinds & detail::UI_SLIDER)
+        for (const auto& comp : components)
+            if (detail::UiKindOf(*comp) & detail::UI_SLIDER)
+                if (auto& s = detail::UiAs<Slider>(*comp); s.IsEnabled()) s.UpdateFill();
+    visit(Visit{&t, rect, toScreen, alpha, blocks, kinds});
     for (int i = 0; i < t.childCount(); ++i)
         WalkTree(*t.GetChild(i), rect, toScreen, alpha, blocks, false, visit);
 }
@@ -182,11 +195,14 @@ const std::vector<Canvas*>& UiModule::RootCanvases() const {
 void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
     WalkCanvases(RootCanvases(), [&](const Visit& v) {
         if (v.alpha <= 0) return;
+        if (!(v.kinds & (detail::UI_IMAGE | detail::UI_LABEL))) return;
         const SceneObject& o = v.transform->sceneObject();
-        const Button* button = o.GetComponent<Button>();
+        const Button* button = (v.kinds & detail::UI_BUTTON) ? detail::FirstUi<Button>(o, detail::UI_BUTTON) : nullptr;
         const bool pressed = button && button->isPressed();
         for (const auto& comp : o.components()) {
-            if (const auto* image = dynamic_cast<const Image*>(comp.get())) {
+            const unsigned kind = detail::UiKindOf(*comp);
+            if (kind & detail::UI_IMAGE) {
+                const auto* image = &detail::UiAs<Image>(*comp);
                 if (!image->IsEnabled()) continue;
                 Color c = image->color;
                 if (pressed)
@@ -197,7 +213,8 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
                 OverlayItem item = OverlayItem::Rect(v.rect.min, v.rect.size, c, image->cornerRadius);
                 item.transform = v.toScreen;
                 out.push_back(std::move(item));
-            } else if (const auto* label = dynamic_cast<const TextLabel*>(comp.get())) {
+            } else if (kind & detail::UI_LABEL) {
+                const auto* label = &detail::UiAs<TextLabel>(*comp);
                 if (!label->IsEnabled() || label->text.empty()) continue;
                 TextStyle style = label->Style();
                 style.color = WithAlpha(style.color, v.alpha);
@@ -229,26 +246,30 @@ Behaviour* UiModule::PointerTargetAt(Vec2 pixel) {
     const Transform* hit = nullptr;
     WalkCanvases(RootCanvases(), [&](const Visit& v) {
         if (!v.blocks) return;
+        constexpr unsigned TARGETS = detail::UI_IMAGE | detail::UI_LABEL | detail::UI_BUTTON | detail::UI_SLIDER;
+        if (!(v.kinds & TARGETS)) return;
         const SceneObject& o = v.transform->sceneObject();
         bool target = false;
         for (const auto& comp : o.components()) {
-            if (const auto* image = dynamic_cast<const Image*>(comp.get()))
-                target = target || (image->IsEnabled() && image->pointerTarget);
-            else if (const auto* label = dynamic_cast<const TextLabel*>(comp.get()))
-                target = target || (label->IsEnabled() && label->pointerTarget);
-            else if (const auto* b = dynamic_cast<const Button*>(comp.get()))
-                target = target || b->IsEnabled();
-            else if (const auto* s = dynamic_cast<const Slider*>(comp.get()))
-                target = target || s->IsEnabled();
+            const unsigned kind = detail::UiKindOf(*comp);
+            if (kind & detail::UI_IMAGE) {
+                const auto& image = detail::UiAs<Image>(*comp);
+                target = target || (image.IsEnabled() && image.pointerTarget);
+            } else if (kind & detail::UI_LABEL) {
+                const auto& label = detail::UiAs<TextLabel>(*comp);
+                target = target || (label.IsEnabled() && label.pointerTarget);
+            } else if (kind & (detail::UI_BUTTON | detail::UI_SLIDER)) {
+                target = target || comp->IsEnabled();
+            }
         }
         if (target && v.rect.Contains(detail::ToLocal(v.toScreen, pixel))) hit = v.transform;
     });
     if (!hit) return nullptr;
     // The nearest control at or above what was hit handles it, if it can.
     for (const SceneObject* o = &hit->sceneObject(); o; o = o->parentObject()) {
-        Button* b = o->GetComponent<Button>();
+        Button* b = detail::FirstUi<Button>(*o, detail::UI_BUTTON);
         if (b && !b->IsEnabled()) b = nullptr;
-        Slider* s = o->GetComponent<Slider>();
+        Slider* s = detail::FirstUi<Slider>(*o, detail::UI_SLIDER);
         if (s && !s->IsEnabled()) s = nullptr;
         if (b) return CanTakePointer(*b, b->interactable) ? b : nullptr;
         if (s) return CanTakePointer(*s, s->interactable) ? s : nullptr;

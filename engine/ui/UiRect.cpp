@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/detail/Layout.h"
+#include "engine/ui/detail/UiKind.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ GR_REGISTER_COMPONENT(UiRect);
 namespace detail {
 
 bool IsRootCanvasObject(const Transform& t) {
-    const Canvas* c = t.sceneObject().GetComponent<Canvas>();
+    const Canvas* c = FirstUi<Canvas>(t.sceneObject(), UI_CANVAS);
     return c && c->isRootCanvas();
 }
 
@@ -94,7 +95,7 @@ void LayoutChild(const Transform& t, const Rect& parentRect, Rect& rect, Mat4& l
 }
 
 Rect RootRect(const Transform& t) {
-    const Canvas* c = t.sceneObject().GetComponent<Canvas>();
+    const Canvas* c = FirstUi<Canvas>(t.sceneObject(), UI_CANVAS);
     return {Vec2(0, 0), c->canvasSize()};
 }
 

@@ -1,6 +1,7 @@
 #include "game/bonus/BonusCircle.h"
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -70,7 +71,8 @@ void BonusCircle::MakeFromCircleChildren() {
         // every point's collider into the physics world on top of all the others.
         const float angle = static_cast<float>(j) / static_cast<float>(count) * 360.0f + angleOffset;
         const engine::Quat turn = engine::Euler(0, 0, angle);
-        BonusPoint* point = engine::Instantiate(*bonusPointPrefab, hub.position(), hub.rotation() * turn, &hub);
+        BonusPoint* point =
+            engine::Instantiate(*bonusPointPrefab, hub.position(), hub.rotation() * turn, &hub);
         if (!point) continue;
         point->value = numbers[j];
         engine::Transform& t = point->transform();
@@ -119,8 +121,14 @@ const BonusData* BonusCircle::DataFor(int32_t bonus) const {
 void BonusCircle::FixedUpdate() {
     // Hidden and knocked-out points turn too, so the wheel keeps its shape whatever was hit.
     const float angle = rotationSpeed * engine::Time::fixedDeltaTime() * direction;
-    // Every point turns by the same step: its rotation is worked out once (what Rotate would do).
-    const engine::Quat step = engine::Euler(engine::Vec3(0, 0, angle));
+    // Every point turns by the same step: its rotation is worked out once (what Rotate would
+    // do), and again only when the angle changes.
+    if (!m_stepKnown || std::memcmp(&angle, &m_stepAngle, sizeof angle) != 0) {
+        m_stepKnown = true;
+        m_stepAngle = angle;
+        m_step = engine::Euler(engine::Vec3(0, 0, angle));
+    }
+    const engine::Quat step = m_step;
     for (const engine::Ref<BonusPoint>& point : bonusPoints)
         if (point) {
             point->transform().SetLocalRotation(point->transform().localRotation() * step);

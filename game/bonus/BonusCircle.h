@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "game/bonus/BonusData.h"
 
 namespace engine {
@@ -76,4 +77,10 @@ private:
     /// the search time is spent.
     std::vector<int32_t> ArrangeNumbers(int count) const;
     const BonusData* DataFor(int32_t bonus) const;
+
+    // The step's turn for the angle it was worked out for: the same every step while the
+    // speed, the direction and the step length stay.
+    bool m_stepKnown = false;
+    float m_stepAngle = 0;
+    engine::Quat m_step{1, 0, 0, 0};
 };

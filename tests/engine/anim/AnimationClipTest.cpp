@@ -2,6 +2,8 @@
 // which targets a clip touches.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Engine.h"
@@ -136,6 +138,58 @@ TEST(ClipPlayer, PlaysAutomaticallyWhenEnabled) {
     EXPECT_TRUE(player->isPlaying());
     rig.e.Step(20, 0.125f);
     EXPECT_TRUE(player->isPlaying()) << "a loop keeps playing";
+}
+
+// The player keeps the targets it found; when the hierarchy below it changes it must pose what
+// is there now: a target made after the clip started, and one destroyed and made again.
+TEST(ClipPlayer, PosesTheTargetsThatAreThereNow) {
+    Rig rig;
+    AnimationClip clip = SwingClip(true);
+    clip.tracks[1].path = "Body/Arm/Glove";  // not there yet
+    auto* player = rig.root->AddComponent<ClipPlayer>();
+    player->clip = std::make_shared<AnimationClip>(clip);
+    player->Play();
+    rig.e.Step(2, 0.125f);
+    ExpectVec(rig.hand->transform().localScale(), {1, 1, 1}, "no track names the hand");
+
+    SceneObject* glove = rig.arm->CreateChild("Glove");
+    rig.e.Step(2, 0.125f);  // at 0.5 s
+    EXPECT_NEAR(glove->transform().localScale().x, 2.0f, EPS) << "a target made while the clip plays";
+
+    DestroyImmediate(rig.arm);
+    SceneObject* arm = rig.body->CreateChild("Arm");
+    SceneObject* glove2 = arm->CreateChild("Glove");
+    rig.e.Step(2, 0.125f);  // at 0.75 s
+    EXPECT_NEAR(Angle(arm->transform().localRotation(), Euler(45, 0, 0)), 0, 1e-3f) << "the arm made again";
+    EXPECT_NEAR(glove2->transform().localScale().x, 2.5f, EPS);
+}
+
+// A track remembers where it found its keys last; whatever order the times come in (forward,
+// backward, jumps, on a key, across a step of two keys at one time) it samples bit for bit what
+// a track that never sampled before does.
+TEST(AnimationClip, SamplesAlikeWhateverOrderTheTimesComeIn) {
+    ClipTrack track;
+    track.position = {
+        {0, {0, 0, 0}}, {0.2f, {1, 0, 0}}, {0.5f, {1, 3, 0}}, {0.5f, {-2, 3, 0}}, {1, {0, 0, 7}}};
+    track.rotation = {
+        {0, Euler(0, 0, 0)}, {0.3f, Euler(40, 0, 0)}, {0.6f, Euler(40, 90, 0)}, {1, Euler(0, 0, 10)}};
+    const float times[] = {0.1f, 0.15f, 0.25f, 0.45f, 0.5f,  0.55f, 0.9f,
+                           0.2f, 0.19f, 0.6f,  0.3f,  0.29f, 0.99f, 0.01f};
+    for (float t : times) {
+        const ClipTrack fresh = [&] {
+            ClipTrack c;
+            c.position = track.position;
+            c.rotation = track.rotation;
+            return c;
+        }();
+        const Vec3 p = track.SampleVec(ClipProperty::Position, t);
+        const Vec3 q = fresh.SampleVec(ClipProperty::Position, t);
+        const Quat r = track.SampleRotation(t);
+        const Quat s = fresh.SampleRotation(t);
+        EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "position at " << t;
+        EXPECT_EQ(std::memcmp(&r, &s, sizeof r), 0) << "rotation at " << t;
+    }
+    ExpectVec(track.SampleVec(ClipProperty::Position, 0.5f), {-2, 3, 0}, "at a step the later key");
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // between and holds states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TransformChanges.h"
 
 using namespace engine;
 
@@ -212,6 +216,94 @@ TEST_F(AnimatorFixture, BendsTurnADescendantOnTopOfTheStatePoseByTheirParameter)
     animator->SetFloat("Aim X", 0);
     e.Step(1, 1.0f / 60);
     EXPECT_LT(Angle(arm->transform().localRotation(), rest), 1e-3f) << "a bend does not accumulate";
+}
+
+}  // namespace
+
+namespace {
+
+// A clip that holds the arm with a single key: the pose that stays the same frame after frame.
+std::shared_ptr<AnimationClip> OneKey(const char* name, float armY) {
+    auto c = Hold(name, armY);
+    c->tracks[0].position.resize(1);
+    return c;
+}
+
+// The parameters and the held poses are worked out once and kept: a parameter first set
+// after the controller was bound, a state entered again, a bone moved by other code or an
+// aim held at another amount must still show as they would if everything were read afresh.
+TEST_F(AnimatorFixture, KeptLookupsAndPosesFollowWhatChanged) {
+    auto c = std::make_shared<AnimatorController>();
+    c->defaultFade = 0;
+    // "Open" is not declared: it exists only once something sets it.
+    c->states = {{"Open", OneKey("open", 5), 1, "", -1, false, {When("Open", ConditionMode::If)}},
+                 {"Shut", OneKey("shut", 9), 1, "", -1, false, {}}};
+    c->bends = {{"Aim", "Arm", {0, 40, 0}}};
+    animator->controller = c;
+    e.Step(2, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Shut");
+    EXPECT_NEAR(ArmY(), 9, EPS);
+
+    animator->SetBool("Open", true);
+    e.Step(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Open") << "a parameter first set after binding is read";
+    EXPECT_NEAR(ArmY(), 5, EPS);
+    animator->SetBool("Open", false);
+    e.Step(1, 0.1f);
+    EXPECT_NEAR(ArmY(), 9, EPS) << "back in a state left before: its pose, not a kept one";
+    animator->SetBool("Open", true);
+    e.Step(1, 0.1f);
+    EXPECT_NEAR(ArmY(), 5, EPS);
+
+    arm->transform().SetLocalPosition({1, 2, 3});
+    e.Step(1, 0.1f);
+    EXPECT_NEAR(ArmY(), 5, EPS) << "a held pose is put back over a move by other code";
+    EXPECT_NEAR(arm->transform().localPosition().x, 0, EPS);
+
+    const Quat rest = arm->transform().localRotation();
+    for (float aim : {0.5f, 0.5f, 0.25f}) {
+        animator->SetFloat("Aim", aim);
+        e.Step(1, 0.1f);
+        EXPECT_LT(Angle(arm->transform().localRotation(), Euler(0, 40 * aim, 0) * rest), 1e-3f)
+            << "aim " << aim;
+    }
+
+    // Another controller, the old one gone: what is set before the new one is bound counts.
+    c.reset();
+    animator->controller = RacerLike();
+    animator->SetInteger("State", 2);
+    e.Step(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Air");
+    animator->SetTrigger("Win");
+    e.Step(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Cheer");
+}
+
+// A bone the animator holds still is not reported as moved, so what follows the changes of
+// transforms (the physics sync) has nothing to redo for it; one it moves is.
+TEST_F(AnimatorFixture, AHeldPoseIsNotReportedAsMoved) {
+    auto c = RacerLike();
+    c->states[4].clip = OneKey("run", 4);
+    animator->controller = c;
+    TransformChanges::Follow(arm->transform());
+    TransformChanges::Cursor cursor;
+    std::vector<Transform*> changed;
+    auto armChanged = [&] {
+        EXPECT_TRUE(TransformChanges::Read(cursor, changed)) << "the feed lost nothing";
+        return std::find(changed.begin(), changed.end(), &arm->transform()) != changed.end();
+    };
+    e.Step(1, 0.1f);
+    TransformChanges::Read(cursor, changed);  // a cursor's first read covers everything
+
+    animator->SetInteger("State", 1);  // run: the arm moves to 4 and stays there
+    e.Step(1, 0.1f);
+    EXPECT_TRUE(armChanged());
+    e.Step(3, 0.1f);
+    EXPECT_FALSE(armChanged()) << "held at 4";
+    animator->SetInteger("State", 2);  // air: moves again
+    e.Step(1, 0.1f);
+    EXPECT_TRUE(armChanged());
+    TransformChanges::Unfollow(arm->transform());
 }
 
 }  // namespace
