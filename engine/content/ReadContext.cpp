@@ -5,6 +5,7 @@
 #include "engine/content/ContentLimits.h"
 
 #include "engine/content/LoadState.h"
+#include "engine/content/QuickJsonReader.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Layers.h"
 
@@ -125,6 +126,9 @@ bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
         fail(at, "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
         return true;
     };
+    // Well-formed plain content is read by the quick reader; the general reader reads the
+    // rest and names what is wrong.
+    if (ReadPlainJson(text, out)) return true;
     out = json();
     PositionedBuilder builder(out);
     bool ok = false;
