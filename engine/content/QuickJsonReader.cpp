@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentLimits.h"
 
@@ -102,26 +104,33 @@ private:
     bool Array(json& out, int depth) {
         if (depth > content_limits::MAX_JSON_DEPTH) return false;
         ++m_p;  // '['
-        out = json::array();
-        auto& items = out.get_ref<json::array_t&>();
         SkipSpace();
         if (m_p != m_end && *m_p == ']') {
             ++m_p;
+            out = json::array();
             return true;
         }
+        // The items wait on a stack shared by every array being read, so each array is made
+        // once at its final size instead of growing item by item.
+        const size_t first = m_items.size();
         while (true) {
-            items.emplace_back();
-            if (!Value(items.back(), depth)) return false;
+            json item;
+            if (!Value(item, depth)) return false;
+            m_items.push_back(std::move(item));
             SkipSpace();
             if (m_p == m_end) return false;
             if (*m_p == ']') {
                 ++m_p;
-                return true;
+                break;
             }
             if (*m_p != ',') return false;
             ++m_p;
             SkipSpace();
         }
+        const auto begin = m_items.begin() + static_cast<std::ptrdiff_t>(first);
+        out = json::array_t(std::make_move_iterator(begin), std::make_move_iterator(m_items.end()));
+        m_items.erase(begin, m_items.end());
+        return true;
     }
 
     // A string of printable ASCII and the short escapes; anything else is left to the general reader.
@@ -232,6 +241,7 @@ private:
     const char* m_p;
     const char* m_end;
     std::string m_key;
+    std::vector<json> m_items;
 };
 
 }  // namespace

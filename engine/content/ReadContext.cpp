@@ -159,7 +159,9 @@ static std::string EscapeToken(std::string t) {
 }
 
 ReadContext::Scope::Scope(ReadContext& ctx, std::string token) : m_ctx(ctx) {
-    ctx.m_state.pointer.push_back(EscapeToken(std::move(token)));
+    bool plain = true;  // nearly every key and index
+    for (const char c : token) plain = plain && c != '~' && c != '/';
+    ctx.m_state.pointer.push_back(plain ? std::move(token) : EscapeToken(std::move(token)));
 }
 ReadContext::Scope::~Scope() { m_ctx.m_state.pointer.pop_back(); }
 
