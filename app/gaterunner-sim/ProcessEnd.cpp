@@ -13,7 +13,7 @@
 #endif
 
 bool TeardownAtExit() {
-#if defined(GR_SIM_SANITIZED)
+#if defined(GR_SIM_SANITIZED) || defined(__EMSCRIPTEN__)  // the page's runtime ends as it always has
     return true;
 #else
     return false;
