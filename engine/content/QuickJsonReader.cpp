@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -36,7 +37,22 @@ public:
 
 private:
     void SkipSpace() {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
+        // Indented files are mostly runs of spaces: those go eight at a time.
+        constexpr uint64_t EIGHT_SPACES = 0x2020202020202020ull;
+        while (m_p != m_end) {
+            const char c = *m_p;
+            if (c == ' ') {
+                uint64_t eight = 0;
+                if (m_end - m_p >= 8 && (std::memcpy(&eight, m_p, 8), eight == EIGHT_SPACES))
+                    m_p += 8;
+                else
+                    ++m_p;
+            } else if (c == '\n' || c == '\r' || c == '\t') {
+                ++m_p;
+            } else {
+                return;
+            }
+        }
     }
 
     bool Literal(const char* word, size_t n) {
