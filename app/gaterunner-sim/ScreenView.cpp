@@ -1,6 +1,7 @@
 #include "ScreenView.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -45,6 +46,10 @@ double Tan(double x) {
         cosine += c;
     }
     return sine / cosine;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 uint64_t IdOf(const void* p) {
@@ -111,6 +116,9 @@ struct ScreenWatch::Lists {
     // each one up in the map only when the list changed. Entries point into `listeners`, whose
     // elements stay put as it grows; both are emptied together.
     std::vector<std::pair<const HitListener*, const Listener*>> listenerAt;
+    // The tangent worked out for the camera's field of view (it changes only with the view).
+    bool fovKnown = false;
+    float fov = 0, tanHalfFov = 0;
     // The gates in view this frame, in the order of ScreenView::gates (kept to reuse its room).
     std::vector<const Obstacle*> gateOf;
 
@@ -120,8 +128,19 @@ struct ScreenWatch::Lists {
     // Keyed by the class's type_info object itself (hashing a type_index hashes its name); a
     // class with two such objects is only worked out twice.
     std::unordered_map<const std::type_info*, unsigned> kinds;
+    // The last classes looked up, by their type_info's address: a walk meets the same few
+    // classes again and again.
+    static constexpr size_t RECENT = 64;
+    std::pair<const std::type_info*, unsigned> recent[RECENT] = {};
 
     unsigned KindOf(const engine::Component& c) {
+        const std::type_info* type = &typeid(c);
+        auto& hit = recent[(reinterpret_cast<uintptr_t>(type) >> 4) % RECENT];
+        if (hit.first == type) return hit.second;
+        hit = {type, KindOfClass(c)};
+        return hit.second;
+    }
+    unsigned KindOfClass(const engine::Component& c) {
         auto [it, added] = kinds.try_emplace(&typeid(c), 0u);
         if (added)
             it->second = (dynamic_cast<const Tovra::TovraWindow*>(&c) ? WINDOW : 0u) |
@@ -251,7 +270,12 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
     const engine::Camera* camera = lists.MainCamera();
     if (!camera) return;
     out.view = camera->ViewMatrix();
-    out.tanHalfFov = static_cast<float>(Tan(static_cast<double>(camera->fieldOfView) * 0.5 * PI / 180.0));
+    if (!lists.fovKnown || !SameBits(lists.fov, camera->fieldOfView)) {
+        lists.fov = camera->fieldOfView;
+        lists.fovKnown = true;
+        lists.tanHalfFov = static_cast<float>(Tan(static_cast<double>(lists.fov) * 0.5 * PI / 180.0));
+    }
+    out.tanHalfFov = lists.tanHalfFov;
     out.aspect = static_cast<float>(out.width) / static_cast<float>(std::max(out.height, 1));
     auto seen = [&](const Vec3& world, Vec2& screen) { return out.ToScreen(world, screen) && out.OnScreen(screen); };
 

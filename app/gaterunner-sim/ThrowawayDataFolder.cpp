@@ -7,10 +7,13 @@
 #include <system_error>
 #include <vector>
 
-ThrowawayDataFolder::~ThrowawayDataFolder() {
+ThrowawayDataFolder::~ThrowawayDataFolder() { Remove(); }
+
+void ThrowawayDataFolder::Remove() {
     if (m_path.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+    m_path.clear();
 }
 
 bool ThrowawayDataFolder::Create(std::string& error) {

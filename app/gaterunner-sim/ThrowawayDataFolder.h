@@ -16,6 +16,8 @@ public:
     /// false with a reason when it cannot be made.
     bool Create(std::string& error);
     const std::string& path() const { return m_path; }
+    /// Removes the folder now (as the destructor would); nothing is left to remove after it.
+    void Remove();
 
 private:
     std::string m_path;

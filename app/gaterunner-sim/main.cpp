@@ -14,6 +14,7 @@
 #include "BotPlayer.h"
 #include "InputRecording.h"
 #include "PlayerProfiles.h"
+#include "ProcessEnd.h"
 #include "RaceStats.h"
 #include "RunReport.h"
 #include "SimOptions.h"
@@ -460,5 +461,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "gaterunner-sim: could not write the %s\n", w.c_str());
     }
     std::puts(Dump(summary).c_str());
-    return failedWrites.empty() ? 0 : WRITE_FAILED;
+    const int code = failedWrites.empty() ? 0 : WRITE_FAILED;
+    if (!TeardownAtExit()) {
+        // Everything the run writes is written; the lock goes with the process.
+        throwaway.Remove();
+        EndProcessNow(code);
+    }
+    return code;
 }

@@ -79,6 +79,7 @@ AssetDatabase& AssetDatabase::Get() {
 
 void AssetDatabase::SetRoot(std::string folder) {
     m_root = std::move(folder);
+    m_realRoot.clear();
     Clear();
 }
 
@@ -129,17 +130,18 @@ namespace {
 
 using content_limits::MAX_FILE_BYTES;
 
-// Whether `file`, with every link resolved, lies inside `folder` (also resolved).
-bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+// Whether `file`, with every link resolved, lies inside the folder whose resolved path is
+// `realFolder` ("" when the folder cannot be resolved: nothing is inside it).
+bool InsideFolder(const std::string& file, const std::string& realFolder) {
     std::error_code ec;
-    const auto realFile = std::filesystem::canonical(file, ec);
+    const std::filesystem::path realFile = std::filesystem::canonical(file, ec);
     if (ec) return true;  // missing: the open below says so
-    const auto realFolder = std::filesystem::canonical(folder, ec);
-    if (ec) return false;
-    auto f = realFile.begin();
-    for (auto d = realFolder.begin(); d != realFolder.end(); ++d, ++f)
-        if (f == realFile.end() || *f != *d) return false;
-    return f != realFile.end();
+    if (realFolder.empty()) return false;
+    // Both are resolved paths (no "." or "..", no doubled or trailing '/'): inside means below.
+    const std::string& f = realFile.native();
+    if (realFolder == "/") return f.size() > 1;
+    return f.size() > realFolder.size() && f.compare(0, realFolder.size(), realFolder) == 0 &&
+           f[realFolder.size()] == '/';
 }
 
 // Opens a regular file of at most MAX_FILE_BYTES: "" (and fd) or the reason it cannot (fd closed).
@@ -183,6 +185,15 @@ std::string ReadBounded(const std::string& file, std::string& text) {
 
 }  // namespace
 
+const std::string& AssetDatabase::RealRoot() const {
+    if (m_realRoot.empty()) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(m_root, ec);
+        if (!ec) m_realRoot = real.native();  // not kept while the folder cannot be resolved
+    }
+    return m_realRoot;
+}
+
 bool AssetDatabase::FileOf(std::string_view path, std::string& file, std::string& whyNot) const {
     const auto mount = m_mounts.find(path);
     const bool mounted = mount != m_mounts.end();
@@ -190,7 +201,7 @@ bool AssetDatabase::FileOf(std::string_view path, std::string& file, std::string
     if (!whyNot.empty()) return false;
     file = mounted ? mount->second : m_root + "/" + std::string(path);
     // A link inside the assets folder may not lead out of it; a mounted file is the user's own.
-    if (!mounted && !InsideFolder(file, m_root)) {
+    if (!mounted && !InsideFolder(file, RealRoot())) {
         whyNot = "cannot read " + Quote(path) + " (it leads outside " + m_root + ")";
         return false;
     }

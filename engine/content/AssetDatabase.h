@@ -132,8 +132,11 @@ private:
     AssetDatabase();
     /// The file a content path names, if it is acceptable and exists.
     bool FileOf(std::string_view path, std::string& file, std::string& whyNot) const;
+    /// The root with every link resolved, worked out once per root ("" while it cannot be).
+    const std::string& RealRoot() const;
     ~AssetDatabase();
     std::string m_root;
+    mutable std::string m_realRoot;
     std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> m_templates;
     std::map<std::string, std::string, std::less<>> m_mounts;  // content name -> file
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> m_assets;

@@ -108,7 +108,7 @@ public:
     /// Pushes a JSON pointer token for the scope's lifetime.
     class Scope {
     public:
-        Scope(ReadContext& ctx, std::string token);
+        Scope(ReadContext& ctx, std::string_view token);
         Scope(ReadContext& ctx, size_t index) : Scope(ctx, std::to_string(index)) {}
         ~Scope();
         Scope(const Scope&) = delete;
@@ -117,7 +117,7 @@ public:
     private:
         ReadContext& m_ctx;
     };
-    Scope Enter(std::string token) { return Scope(*this, std::move(token)); }
+    Scope Enter(std::string_view token) { return Scope(*this, token); }
     Scope Enter(size_t index) { return Scope(*this, index); }
 
     /// "<file>: <pointer>: expected <what>, got <value>".

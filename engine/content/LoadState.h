@@ -21,7 +21,10 @@ using IdMap = std::unordered_map<std::string, SceneObject*>;
 
 struct ReadContext::State {
     std::string file;
+    // The JSON pointer's tokens are the first `pointerDepth` entries; those past it keep their room
+    // for the next tokens.
     std::vector<std::string> pointer;
+    size_t pointerDepth = 0;
     std::vector<std::string> errors;
     AssetDatabase* db = nullptr;
     IdMap ids;
@@ -48,7 +51,17 @@ struct ReadContext::State {
     bool tooMany = false;      // the object limit was reported
     // Fields this file has already set. Pending references point into a field's storage, so a
     // second setting (two overrides of one field) would clear what they point into.
-    std::set<std::pair<const void*, const void*>> fieldsSet;
+    class FieldSet {
+    public:
+        /// False when the pair is in the set already; else adds it.
+        bool Insert(const void* object, const void* field);
+
+    private:
+        using Slot = std::pair<const void*, const void*>;  // {nullptr, nullptr}: free
+        std::vector<Slot> m_slots;                           // open addressing, a power of two
+        size_t m_count = 0;
+    };
+    FieldSet fieldsSet;
     // Template files this file names by path (TemplateRef) that were found readable: a long
     // list naming one file many times checks it once.
     std::set<std::string, std::less<>> readableTemplates;

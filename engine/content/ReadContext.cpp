@@ -5,6 +5,7 @@
 #include "engine/content/ContentLimits.h"
 
 #include "engine/content/LoadState.h"
+#include "engine/content/QuickJsonReader.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Layers.h"
 
@@ -14,12 +15,34 @@ using nlohmann::json;
 
 std::string ReadContext::State::Where() const {
     std::string p;
-    for (auto& t : pointer) p += "/" + t;
+    for (size_t i = 0; i < pointerDepth; ++i) p += "/" + pointer[i];
     return p.empty() ? file : file + ": " + p;
 }
 
+bool ReadContext::State::FieldSet::Insert(const void* object, const void* field) {
+    if (!object) object = &m_count;  // a free slot is the null pair: stand in for null
+    if (2 * (m_count + 1) > m_slots.size()) {  // at most half full
+        std::vector<Slot> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Slot& s : old)
+            if (s.first) Insert(s.first, s.second);
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t i = (std::hash<const void*>()(object) * 31 + std::hash<const void*>()(field)) * 0x9E3779B97F4A7C15ull >> 7;
+    for (;; ++i) {
+        Slot& s = m_slots[i & mask];
+        if (!s.first) {
+            s = {object, field};
+            ++m_count;
+            return true;
+        }
+        if (s.first == object && s.second == field) return false;
+    }
+}
+
 bool ReadContext::State::FirstSet(const void* object, const void* field) {
-    if (fieldsSet.insert({object, field}).second) return true;
+    if (fieldsSet.Insert(object, field)) return true;
     Error(Where(), "this field is already set in this file (two overrides of one field?)");
     return false;
 }
@@ -125,6 +148,9 @@ bool ParseJson(const std::string& text, json& out, ReadContext::State& state) {
         fail(at, "arrays and objects nest deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
         return true;
     };
+    // Well-formed plain content is read by the quick reader; the general reader reads the
+    // rest and names what is wrong.
+    if (ReadPlainJson(text, out)) return true;
     out = json();
     PositionedBuilder builder(out);
     bool ok = false;
@@ -154,10 +180,18 @@ static std::string EscapeToken(std::string t) {
     return out;
 }
 
-ReadContext::Scope::Scope(ReadContext& ctx, std::string token) : m_ctx(ctx) {
-    ctx.m_state.pointer.push_back(EscapeToken(std::move(token)));
+ReadContext::Scope::Scope(ReadContext& ctx, std::string_view token) : m_ctx(ctx) {
+    State& st = ctx.m_state;
+    if (st.pointerDepth == st.pointer.size()) st.pointer.emplace_back();
+    std::string& slot = st.pointer[st.pointerDepth++];
+    bool plain = true;  // nearly every key and index
+    for (const char c : token) plain = plain && c != '~' && c != '/';
+    if (plain)
+        slot.assign(token);
+    else
+        slot = EscapeToken(std::string(token));
 }
-ReadContext::Scope::~Scope() { m_ctx.m_state.pointer.pop_back(); }
+ReadContext::Scope::~Scope() { --m_ctx.m_state.pointerDepth; }
 
 void ReadContext::Expected(const json& value, std::string_view what) {
     m_state.Error(m_state.Where(), "expected " + std::string(what) + ", got " + Describe(value));
@@ -166,7 +200,7 @@ void ReadContext::Fail(std::string_view message) { m_state.Error(m_state.Where()
 const std::string& ReadContext::file() const { return m_state.file; }
 std::string ReadContext::pointer() const {
     std::string p;
-    for (auto& t : m_state.pointer) p += "/" + t;
+    for (size_t i = 0; i < m_state.pointerDepth; ++i) p += "/" + m_state.pointer[i];
     return p;
 }
 bool ReadContext::failed() const { return !m_state.errors.empty(); }

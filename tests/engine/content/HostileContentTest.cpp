@@ -144,6 +144,10 @@ TEST_F(HostileContent, ReadsStayInsideTheAssetsFolderAndInsideBounds) {
     std::ofstream(base / "outside/secret.json") << R"({"name": "Secret"})";
     fs::create_symlink(base / "outside/secret.json", root / "templates/linked.json");
     fs::create_symlink(base / "outside", root / "templates/linkedFolder");
+    // A folder beside the assets folder whose name starts with the same letters is still outside.
+    fs::create_directories(base / "assets-beside");
+    std::ofstream(base / "assets-beside/secret.json") << R"({"name": "Secret"})";
+    fs::create_symlink(base / "assets-beside/secret.json", root / "templates/beside.json");
     // A link that stays inside is an ordinary file.
     fs::create_symlink(root / "templates/p.json", root / "templates/alias.json");
     {
@@ -156,6 +160,7 @@ TEST_F(HostileContent, ReadsStayInsideTheAssetsFolderAndInsideBounds) {
     const std::pair<std::string, std::string> cases[] = {
         {"templates/linked.json", "leads outside"},
         {"templates/linkedFolder/secret.json", "leads outside"},
+        {"templates/beside.json", "leads outside"},
         {"templates/big.json", "larger than 16 MiB"},
         {"templates/folder.json", "it is a folder"},
         {"levels/zero.json", "it is not a regular file"},
