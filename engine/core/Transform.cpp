@@ -1,10 +1,10 @@
 #include "engine/core/Transform.h"
 
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/SameBits.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
@@ -22,13 +22,6 @@ Transform::~Transform() {
 void Transform::BeginWorldPass() {
     ++s_pass;
 }
-
-namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
 
 const Transform::WorldCache& Transform::Refresh() const {
     WorldCache& w = m_world;

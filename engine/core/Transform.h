@@ -138,6 +138,10 @@ private:
     uint64_t m_feedEntry = ~uint64_t(0);  ///< its entry's sequence number, if it has one
     uint64_t m_readIn = 0;            ///< the read that last handed it out
     uint32_t m_followers = 0;
+    // TransformChanges::FollowedBelow's last answer, and the versions it holds for.
+    mutable uint64_t m_belowStructure = 0;
+    mutable uint64_t m_belowFollows = 0;
+    mutable bool m_followedBelow = true;
     static uint64_t s_pass;
     static uint64_t s_versions;
     static uint64_t s_structure;
@@ -150,6 +154,10 @@ inline bool TransformChanges::InLatestRead(const Transform& t) {
 }
 inline bool TransformChanges::Followed(const Transform& t) {
     return t.m_followers > 0;
+}
+inline bool TransformChanges::FollowedBelow(const Transform& t) {
+    if (t.m_belowStructure == Transform::s_structure && t.m_belowFollows == s_follows) return t.m_followedBelow;
+    return WorkOutFollowedBelow(t);
 }
 
 }  // namespace engine
