@@ -100,8 +100,19 @@ bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, bo
     return t.passVersion() == d.version;
 }
 
+namespace {
+
+/// Same(SettingsOf(rb), a), field by field, without building the settings (every body, every sync).
+bool Unchanged(const Rigidbody& rb, const BodySettings& a) {
+    return a.type == (rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic) && a.mass == rb.mass &&
+           a.drag == rb.drag && a.angularDrag == rb.angularDrag && a.useGravity == rb.useGravity &&
+           a.constraints == rb.constraints && a.collisionDetection == rb.collisionDetection;
+}
+
+}  // namespace
+
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
-    if (!rb.m_body) return;
+    if (!rb.m_body || Unchanged(rb, *rb.m_applied)) return;
     BodySettings s = SettingsOf(rb);
     if (!Same(s, *rb.m_applied)) m_world->SetBodySettings(rb.m_body, s);
 }
