@@ -77,7 +77,15 @@ const Transform::WorldCache& Transform::Current() const {
 
 Mat4 Transform::localToWorldMatrix() const { return Current().matrix; }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    Current();
+    WorldCache& w = m_world;
+    if (w.inverseVersion != w.version) {
+        w.inverse = glm::inverse(w.matrix);
+        w.inverseVersion = w.version;
+    }
+    return w.inverse;
+}
 
 Vec3 Transform::position() const { return Current().position; }
 

@@ -122,6 +122,10 @@ private:
         Vec3 position{0, 0, 0};
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1, 1, 1};
+        // The inverse of `matrix`, worked out when first asked for (writing the world pose of
+        // several children of one parent inverts the parent's matrix once).
+        uint64_t inverseVersion = 0;
+        Mat4 inverse{1.0f};
     };
     const WorldCache& Refreshed() const { return m_world.pass == s_pass ? m_world : Refresh(); }
     const WorldCache& Refresh() const;

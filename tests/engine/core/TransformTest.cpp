@@ -91,6 +91,8 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
     // Reads outside a pass see every write at once (the kept values are checked, never trusted).
     auto expectDirect = [&](const char* when) {
         EXPECT_TRUE(SameBits(t.localToWorldMatrix(), DefinedMatrix(t))) << when;
+        // The inverse is kept per world version: it must follow every change as well.
+        EXPECT_TRUE(SameBits(t.worldToLocalMatrix(), glm::inverse(DefinedMatrix(t)))) << when;
         EXPECT_TRUE(SameBits(t.position(), DefinedPosition(t))) << when;
         EXPECT_TRUE(SameBits(t.rotation(), DefinedRotation(t))) << when;
         EXPECT_TRUE(SameBits(t.lossyScale(), DefinedScale(t))) << when;
