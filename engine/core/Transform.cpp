@@ -101,6 +101,26 @@ void Transform::SetRotation(const Quat& world) {
     SetLocalRotation(p ? glm::normalize(glm::inverse(p->rotation()) * world) : world);
 }
 
+void Transform::SetPositionAndRotation(const Vec3& world, const Quat& worldRotation) {
+    Transform* p = parent();
+    if (!p) {
+        SetLocalPosition(world);
+        SetLocalRotation(worldRotation);
+        return;
+    }
+    // Writing this transform changes nothing above it: the parent's values serve both writes.
+    const Mat4 toLocal = p->worldToLocalMatrix();
+    const Quat parentRotation = p->m_world.rotation;
+    SetLocalPosition(Vec3(toLocal * Vec4(world, 1.0f)));
+    SetLocalRotation(glm::normalize(glm::inverse(parentRotation) * worldRotation));
+}
+
+void Transform::GetPositionAndRotation(Vec3& world, Quat& worldRotation) const {
+    const WorldCache& w = Current();
+    world = w.position;
+    worldRotation = w.rotation;
+}
+
 Vec3 Transform::lossyScale() const { return Current().scale; }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.0f)); }

@@ -39,6 +39,10 @@ public:
     void SetPosition(const Vec3& world);
     Quat rotation() const;
     void SetRotation(const Quat& world);
+    /// SetPosition then SetRotation, bit for bit, looking up the parent's world values once.
+    void SetPositionAndRotation(const Vec3& world, const Quat& worldRotation);
+    /// position() and rotation() at once, bit for bit.
+    void GetPositionAndRotation(Vec3& world, Quat& worldRotation) const;
     Vec3 eulerAngles() const { return EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
     Vec3 localEulerAngles() const { return EulerAngles(m_localRotation); }
