@@ -1,10 +1,10 @@
 #include "engine/core/Transform.h"
 
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/SameBits.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
@@ -22,13 +22,6 @@ Transform::~Transform() {
 void Transform::BeginWorldPass() {
     ++s_pass;
 }
-
-namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
 
 const Transform::WorldCache& Transform::Refresh() const {
     WorldCache& w = m_world;
@@ -84,7 +77,15 @@ const Transform::WorldCache& Transform::Current() const {
 
 Mat4 Transform::localToWorldMatrix() const { return Current().matrix; }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    Current();
+    WorldCache& w = m_world;
+    if (w.inverseVersion != w.version) {
+        w.inverse = glm::inverse(w.matrix);
+        w.inverseVersion = w.version;
+    }
+    return w.inverse;
+}
 
 Vec3 Transform::position() const { return Current().position; }
 
@@ -98,6 +99,26 @@ Quat Transform::rotation() const { return Current().rotation; }
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
     SetLocalRotation(p ? glm::normalize(glm::inverse(p->rotation()) * world) : world);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& world, const Quat& worldRotation) {
+    Transform* p = parent();
+    if (!p) {
+        SetLocalPosition(world);
+        SetLocalRotation(worldRotation);
+        return;
+    }
+    // Writing this transform changes nothing above it: the parent's values serve both writes.
+    const Mat4 toLocal = p->worldToLocalMatrix();
+    const Quat parentRotation = p->m_world.rotation;
+    SetLocalPosition(Vec3(toLocal * Vec4(world, 1.0f)));
+    SetLocalRotation(glm::normalize(glm::inverse(parentRotation) * worldRotation));
+}
+
+void Transform::GetPositionAndRotation(Vec3& world, Quat& worldRotation) const {
+    const WorldCache& w = Current();
+    world = w.position;
+    worldRotation = w.rotation;
 }
 
 Vec3 Transform::lossyScale() const { return Current().scale; }

@@ -39,6 +39,10 @@ public:
     void SetPosition(const Vec3& world);
     Quat rotation() const;
     void SetRotation(const Quat& world);
+    /// SetPosition then SetRotation, bit for bit, looking up the parent's world values once.
+    void SetPositionAndRotation(const Vec3& world, const Quat& worldRotation);
+    /// position() and rotation() at once, bit for bit.
+    void GetPositionAndRotation(Vec3& world, Quat& worldRotation) const;
     Vec3 eulerAngles() const { return EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
     Vec3 localEulerAngles() const { return EulerAngles(m_localRotation); }
@@ -122,6 +126,10 @@ private:
         Vec3 position{0, 0, 0};
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1, 1, 1};
+        // The inverse of `matrix`, worked out when first asked for (writing the world pose of
+        // several children of one parent inverts the parent's matrix once).
+        uint64_t inverseVersion = 0;
+        Mat4 inverse{1.0f};
     };
     const WorldCache& Refreshed() const { return m_world.pass == s_pass ? m_world : Refresh(); }
     const WorldCache& Refresh() const;
@@ -138,6 +146,10 @@ private:
     uint64_t m_feedEntry = ~uint64_t(0);  ///< its entry's sequence number, if it has one
     uint64_t m_readIn = 0;            ///< the read that last handed it out
     uint32_t m_followers = 0;
+    // TransformChanges::FollowedBelow's last answer, and the versions it holds for.
+    mutable uint64_t m_belowStructure = 0;
+    mutable uint64_t m_belowFollows = 0;
+    mutable bool m_followedBelow = true;
     static uint64_t s_pass;
     static uint64_t s_versions;
     static uint64_t s_structure;
@@ -150,6 +162,10 @@ inline bool TransformChanges::InLatestRead(const Transform& t) {
 }
 inline bool TransformChanges::Followed(const Transform& t) {
     return t.m_followers > 0;
+}
+inline bool TransformChanges::FollowedBelow(const Transform& t) {
+    if (t.m_belowStructure == Transform::s_structure && t.m_belowFollows == s_follows) return t.m_followedBelow;
+    return WorkOutFollowedBelow(t);
 }
 
 }  // namespace engine

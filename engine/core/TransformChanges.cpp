@@ -85,7 +85,32 @@ void TransformChanges::Compact() {
     s_base = oldest;
 }
 
+bool TransformChanges::WorkOutFollowedBelow(const Transform& t) {
+    // Every change to the set of children anywhere changes the structure version.
+    const uint64_t structure = Transform::structureVersion();
+    bool followed = false;
+    s_walk.clear();
+    s_walk.push_back(&t);
+    while (!s_walk.empty() && !followed) {
+        const Transform* x = s_walk.back();
+        s_walk.pop_back();
+        for (const std::unique_ptr<SceneObject>& child : x->sceneObject().children()) {
+            const Transform& c = child->transform();
+            if (c.m_followers > 0) {
+                followed = true;
+                break;
+            }
+            if (!child->children().empty()) s_walk.push_back(&c);
+        }
+    }
+    t.m_belowStructure = structure;
+    t.m_belowFollows = s_follows;
+    t.m_followedBelow = followed;
+    return followed;
+}
+
 void TransformChanges::Follow(Transform& t) {
+    ++s_follows;
     ++t.m_followers;
     // Left out when it was noted without followers: noted again now.
     if (t.m_notedIn == s_reads && !InFeed(t)) t.m_notedIn = 0;
@@ -93,6 +118,7 @@ void TransformChanges::Follow(Transform& t) {
 }
 
 void TransformChanges::Unfollow(Transform& t) {
+    ++s_follows;
     if (t.m_followers > 0) --t.m_followers;
 }
 

@@ -56,6 +56,11 @@ public:
     static void Follow(Transform& t);
     static void Unfollow(Transform& t);
     static inline bool Followed(const Transform& t);  // (defined in Transform.h)
+    /// Whether some transform strictly below `t` is followed. The answer is kept on `t` until
+    /// the hierarchy or the set of followed transforms changes, so asking again costs two
+    /// compares: a consumer walking the subtree of a changed transform skips the parts that
+    /// carry nothing of anyone's (a racer's animated bones).
+    static inline bool FollowedBelow(const Transform& t);  // (defined in Transform.h)
 
     /// Changes with every read. A transform noted since the latest read is in the feed (or left
     /// out) for every consumer already, so writing it again costs one compare.
@@ -71,6 +76,7 @@ private:
     /// `t` is being destroyed.
     static void Forget(Transform& t);
     static bool InFeed(const Transform& t);
+    static bool WorkOutFollowedBelow(const Transform& t);
     /// Drops what every started cursor has read.
     static void Compact();
     static void Overflow();
@@ -80,6 +86,8 @@ private:
     static inline std::vector<Transform*> s_entries;
     static inline std::vector<Cursor*> s_cursors;
     static inline size_t s_started = 0;  ///< cursors with m_started set
+    static inline uint64_t s_follows = 1;  ///< changes with every Follow and Unfollow
+    static inline std::vector<const Transform*> s_walk;  ///< FollowedBelow's, kept for its capacity
 };
 
 }  // namespace engine

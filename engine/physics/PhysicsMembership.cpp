@@ -30,8 +30,9 @@ BodySettings PhysicsModule::SettingsOf(const Rigidbody& rb) {
 namespace {
 
 Pose ParentPose(const Transform& t) {
-    Transform* p = t.parent();
-    return p ? Pose{p->position(), p->rotation()} : Pose{};
+    Pose pose;
+    if (Transform* p = t.parent()) p->GetPositionAndRotation(pose.position, pose.rotation);
+    return pose;
 }
 
 }  // namespace

@@ -79,8 +79,7 @@ void PhysicsModule::WriteBack() {
         Pose pose;
         if (!m_world->PoseIfMoved(rb->m_body, pose)) continue;
         Transform& t = rb->transform();
-        t.SetPosition(pose.position);
-        t.SetRotation(pose.rotation);
+        t.SetPositionAndRotation(pose.position, pose.rotation);
         RememberTransform(*rb);
     }
 }

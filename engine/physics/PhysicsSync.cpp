@@ -2,8 +2,8 @@
 // poses and settings, and the colliders' shapes, poses and settings, visiting only what the
 // feed of changed transforms (TransformChanges) leads to.
 #include <algorithm>
-#include <cstring>
 
+#include "engine/core/SameBits.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsModule.h"
@@ -34,12 +34,6 @@ bool SameShape(const detail::ShapeSettings& a, const detail::ShapeSettings& b) {
 bool SameKind(const ColliderSettings& a, const ColliderSettings& b) {
     return a.shape.type == b.shape.type && a.body == b.body && a.isTrigger == b.isTrigger &&
            a.layer == b.layer && a.friction == b.friction && a.bounciness == b.bounciness;
-}
-
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 }  // namespace
@@ -106,8 +100,19 @@ bool PhysicsModule::SameAsDescribed(const Collider& c, const Rigidbody* body, bo
     return t.passVersion() == d.version;
 }
 
+namespace {
+
+/// Same(SettingsOf(rb), a), field by field, without building the settings (every body, every sync).
+bool Unchanged(const Rigidbody& rb, const BodySettings& a) {
+    return a.type == (rb.isKinematic ? BodyType::Kinematic : BodyType::Dynamic) && a.mass == rb.mass &&
+           a.drag == rb.drag && a.angularDrag == rb.angularDrag && a.useGravity == rb.useGravity &&
+           a.constraints == rb.constraints && a.collisionDetection == rb.collisionDetection;
+}
+
+}  // namespace
+
 void PhysicsModule::ApplySettings(Rigidbody& rb) {
-    if (!rb.m_body) return;
+    if (!rb.m_body || Unchanged(rb, *rb.m_applied)) return;
     BodySettings s = SettingsOf(rb);
     if (!Same(s, *rb.m_applied)) m_world->SetBodySettings(rb.m_body, s);
 }
@@ -183,7 +188,9 @@ inline void PhysicsModule::MarkOn(const Transform& t) {
     }
 }
 void PhysicsModule::MarkBelow(const Transform& changed) {
-    if (changed.sceneObject().children().empty()) {  // most often: a leaf such as a coin
+    // Most often a leaf such as a coin, or an object with nothing of ours below it (a racer
+    // with its animated bones).
+    if (changed.sceneObject().children().empty() || !TransformChanges::FollowedBelow(changed)) {
         MarkOn(changed);
         return;
     }
@@ -196,9 +203,12 @@ void PhysicsModule::MarkBelow(const Transform& changed) {
         const SceneObject* o = m_walk.back();
         m_walk.pop_back();
         MarkOn(o->transform());
-        for (const std::unique_ptr<SceneObject>& child : o->children())
-            if (!TransformChanges::InLatestRead(child->transform()) || child->IsDestroying())
+        for (const std::unique_ptr<SceneObject>& child : o->children()) {
+            const Transform& c = child->transform();
+            if ((!TransformChanges::InLatestRead(c) || child->IsDestroying()) &&
+                (TransformChanges::Followed(c) || TransformChanges::FollowedBelow(c)))
                 m_walk.push_back(child.get());
+        }
     }
 }
 

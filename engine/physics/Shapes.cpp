@@ -1,8 +1,10 @@
 // The three collider shapes in world units.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/SameBits.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -21,7 +23,12 @@ void Put(Collider::ShapeInputs& out, size_t at, const T& v) {
 
 template <class T>
 bool Same(const Collider::ShapeInputs& kept, size_t at, const T& v) {
-    return std::memcmp(&kept.values[at], &v, sizeof v) == 0;
+    static_assert(sizeof v % sizeof(float) == 0);
+    std::array<float, sizeof v / sizeof(float)> now;
+    std::memcpy(now.data(), &v, sizeof v);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!SameBits(kept.values[at + i], now[i])) return false;
+    return true;
 }
 
 }  // namespace

@@ -277,6 +277,13 @@ struct PhysicsWorld::Impl {
 
     void ApplyBodySettings(BodyRec& body);
     void RebuildCompound(BodyRec& body);
+    /// Puts a collision object of ours into the world, or takes it out. A static object (a
+    /// collider of no body) goes into the broadphase only, not Bullet's list of objects: every
+    /// step walks that list several times over (bounds, islands, kinematic state), and a
+    /// static object, asleep from the start, takes part in none of it. Its pairs, contacts and
+    /// queries come through the broadphase as before.
+    void AddObject(btRigidBody& object);
+    void RemoveObject(btRigidBody& object);
     /// Takes the object out of the world and puts it back, so its pairs are filtered anew.
     void Readd(btRigidBody& object);
     void SyncTriggers(BodyRec& body);

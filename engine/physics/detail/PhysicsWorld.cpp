@@ -77,7 +77,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     for (const std::vector<ColliderId>* attached : {&b.solids, &b.triggers})
         for (ColliderId c : *attached) {
             ColliderRec& rec = m_impl->Collider(c);
-            if (rec.object) m_impl->world.removeRigidBody(rec.object.get());
+            if (rec.object) m_impl->RemoveObject(*rec.object);
             m_impl->Recycle(m_impl->colliders.Take(c));
         }
     m_impl->Recycle(m_impl->bodies.Take(id));
@@ -253,7 +253,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderSettings& settings) {
         ref.object->setWorldTransform(ToBt(settings.pose));
         ref.object->setInterpolationWorldTransform(ToBt(settings.pose));
     }
-    m_impl->world.addRigidBody(ref.object.get(), 1, -1);
+    m_impl->AddObject(*ref.object);
     if (body) m_impl->SyncTriggers(*body);
     return ref.id;
 }
@@ -263,7 +263,7 @@ void PhysicsWorld::RemoveCollider(ColliderId id) {
     BodyRec* body = c.settings.body ? &m_impl->Body(c.settings.body) : nullptr;
     if (c.object) {
         m_impl->WakeContacts(*c.object);
-        m_impl->world.removeRigidBody(c.object.get());
+        m_impl->RemoveObject(*c.object);
         if (body) std::erase(body->triggers, id);
         m_impl->Recycle(m_impl->colliders.Take(id));
         return;

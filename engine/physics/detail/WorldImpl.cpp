@@ -113,7 +113,7 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
     for (auto& [id, c] : colliders)
-        if (c->object) world.removeRigidBody(c->object.get());
+        if (c->object) RemoveObject(*c->object);
     for (auto& [id, b] : bodies) world.removeRigidBody(b->rb.get());
 }
 
@@ -227,10 +227,38 @@ ColliderId PhysicsWorld::Impl::ColliderOf(const ObjectRec& obj, int childIndex) 
     return obj.owner->solids[size_t(childIndex)];
 }
 
-void PhysicsWorld::Impl::Readd(btRigidBody& object) {
-    world.removeRigidBody(&object);
+void PhysicsWorld::Impl::AddObject(btRigidBody& object) {
     // One group and a full mask: the pair filter decides everything.
-    world.addRigidBody(&object, 1, -1);
+    if (!object.isStaticObject() || object.isKinematicObject()) {
+        world.addRigidBody(&object, 1, -1);
+        return;
+    }
+    // What addRigidBody does for a static object, but for the list: asleep, and in the
+    // broadphase with its bare bounds.
+    object.setActivationState(ISLAND_SLEEPING);
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    object.setBroadphaseHandle(
+        broadphase.createProxy(lo, hi, object.getCollisionShape()->getShapeType(), &object, 1, -1, &dispatcher));
+}
+
+void PhysicsWorld::Impl::RemoveObject(btRigidBody& object) {
+    const int at = object.getWorldArrayIndex();
+    const btCollisionObjectArray& listed = world.getCollisionObjectArray();
+    if (at >= 0 && at < listed.size() && listed[at] == &object) {
+        world.removeRigidBody(&object);
+        return;
+    }
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    object.setBroadphaseHandle(nullptr);
+}
+
+void PhysicsWorld::Impl::Readd(btRigidBody& object) {
+    RemoveObject(object);
+    AddObject(object);
 }
 
 void PhysicsWorld::Impl::ApplyBodySettings(BodyRec& b) {

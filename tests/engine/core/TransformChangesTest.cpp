@@ -51,6 +51,41 @@ TEST(TransformChanges, ListsWhatConsumersDeriveFromAndSaysWhenItMayBeIncomplete)
     EXPECT_EQ(got, std::vector<Transform*>{&leaf->transform()}) << "written while followed";
 }
 
+// What a consumer walking a changed subtree skips: a part with nothing followed in it. The
+// answer is kept, so it must change with every follow, unfollow and change of the hierarchy.
+TEST(TransformChanges, FollowedBelowTracksFollowsAndTheHierarchy) {
+    Engine e;
+    SceneObject* root = e.scene().CreateObject("Root");
+    SceneObject* arm = root->CreateChild("Arm");
+    SceneObject* hand = arm->CreateChild("Hand");
+    SceneObject* loose = e.scene().CreateObject("Loose");
+    auto below = [](SceneObject* o) { return TransformChanges::FollowedBelow(o->transform()); };
+    EXPECT_FALSE(below(root));
+    EXPECT_FALSE(below(root)) << "asked again";
+
+    TransformChanges::Follow(hand->transform());
+    EXPECT_TRUE(below(root));
+    EXPECT_TRUE(below(arm));
+    EXPECT_FALSE(below(hand)) << "strictly below";
+    TransformChanges::Unfollow(hand->transform());
+    EXPECT_FALSE(below(root));
+
+    TransformChanges::Follow(loose->transform());
+    EXPECT_FALSE(below(root));
+    loose->transform().SetParent(&hand->transform());
+    EXPECT_TRUE(below(root)) << "a followed object moved in";
+    loose->transform().SetParent(nullptr);
+    EXPECT_FALSE(below(root)) << "and out again";
+
+    SceneObject* grip = hand->CreateChild("Grip");
+    EXPECT_FALSE(below(arm));
+    TransformChanges::Follow(grip->transform());
+    EXPECT_TRUE(below(arm)) << "a new child followed later";
+    DestroyImmediate(grip);
+    e.Step(1);
+    EXPECT_FALSE(below(arm)) << "destroyed";
+}
+
 // The fault this feed exists against: with one shared list, a second reader took the changes
 // away from the first (which then fell back to looking at everything, or missed them).
 TEST(TransformChanges, TwoConsumersEachSeeEveryChangeOnce) {

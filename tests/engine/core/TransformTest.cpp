@@ -91,6 +91,8 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
     // Reads outside a pass see every write at once (the kept values are checked, never trusted).
     auto expectDirect = [&](const char* when) {
         EXPECT_TRUE(SameBits(t.localToWorldMatrix(), DefinedMatrix(t))) << when;
+        // The inverse is kept per world version: it must follow every change as well.
+        EXPECT_TRUE(SameBits(t.worldToLocalMatrix(), glm::inverse(DefinedMatrix(t)))) << when;
         EXPECT_TRUE(SameBits(t.position(), DefinedPosition(t))) << when;
         EXPECT_TRUE(SameBits(t.rotation(), DefinedRotation(t))) << when;
         EXPECT_TRUE(SameBits(t.lossyScale(), DefinedScale(t))) << when;
@@ -120,5 +122,38 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
         expectDirect("parent turned between reads");
         c->transform().SetPosition({static_cast<float>(i), 2, -1});
         expectDirect("set in world space between reads");
+    }
+}
+
+// The physics write-back sets a body's world pose in one call: it must land exactly where the
+// two separate calls land, under turned, scaled parents as at the root.
+TEST(Transform, SettingPositionAndRotationTogetherEqualsSettingThemOneByOne) {
+    Engine e;
+    SceneObject* top = e.scene().CreateObject("Top");
+    SceneObject* mid = top->CreateChild("Mid");
+    top->transform().SetLocalPosition({1, -2, 3});
+    top->transform().SetLocalRotation(Euler(15, -40, 70));
+    mid->transform().SetLocalScale({2, 0.5f, 1.5f});
+    mid->transform().SetLocalRotation(Euler(0, 33, 0));
+    SceneObject* oneByOne = mid->CreateChild("One");
+    SceneObject* together = mid->CreateChild("Together");
+    SceneObject* rootOne = e.scene().CreateObject("Root One");
+    SceneObject* rootTogether = e.scene().CreateObject("Root Together");
+    for (int i = 0; i < 20; ++i) {
+        const Vec3 p{0.37f * float(i), -1.0f + 0.11f * float(i), 5.0f - float(i)};
+        const Quat q = Euler(7.0f * float(i), -3.0f * float(i), 11.0f);
+        for (auto [a, b] : {std::pair{oneByOne, together}, std::pair{rootOne, rootTogether}}) {
+            a->transform().SetPosition(p);
+            a->transform().SetRotation(q);
+            b->transform().SetPositionAndRotation(p, q);
+            EXPECT_TRUE(SameBits(a->transform().localPosition(), b->transform().localPosition())) << i;
+            EXPECT_TRUE(SameBits(a->transform().localRotation(), b->transform().localRotation())) << i;
+            Vec3 wp;
+            Quat wq;
+            b->transform().GetPositionAndRotation(wp, wq);
+            EXPECT_TRUE(SameBits(wp, b->transform().position())) << i;
+            EXPECT_TRUE(SameBits(wq, b->transform().rotation())) << i;
+        }
+        top->transform().SetLocalRotation(top->transform().localRotation() * Euler(1, 2, 3));  // the parents move on
     }
 }

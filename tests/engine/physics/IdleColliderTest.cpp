@@ -170,6 +170,31 @@ TEST_F(IdleCollider, TurningOnlyTheParentMovesAnIdleChild) {
     EXPECT_TRUE(Logged(log, "Ball: CollisionEnter Wall"));
 }
 
+// A moving object with a deep subtree and nothing of the world in it (a racer's animated
+// bones) is marked alone; a collider that later joins deep in that subtree must be carried
+// along by the next move of the top object.
+TEST_F(IdleCollider, AColliderJoiningDeepBelowAMovingObjectMovesWithIt) {
+    Build({10, 0, 0});
+    SceneObject* racer = Make("Racer", {0, 20, 0});
+    SceneObject* hand = Make("Hand", {0, 0, 0}, Make("Arm", {0, 0, 0}, Make("Body", {0, 0, 0}, racer)));
+    Make("Other Hand", {0, 0, 0}, hand->parentObject());
+    for (int i = 0; i < 5; ++i) {
+        racer->transform().SetLocalPosition({0, 20.0f + float(i), 0});
+        hand->transform().SetLocalRotation(glm::angleAxis(float(i), Vec3(1, 0, 0)));
+        Steps(1);
+    }
+    SceneObject* held = Make("Held", {0, 0, 0}, hand);
+    held->SetLayer(WALL_LAYER);
+    auto* heldBox = held->AddComponent<BoxCollider>();
+    Steps(1);
+    probeX = 10;
+    ChangeAfterIdleSteps(2, [racer] { racer->transform().SetLocalPosition({10, 0, 0}); });
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Of(WALL_LAYER)));
+    EXPECT_EQ(hit.collider.get(), heldBox);
+    EXPECT_TRUE(Logged(log, "Ball: CollisionEnter Held"));
+}
+
 struct FieldCase {
     const char* name;
     Vec3 ballAt;

@@ -1,4 +1,5 @@
 // Enter / stay / exit records of the world wrapper for trigger and collision pairs.
+#include <array>
 #include <functional>
 #include <set>
 #include <utility>
@@ -137,6 +138,55 @@ TEST_F(WorldTest, RemovedColliderSendsItsExitOnTheNextStep) {
     world.DestroyBody(body);
     EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Exit", true, gate, second)});
     EXPECT_TRUE(StepLog().empty());
+}
+
+// Static colliders live in the broadphase only (not in Bullet's list of objects it walks each
+// step): they must still pair, be hit by queries, wake what rests on them when they go, take
+// a new layer matrix, and leave nothing behind when removed over and over.
+TEST_F(WorldTest, StaticCollidersComeAndGoWhileBodiesRestOnThem) {
+    constexpr uint32_t ALL = 0xffffffffu;
+    ColliderId floor = Static(Box({10, 1, 10}), {0, -0.5f, 0});
+    BodyId body = Body({0, 0.5f, 0});
+    ColliderId ball = Attach(body, Sphere(0.5f));
+    for (int i = 0; i < 200; ++i) world.Step(0.02f);
+    EXPECT_NEAR(world.GetPose(body).position.y, 0.5f, 0.02f) << "rests on the floor";
+    EXPECT_TRUE(world.IsSleeping(body));
+
+    // A wall added and removed many times: present exactly while it exists, no leftover pairs.
+    QueryHit hit;
+    for (int round = 0; round < 50; ++round) {
+        ColliderId wall = Static(Box({1, 4, 4}), {3, 1, 0}, round % 2 == 1);
+        ASSERT_TRUE(world.Raycast({0, 1, 0}, {1, 0, 0}, 10, ALL, QueryTriggerInteraction::Collide, hit));
+        EXPECT_EQ(hit.collider, wall);
+        EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+        world.Step(0.02f);
+        world.RemoveCollider(wall);
+        EXPECT_FALSE(world.Raycast({0, 1, 0}, {1, 0, 0}, 10, ALL, QueryTriggerInteraction::Collide, hit));
+    }
+
+    // Layers that no longer meet let the ball through; meeting again, a new floor holds it.
+    std::array<uint32_t, 32> rows;
+    rows.fill(0xffffffffu);
+    rows[0] = 0;
+    world.SetLayerMatrix(rows);
+    world.WakeUp(body);
+    for (int i = 0; i < 10; ++i) world.Step(0.02f);
+    EXPECT_LT(world.GetPose(body).position.y, 0.3f) << "falls through a floor it no longer meets";
+    rows.fill(0xffffffffu);
+    world.SetLayerMatrix(rows);
+    world.RemoveCollider(floor);
+    ColliderId low = Static(Box({10, 1, 10}), {0, -10.5f, 0});
+    for (int i = 0; i < 200; ++i) world.Step(0.02f);
+    EXPECT_NEAR(world.GetPose(body).position.y, -9.5f, 0.05f) << "caught by the new floor";
+
+    // Removing the floor it sleeps on wakes it: it falls and the pair exits.
+    for (int i = 0; i < 200; ++i) world.Step(0.02f);
+    EXPECT_TRUE(world.IsSleeping(body));
+    world.RemoveCollider(low);
+    EXPECT_FALSE(world.IsSleeping(body));
+    EXPECT_EQ(StepLog(), std::vector<std::string>{Pair("Exit", false, low, ball)});
+    for (int i = 0; i < 10; ++i) world.Step(0.02f);
+    EXPECT_LT(world.GetPose(body).position.y, -9.6f);
 }
 
 TEST_F(WorldTest, EventsComeTriggersFirstThenCollisions) {
