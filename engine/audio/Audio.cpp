@@ -7,7 +7,7 @@
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/OfflineMixer.h"
-#include "engine/audio/detail/OpenAlBackend.h"
+#include "engine/audio/detail/DeviceOutputs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -92,10 +92,16 @@ detail::AudioBackend* Backend() {
     std::string why;
     switch (s.output) {
         case AudioOutput::Device:
-            s.backend = detail::OpenAlDevice(s.deviceName, why);
+            if (const auto open = detail::InstalledDeviceOutputs().device)
+                s.backend = open(s.deviceName, why);
+            else
+                why = "no audio device output in this program";
             break;
         case AudioOutput::Loopback:
-            s.backend = detail::OpenAlLoopback(s.sampleRate, why);
+            if (const auto open = detail::InstalledDeviceOutputs().loopback)
+                s.backend = open(s.sampleRate, why);
+            else
+                why = "no loopback rendering in this program";
             break;
         case AudioOutput::Offline:
             s.backend = std::make_unique<OfflineMixer>(s.sampleRate);

@@ -1,4 +1,7 @@
-#include "engine/audio/detail/OpenAlBackend.h"
+// The OpenAL output: a device (the speakers) or, where OpenAL Soft offers it, a loopback device
+// rendered on demand. No OpenAL type leaves this file; the audio core reaches it only through
+// the makers it installs (detail/DeviceOutputs.h).
+#include "engine/audio/detail/DeviceOutputs.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -229,8 +232,6 @@ ALCdevice* OpenDeviceQuietly(const char* name) {
 #endif
 }
 
-}  // namespace
-
 std::unique_ptr<AudioBackend> OpenAlDevice(const std::string& deviceName, std::string& why) {
     ALCdevice* device = OpenDeviceQuietly(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) {
@@ -270,4 +271,8 @@ std::unique_ptr<AudioBackend> OpenAlLoopback(int sampleRate, std::string& why) {
 #endif
 }
 
+// Linking this library is what gives a program its sound device.
+[[maybe_unused]] const bool installed = (InstallDeviceOutputs({&OpenAlDevice, &OpenAlLoopback}), true);
+
+}  // namespace
 }  // namespace engine::detail

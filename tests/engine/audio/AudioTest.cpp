@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Synth.h"
+#include "engine/audio/detail/DeviceOutputs.h"
 #include "engine/core/Log.h"
 #include "support/TempDir.h"
 
@@ -224,24 +225,51 @@ TEST_F(AudioTest, APositionedSoundIsQuieterFartherAwayAndPansToItsSide) {
     EXPECT_GT(right, 2 * left);
 }
 
+// No device, and a program linked without the device library: either way every call works,
+// nothing is heard, and one line says why.
 TEST_F(AudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
-    Audio::SetOutput(AudioOutput::Device);
-    Audio::SetDeviceName("no such audio device");
-    Audio::Unlock();  // a page opens its device only after a gesture; elsewhere this does nothing
-    const engine::ClipRef clip = ToneClip(0.1f, 0.8f);
-    EXPECT_FALSE(Audio::Play(clip));
-    EXPECT_FALSE(Audio::Play(clip, 1, engine::Vec3(1, 2, 3)));
-    Audio::PlayMusic(clip);
-    Audio::Update();
-    EXPECT_FALSE(Audio::isOpen());
-    EXPECT_FALSE(Audio::isMusicPlaying());
-    EXPECT_TRUE(Audio::Render(100).empty());
-    int notes = 0;
-    for (const engine::LogLine& line : engine::Log::Lines()) {
-        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
-        if (line.text.find("runs silent") != std::string::npos) ++notes;
+    // This program links the device library, which installs its outputs as it starts.
+    ASSERT_NE(engine::detail::InstalledDeviceOutputs().device, nullptr);
+    ASSERT_NE(engine::detail::InstalledDeviceOutputs().loopback, nullptr);
+    struct Case {
+        const char* what;
+        AudioOutput output;
+        bool linked;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no such device", AudioOutput::Device, true, "Audio: no audio device named no such audio device; "},
+        {"no device library", AudioOutput::Device, false, "Audio: no audio device output in this program; "},
+        {"no loopback library", AudioOutput::Loopback, false, "Audio: no loopback rendering in this program; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Audio::ResetForTests();
+        engine::Log::Clear();
+        const engine::detail::DeviceOutputs linked =
+            engine::detail::InstallDeviceOutputs(c.linked ? engine::detail::InstalledDeviceOutputs()
+                                                          : engine::detail::DeviceOutputs{});
+        Audio::SetOutput(c.output, RATE);
+        Audio::SetDeviceName("no such audio device");
+        Audio::Unlock();  // a page opens its device only after a gesture; elsewhere this does nothing
+        const engine::ClipRef clip = ToneClip(0.1f, 0.8f);
+        EXPECT_FALSE(Audio::Play(clip));
+        EXPECT_FALSE(Audio::Play(clip, 1, engine::Vec3(1, 2, 3)));
+        Audio::PlayMusic(clip);
+        Audio::Update();
+        EXPECT_FALSE(Audio::isOpen());
+        EXPECT_FALSE(Audio::isMusicPlaying());
+        EXPECT_TRUE(Audio::Render(100).empty());
+        engine::detail::InstallDeviceOutputs(linked);
+        int notes = 0;
+        for (const engine::LogLine& line : engine::Log::Lines()) {
+            EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+            if (line.text.find("runs silent") == std::string::npos) continue;
+            ++notes;
+            EXPECT_EQ(line.text.rfind(c.why, 0), 0u) << line.text;
+        }
+        EXPECT_EQ(notes, 1);
     }
-    EXPECT_EQ(notes, 1);
 }
 
 TEST_F(AudioTest, ThroughOpenAlLoopbackTheSameClipIsHeard) {
