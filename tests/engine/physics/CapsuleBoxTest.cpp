@@ -113,6 +113,11 @@ btQuaternion Turn(btVector3 axis, double degrees) {
     return btQuaternion(axis.normalized(), btScalar(degrees * M_PI / 180));
 }
 
+/// Turns a capsule standing along y to lie along `direction`.
+btQuaternion Along(btVector3 direction) {
+    return shortestArcQuat(btVector3(0, 1, 0), direction.normalized());
+}
+
 struct Point {
     double x, y, z;
     btVector3 Bt() const { return btVector3(btScalar(x), btScalar(y), btScalar(z)); }
@@ -149,6 +154,8 @@ const PairPose POSES[] = {
     {"LyingAlmostFlat", GROUND, {0, 0, 0}, NONE, {0.2, 0.5 + R + H * std::sin(2 * M_PI / 180) - 0.001, 0},
      Turn({0, 0, 1}, 88), true},
     {"LyingOverAnEdge", GROUND, {0, 0, 0}, NONE, {2 + 0.2, 0.5 + 0.2, 0}, Turn({1, 0, 0}, 90), true},
+    // Skew to the edge: the closest point is inside a stretch of the segment, not at a bend.
+    {"AskewOverAnEdge", GROUND, {0, 0, 0}, NONE, {2.205, 0.705, 0.3}, Along({0.3, -0.3, 1}), true},
     {"StandingOffACorner", GROUND, {0, 0, 0}, NONE, {2 + 0.15, 0.5 + H + 0.15, 2 + 0.15}, Turn({1, 0, -1}, 10),
      true},
     {"AgainstASideFace", GROUND, {0, 0, 0}, NONE, {2 + R - 0.002, 0, 0.3}, NONE, true},
