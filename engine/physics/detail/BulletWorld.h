@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/detail/BulletMemory.h"
+#include "engine/physics/detail/CapsuleBoxAlgorithm.h"
 #include "engine/physics/detail/IdTable.h"
 #include "engine/physics/detail/PhysicsWorld.h"
 
@@ -210,6 +211,8 @@ struct PhysicsWorld::Impl {
     } memoryHook;
     btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
+    /// A racer resting on the ground is a capsule on boxes: that pair gets its own algorithm.
+    CapsuleBoxFunctions capsuleBox{config, dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
