@@ -197,8 +197,7 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
         if (v.alpha <= 0) return;
         if (!(v.kinds & (detail::UI_IMAGE | detail::UI_LABEL))) return;
         const SceneObject& o = v.transform->sceneObject();
-        const Button* button =
-            (v.kinds & detail::UI_BUTTON) ? detail::FirstUi<Button>(o, detail::UI_BUTTON) : nullptr;
+        const Button* button = (v.kinds & detail::UI_BUTTON) ? detail::FirstUi<Button>(o) : nullptr;
         const bool pressed = button && button->isPressed();
         for (const auto& comp : o.components()) {
             const unsigned kind = detail::UiKindOf(*comp);
@@ -269,9 +268,9 @@ Behaviour* UiModule::PointerTargetAt(Vec2 pixel) {
     if (!hit) return nullptr;
     // The nearest control at or above what was hit handles it, if it can.
     for (const SceneObject* o = &hit->sceneObject(); o; o = o->parentObject()) {
-        Button* b = detail::FirstUi<Button>(*o, detail::UI_BUTTON);
+        Button* b = detail::FirstUi<Button>(*o);
         if (b && !b->IsEnabled()) b = nullptr;
-        Slider* s = detail::FirstUi<Slider>(*o, detail::UI_SLIDER);
+        Slider* s = detail::FirstUi<Slider>(*o);
         if (s && !s->IsEnabled()) s = nullptr;
         if (b) return CanTakePointer(*b, b->interactable) ? b : nullptr;
         if (s) return CanTakePointer(*s, s->interactable) ? s : nullptr;
