@@ -14,7 +14,7 @@ namespace engine {
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
     for (const SceneObject* o = sceneObject().parentObject(); o; o = o->parentObject())
-        if (auto* c = detail::FirstUi<Canvas>(*o, detail::UI_CANVAS)) root = c;
+        if (auto* c = detail::FirstUi<Canvas>(*o)) root = c;
     return root;
 }
 

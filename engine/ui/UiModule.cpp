@@ -24,11 +24,11 @@ namespace {
 /// One laid-out object of a shown canvas, as the walk reaches it.
 struct Visit {
     const Transform* transform;
-    Rect rect;      // own space, canvas units
-    Mat4 toScreen;  // own space to pixels
-    float alpha;    // product of enclosing groups
-    bool blocks;    // every enclosing group blocks the pointer
-    unsigned kinds; // the UI kinds of the object's components together (detail::UiKindOf)
+    Rect rect;       // own space, canvas units
+    Mat4 toScreen;   // own space to pixels
+    float alpha;     // product of enclosing groups
+    bool blocks;     // every enclosing group blocks the pointer
+    unsigned kinds;  // the UI kinds of the object's components together (detail::UiKindOf)
 };
 
 bool Active(const Behaviour* b) {
@@ -197,7 +197,7 @@ void UiModule::GatherOverlay(std::vector<OverlayItem>& out) {
         if (v.alpha <= 0) return;
         if (!(v.kinds & (detail::UI_IMAGE | detail::UI_LABEL))) return;
         const SceneObject& o = v.transform->sceneObject();
-        const Button* button = (v.kinds & detail::UI_BUTTON) ? detail::FirstUi<Button>(o, detail::UI_BUTTON) : nullptr;
+        const Button* button = (v.kinds & detail::UI_BUTTON) ? detail::FirstUi<Button>(o) : nullptr;
         const bool pressed = button && button->isPressed();
         for (const auto& comp : o.components()) {
             const unsigned kind = detail::UiKindOf(*comp);
@@ -246,7 +246,8 @@ Behaviour* UiModule::PointerTargetAt(Vec2 pixel) {
     const Transform* hit = nullptr;
     WalkCanvases(RootCanvases(), [&](const Visit& v) {
         if (!v.blocks) return;
-        constexpr unsigned TARGETS = detail::UI_IMAGE | detail::UI_LABEL | detail::UI_BUTTON | detail::UI_SLIDER;
+        constexpr unsigned TARGETS =
+            detail::UI_IMAGE | detail::UI_LABEL | detail::UI_BUTTON | detail::UI_SLIDER;
         if (!(v.kinds & TARGETS)) return;
         const SceneObject& o = v.transform->sceneObject();
         bool target = false;
@@ -267,9 +268,9 @@ Behaviour* UiModule::PointerTargetAt(Vec2 pixel) {
     if (!hit) return nullptr;
     // The nearest control at or above what was hit handles it, if it can.
     for (const SceneObject* o = &hit->sceneObject(); o; o = o->parentObject()) {
-        Button* b = detail::FirstUi<Button>(*o, detail::UI_BUTTON);
+        Button* b = detail::FirstUi<Button>(*o);
         if (b && !b->IsEnabled()) b = nullptr;
-        Slider* s = detail::FirstUi<Slider>(*o, detail::UI_SLIDER);
+        Slider* s = detail::FirstUi<Slider>(*o);
         if (s && !s->IsEnabled()) s = nullptr;
         if (b) return CanTakePointer(*b, b->interactable) ? b : nullptr;
         if (s) return CanTakePointer(*s, s->interactable) ? s : nullptr;

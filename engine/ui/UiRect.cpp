@@ -75,7 +75,7 @@ GR_REGISTER_COMPONENT(UiRect);
 namespace detail {
 
 bool IsRootCanvasObject(const Transform& t) {
-    const Canvas* c = FirstUi<Canvas>(t.sceneObject(), UI_CANVAS);
+    const Canvas* c = FirstUi<Canvas>(t.sceneObject());
     return c && c->isRootCanvas();
 }
 
@@ -95,7 +95,7 @@ void LayoutChild(const Transform& t, const Rect& parentRect, Rect& rect, Mat4& l
 }
 
 Rect RootRect(const Transform& t) {
-    const Canvas* c = FirstUi<Canvas>(t.sceneObject(), UI_CANVAS);
+    const Canvas* c = FirstUi<Canvas>(t.sceneObject());
     return {Vec2(0, 0), c->canvasSize()};
 }
 

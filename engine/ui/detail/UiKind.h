@@ -36,22 +36,40 @@ enum UiKindBit : uint8_t {
 /// The UiKindBit set of `c`'s class: bit X is set exactly when dynamic_cast to X succeeds.
 unsigned UiKindOf(const Component& c);
 
+/// The bit of each class above (no other class has one).
+template <class T>
+inline constexpr unsigned UI_BIT_OF = 0;
+template <>
+inline constexpr unsigned UI_BIT_OF<Canvas> = UI_CANVAS;
+template <>
+inline constexpr unsigned UI_BIT_OF<GroupAlpha> = UI_GROUP;
+template <>
+inline constexpr unsigned UI_BIT_OF<Slider> = UI_SLIDER;
+template <>
+inline constexpr unsigned UI_BIT_OF<Image> = UI_IMAGE;
+template <>
+inline constexpr unsigned UI_BIT_OF<TextLabel> = UI_LABEL;
+template <>
+inline constexpr unsigned UI_BIT_OF<Button> = UI_BUTTON;
+
 /// The component as T; only for a component whose UiKindOf has T's bit.
 template <class T>
 const T& UiAs(const Component& c) {
+    static_assert(UI_BIT_OF<T> != 0, "not one of the UI's classes");
     return static_cast<const T&>(c);
 }
 template <class T>
 T& UiAs(Component& c) {
+    static_assert(UI_BIT_OF<T> != 0, "not one of the UI's classes");
     return static_cast<T&>(c);
 }
 
 /// What GetComponent<T>() gives for the classes above (the first live one of that kind, or
 /// nullptr), without a cast per component.
 template <class T>
-T* FirstUi(const SceneObject& o, unsigned bit) {
+T* FirstUi(const SceneObject& o) {
     for (const auto& comp : o.components())
-        if ((UiKindOf(*comp) & bit) && !comp->IsDestroying()) return &UiAs<T>(*comp);
+        if ((UiKindOf(*comp) & UI_BIT_OF<T>)&&!comp->IsDestroying()) return &UiAs<T>(*comp);
     return nullptr;
 }
 
