@@ -269,7 +269,7 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
     lists.Refresh(scene);
     const engine::Camera* camera = lists.MainCamera();
     if (!camera) return;
-    out.view = camera->ViewMatrix();
+    out.view = camera->PassViewMatrix();
     if (!lists.fovKnown || !SameBits(lists.fov, camera->fieldOfView)) {
         lists.fov = camera->fieldOfView;
         lists.fovKnown = true;
