@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 namespace small_blocks {
 namespace {
@@ -69,9 +70,8 @@ bool TakeChunk(ThreadLists& t, std::size_t c) {
     return true;
 }
 
-}  // namespace
-
-void* Allocate(std::size_t size) noexcept {
+// The common cases, inlined into `new` and `delete` below.
+[[gnu::always_inline]] inline void* Take(std::size_t size) noexcept {
     if (size > MAX_SIZE) return std::malloc(size);
     const std::size_t c = size == 0 ? 0 : (size - 1) / GRAIN;
     ThreadLists& t = t_lists;
@@ -87,12 +87,20 @@ void* Allocate(std::size_t size) noexcept {
     return block;
 }
 
+}  // namespace
+
+void* Allocate(std::size_t size) noexcept {
+    return Take(size);
+}
+
 bool FromStore(const void* block) noexcept {
     const char* base = g_store.base.load(std::memory_order_relaxed);
     return base && block && reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(base) < RANGE;
 }
 
-void Release(void* block) noexcept {
+namespace {
+
+[[gnu::always_inline]] inline void Give(void* block) noexcept {
     if (!block) return;
     if (!FromStore(block)) {
         std::free(block);
@@ -106,4 +114,58 @@ void Release(void* block) noexcept {
     t.free[c] = b;
 }
 
+}  // namespace
+
+void Release(void* block) noexcept {
+    Give(block);
+}
+
 }  // namespace small_blocks
+
+// `new` and `delete` on the store, in the same file so the common case is inlined into them:
+// only the simulator's plain native build (GR_SIM_GLOBAL_NEW) defines them; sanitizer builds and
+// the web build keep the library's, so their checks see every block. The aligned forms stay the
+// library's (they pair with each other through aligned_alloc and free).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer) || \
+    __has_feature(leak_sanitizer)
+#define GR_SIM_LIBRARY_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__EMSCRIPTEN__)
+#define GR_SIM_LIBRARY_NEW 1
+#endif
+
+#if defined(GR_SIM_GLOBAL_NEW) && !defined(GR_SIM_LIBRARY_NEW)
+namespace {
+
+void* NewBlock(std::size_t size) {
+    for (;;) {
+        if (void* block = small_blocks::Take(size)) return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* NewBlockOrNull(std::size_t size) noexcept {
+    try {
+        return NewBlock(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return NewBlock(size); }
+void* operator new[](std::size_t size) { return NewBlock(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return NewBlockOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return NewBlockOrNull(size); }
+void operator delete(void* block) noexcept { small_blocks::Give(block); }
+void operator delete[](void* block) noexcept { small_blocks::Give(block); }
+void operator delete(void* block, std::size_t) noexcept { small_blocks::Give(block); }
+void operator delete[](void* block, std::size_t) noexcept { small_blocks::Give(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { small_blocks::Give(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { small_blocks::Give(block); }
+#endif

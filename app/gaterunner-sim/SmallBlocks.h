@@ -9,7 +9,7 @@
 // block once the range is used up or could not be reserved, come from malloc; Release tells
 // the two apart by address. Every block is aligned as `new` promises (16 bytes).
 //
-// Only the plain native build of the simulator puts `new` on it (GlobalNew.cpp); sanitizer
+// Only the plain native build of the simulator puts `new` on it (GR_SIM_GLOBAL_NEW); sanitizer
 // builds keep their own allocator so their checks see every block.
 #pragma once
 
