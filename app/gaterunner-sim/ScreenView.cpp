@@ -65,12 +65,6 @@ Vec3 DrawnAt(const engine::Component& c, const std::vector<const engine::Collide
     return c.transform().passPosition();
 }
 
-const Obstacle* GateAbove(const engine::Transform& t) {
-    for (const engine::Transform* p = t.parent(); p; p = p->parent())
-        if (const Obstacle* o = p->GetComponent<Obstacle>()) return o;
-    return nullptr;
-}
-
 }  // namespace
 
 bool ScreenView::ToScreen(const Vec3& world, Vec2& screen) const {
@@ -124,7 +118,7 @@ struct ScreenWatch::Lists {
 
     // Which of the kinds looked for each component class is (worked out once per class: a walk
     // then costs one lookup per component instead of a cast per kind).
-    enum Kind : unsigned { WINDOW = 1, GATE = 2, BULLET = 4, POINT = 8, CAMERA = 16, COLLIDER = 32 };
+    enum Kind : unsigned { WINDOW = 1, GATE = 2, BULLET = 4, POINT = 8, CAMERA = 16, COLLIDER = 32, BOMB = 64, LISTENER = 128 };
     // Keyed by the class's type_info object itself (hashing a type_index hashes its name); a
     // class with two such objects is only worked out twice.
     std::unordered_map<const std::type_info*, unsigned> kinds;
@@ -148,8 +142,24 @@ struct ScreenWatch::Lists {
                          (dynamic_cast<const Bullet*>(&c) ? BULLET : 0u) |
                          (dynamic_cast<const BonusPoint*>(&c) ? POINT : 0u) |
                          (dynamic_cast<const engine::Camera*>(&c) ? CAMERA : 0u) |
-                         (dynamic_cast<const engine::Collider*>(&c) ? COLLIDER : 0u);
+                         (dynamic_cast<const engine::Collider*>(&c) ? COLLIDER : 0u) |
+                         (dynamic_cast<const Bomb*>(&c) ? BOMB : 0u) |
+                         (dynamic_cast<const HitListener*>(&c) ? LISTENER : 0u);
         return it->second;
+    }
+
+    // What GetComponent<T>() finds for the T of `kind`: the first component of `o` of that kind
+    // that is not being destroyed (without a cast per component).
+    const engine::Component* FirstOfKind(const engine::SceneObject& o, unsigned kind) {
+        for (const auto& c : o.components())
+            if (!c->IsDestroying() && (KindOf(*c) & kind)) return c.get();
+        return nullptr;
+    }
+    // The gate a thing is mounted on: the first Obstacle above it.
+    const Obstacle* GateAbove(const engine::Transform& t) {
+        for (const engine::Transform* p = t.parent(); p; p = p->parent())
+            if (const engine::Component* o = FirstOfKind(p->sceneObject(), GATE)) return static_cast<const Obstacle*>(o);
+        return nullptr;
     }
 
     // The colliders of `o` and everything under it, on active objects or not, in the order of a
@@ -179,7 +189,7 @@ struct ScreenWatch::Lists {
             if (kind & CAMERA) cameras.push_back(static_cast<const engine::Camera*>(c.get()));
             if (kind & POINT) {
                 const auto* p = static_cast<const BonusPoint*>(c.get());
-                if (p->GetComponent<HitListener>()) continue;  // seen as a hit listener
+                if (FirstOfKind(p->sceneObject(), LISTENER)) continue;  // seen as a hit listener
                 points.push_back(p);
                 pointBodies.push_back(BodiesOf(*p));
             }
@@ -229,8 +239,8 @@ struct ScreenWatch::Lists {
         if (added) {
             Listener& l = it->second;
             l.bodies = BodiesOf(h);
-            l.bomb = h.GetComponent<Bomb>();
-            l.point = l.bomb ? nullptr : h.GetComponent<BonusPoint>();
+            l.bomb = static_cast<const Bomb*>(FirstOfKind(h.sceneObject(), BOMB));
+            l.point = l.bomb ? nullptr : static_cast<const BonusPoint*>(FirstOfKind(h.sceneObject(), POINT));
             l.lit = h.transform().FindChild("Lit");
             l.gate = GateAbove(h.transform());
         }
@@ -269,7 +279,7 @@ void ScreenWatch::Capture(const engine::Scene& scene, ScreenView& out) {
     lists.Refresh(scene);
     const engine::Camera* camera = lists.MainCamera();
     if (!camera) return;
-    out.view = camera->ViewMatrix();
+    out.view = camera->PassViewMatrix();
     if (!lists.fovKnown || !SameBits(lists.fov, camera->fieldOfView)) {
         lists.fov = camera->fieldOfView;
         lists.fovKnown = true;

@@ -39,6 +39,16 @@ Mat4 Camera::ViewMatrix() const {
     return glm::inverse(CameraToWorld(transform()));
 }
 
+const Mat4& Camera::PassViewMatrix() const {
+    const Transform& t = transform();
+    const uint64_t version = t.passVersion();
+    if (version != m_viewVersion) {
+        m_view = glm::inverse(glm::translate(Mat4(1), t.passPosition()) * glm::mat4_cast(t.passRotation()));
+        m_viewVersion = version;
+    }
+    return m_view;
+}
+
 float Camera::aspect() const {
     const int w = Graphics::width(), h = Graphics::height();
     return (w > 0 && h > 0) ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;

@@ -62,6 +62,11 @@ public:
 
     /// World to camera space (engine convention: +z forward).
     Mat4 ViewMatrix() const;
+    /// ViewMatrix() read from the current world pass (Transform::BeginWorldPass first), bit for
+    /// bit: worked out again only when the camera's world pose changed since the last call, and
+    /// without starting a pass of its own (ViewMatrix() does, so pass values read after it are
+    /// worked out again).
+    const Mat4& PassViewMatrix() const;
     /// The view this camera renders for a frame of the given pixel size.
     RenderView MakeView(int width, int height) const;
     /// Pixels (origin bottom-left) and, in z, the distance in front of the camera.
@@ -74,6 +79,11 @@ public:
 protected:
     /// Makes sure the engine has its render phase (the module is created on first use).
     void OnEnable() override;
+
+private:
+    // PassViewMatrix's last result and the world pose version it came from (0: none yet).
+    mutable uint64_t m_viewVersion = 0;
+    mutable Mat4 m_view{1.0f};
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "RenderFixture.h"
@@ -145,6 +147,48 @@ TEST(RenderModuleTest, CamerasAndLightsFollowEnabledAndActive) {
     light->SetEnabled(false);
     EXPECT_EQ(Light::Current().intensity, 0.0f);
     Light::ambientColor = Color(0.35f, 0.38f, 0.45f);
+}
+
+// The view kept between world passes is the fresh one bit for bit, whether the camera, its parent
+// or nothing moved, and reading it starts no pass of its own (pass values read after it stay put).
+TEST(RenderModuleTest, PassViewMatrixIsTheFreshViewAfterEveryMove) {
+    Engine engine;
+    Scene& s = engine.scene();
+    SceneObject* rig = s.CreateObject("Rig");
+    Camera* cam = AddCamera(s, {0, 2, -5}, Normalize(Vec3(0, -0.3f, 1)));
+    cam->transform().SetParent(&rig->transform(), false);
+    Camera* other = AddCamera(s, {3, 1, 0});
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+    };
+    const Step steps[] = {
+        {"first look", [] {}},
+        {"nothing moved", [] {}},
+        {"camera moved", [&] { cam->transform().SetLocalPosition({1, 2.5f, -4}); }},
+        {"camera turned", [&] { cam->transform().SetLocalRotation(Euler(10, 20, 5)); }},
+        {"parent moved", [&] { rig->transform().SetLocalPosition({7, 0, 3}); }},
+        {"parent turned and scaled", [&] {
+             rig->transform().SetLocalRotation(Euler(0, 90, 0));
+             rig->transform().SetLocalScale({2, 2, 2});
+         }},
+        {"moved back exactly", [&] { rig->transform().SetLocalPosition({0, 0, 0}); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.move();
+        Transform::BeginWorldPass();
+        const Vec3 before = other->transform().passPosition();
+        const Mat4 kept = cam->PassViewMatrix();
+        const Mat4 keptOther = other->PassViewMatrix();
+        const Vec3& after = other->transform().passPosition();
+        EXPECT_EQ(&after, &other->transform().passPosition());
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+        const Mat4 fresh = cam->ViewMatrix();
+        const Mat4 freshOther = other->ViewMatrix();
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0);
+        EXPECT_EQ(std::memcmp(&keptOther, &freshOther, sizeof keptOther), 0);
+    }
 }
 
 // The kept lists of cameras and renderers must never lag behind the scene: after every kind of
