@@ -73,6 +73,8 @@ bool SweepSphereBox(const btVector3& from, const btVector3& to, btScalar radius,
         h[a] = core[a];
     }
     const double r = double(radius) + double(margin);
+    // Nothing below is sure to answer "no" to a value that is not a number.
+    if (!std::isfinite(r + o[0] + o[1] + o[2] + d[0] + d[1] + d[2] + h[0] + h[1] + h[2])) return false;
 
     auto report = [&](double t, const D3& n, const D3& c) {
         hit.fraction = btScalar(t);

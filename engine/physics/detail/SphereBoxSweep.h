@@ -18,7 +18,7 @@ struct SphereBoxHit {
 /// with core half extents `core` and rounding `margin`. A sphere that starts touching or
 /// overlapping the box hits it at fraction 0 if it moves into it (the normal is then the way out
 /// nearest its centre: away from the core, or through the core's nearest face when the centre is
-/// inside it), and not at all if it moves out of it or along it.
+/// inside it), and not at all if it moves out of it or along it. Values that are not finite miss.
 bool SweepSphereBox(const btVector3& from, const btVector3& to, btScalar radius, const btTransform& box,
                     const btVector3& core, btScalar margin, SphereBoxHit& hit);
 

@@ -7,6 +7,7 @@
 // reports a touch up to a millimetre early (further along a slanting approach) and counts a sphere
 // that passes within a millimetre of the box as a hit.
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "WorldFixture.h"
@@ -224,6 +225,21 @@ TEST_F(BoxSweep, StartsOutsideOrAlongTheSurfaceGoByTheGeometry) {
     // there leans by its rounding, and it may call the slide a hit).
     EXPECT_FALSE(world.SphereCast(World({0.2f, 0.5f + radius, 0.1f}), radius, pose.rotation * Vec3(1, 0, 0), 5, ALL,
                                   QueryTriggerInteraction::Ignore, hit));
+}
+
+// Values that are not numbers (a broken aim, say) find nothing and break nothing.
+TEST_F(BoxSweep, ValuesThatAreNotNumbersMiss) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vec3 origin = World({0, 3, 0}), down = pose.rotation * Vec3(0, -1, 0);
+    QueryHit hit;
+    EXPECT_FALSE(world.SphereCast({nan, 0, 0}, 0.3f, down, 10, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_FALSE(world.SphereCast(origin, nan, down, 10, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_FALSE(world.SphereCast(origin, 0.3f, {0, nan, 0}, 10, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_FALSE(world.SphereCast(origin, 0.3f, down, nan, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_FALSE(world.SphereCast({inf, 0, 0}, 0.3f, down, 10, ALL, QueryTriggerInteraction::Ignore, hit));
+    // And the world still answers.
+    ASSERT_TRUE(world.SphereCast(origin, 0.3f, down, 10, ALL, QueryTriggerInteraction::Ignore, hit));
+    EXPECT_NEAR(hit.distance, 2.2f, 1e-5f);
 }
 
 // The nearest hit wins whichever path answers it: a lone box behind or in front of a sphere.
