@@ -4,10 +4,15 @@
 // A ray meets a lone box (a static or trigger box collider, the courses' ground) by the exact
 // slab test; every other shape goes through Bullet's own ray test. Either way a ray that starts
 // inside a shape does not hit it.
+//
+// A sweep meets a lone box by the exact sphere-vs-rounded-box sweep (SphereBoxSweep.h), every other
+// shape through Bullet's convex cast. Either way a sphere that starts touching or inside a shape
+// hits it at distance 0 when it moves into it, and not at all when it moves out.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/physics/detail/BulletWorld.h"
+#include "engine/physics/detail/SphereBoxSweep.h"
 
 namespace engine::detail {
 
@@ -111,6 +116,17 @@ bool RayBox(const btVector3& from, const btVector3& to, const btTransform& box, 
     return true;
 }
 
+/// Points a broadphase walk along the segment from `from` to `to` (which has a length).
+void AimWalk(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to) {
+    btVector3 dir = to - from;
+    walk.m_lambda_max = dir.length();
+    dir /= walk.m_lambda_max;
+    for (int a = 0; a < 3; ++a) walk.m_rayDirectionInverse[a] = dir[a] == 0 ? BT_LARGE_FLOAT : 1 / dir[a];
+    walk.m_signs[0] = walk.m_rayDirectionInverse[0] < 0;
+    walk.m_signs[1] = walk.m_rayDirectionInverse[1] < 0;
+    walk.m_signs[2] = walk.m_rayDirectionInverse[2] < 0;
+}
+
 /// Bullet's broadphase walk of a ray, with lone boxes answered by RayBox.
 struct RayWalk : btBroadphaseRayCallback {
     RayCallback& cb;
@@ -121,13 +137,7 @@ struct RayWalk : btBroadphaseRayCallback {
         fromTrans.setOrigin(c.from);
         toTrans.setIdentity();
         toTrans.setOrigin(c.to);
-        btVector3 dir = c.to - c.from;
-        m_lambda_max = dir.length();
-        dir /= m_lambda_max;
-        for (int a = 0; a < 3; ++a) m_rayDirectionInverse[a] = dir[a] == 0 ? BT_LARGE_FLOAT : 1 / dir[a];
-        m_signs[0] = m_rayDirectionInverse[0] < 0;
-        m_signs[1] = m_rayDirectionInverse[1] < 0;
-        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        AimWalk(*this, c.from, c.to);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -145,6 +155,40 @@ struct RayWalk : btBroadphaseRayCallback {
         if (RayBox(cb.from, cb.to, obj->getWorldTransform(), box->getHalfExtentsWithMargin(), fraction, normal) &&
             fraction < cb.m_closestHitFraction) {
             btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+            cb.addSingleResult(r, true);
+        }
+        return true;
+    }
+};
+
+/// Bullet's broadphase walk of a sphere sweep (the segment, its boxes grown by the sphere's), with
+/// lone boxes answered by SweepSphereBox.
+struct SweepWalk : btBroadphaseRayCallback {
+    SweepCallback& cb;
+    const btSphereShape& sphere;
+    btTransform fromTrans, toTrans;
+
+    SweepWalk(SweepCallback& c, const btSphereShape& s, const btVector3& from, const btVector3& to)
+        : cb(c), sphere(s), fromTrans(btQuaternion::getIdentity(), from), toTrans(btQuaternion::getIdentity(), to) {
+        AimWalk(*this, from, to);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::objectQuerySingle(&sphere, fromTrans, toTrans, obj, shape, obj->getWorldTransform(), cb,
+                                                0);
+            return true;
+        }
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        SphereBoxHit h;
+        if (SweepSphereBox(fromTrans.getOrigin(), toTrans.getOrigin(), sphere.getRadius(), obj->getWorldTransform(),
+                           box->getHalfExtentsWithoutMargin(), box->getMargin(), h) &&
+            h.fraction < cb.m_closestHitFraction) {
+            btCollisionWorld::LocalConvexResult r(obj, nullptr, h.normal, h.point, h.fraction);
             cb.addSingleResult(r, true);
         }
         return true;
@@ -183,9 +227,11 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btSphereShape sphere(std::max(radius, 1e-4f));
     SweepCallback cb;
     cb.filter = {m_impl.get(), layerMask, triggers == QueryTriggerInteraction::Collide};
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + unit * maxDistance));
-    m_impl->world.convexSweepTest(&sphere, from, to, cb);
+    SweepWalk walk(cb, sphere, ToBt(origin), ToBt(origin + unit * maxDistance));
+    btVector3 grownMin, grownMax;
+    sphere.getAabb(btTransform::getIdentity(), grownMin, grownMax);
+    m_impl->world.getBroadphase()->rayTest(walk.fromTrans.getOrigin(), walk.toTrans.getOrigin(), walk, grownMin,
+                                           grownMax);
     if (!cb.hit.collider) return false;
     cb.hit.distance = cb.m_closestHitFraction * maxDistance;
     hit = cb.hit;
