@@ -12,6 +12,14 @@
 
 namespace {
 
+// The store is the plain native simulator's: the web build keeps the library's allocator (and
+// its memory has no address range to reserve), so there is nothing of it to check there.
+#ifdef __EMSCRIPTEN__
+#define SKIP_WITHOUT_STORE() GTEST_SKIP() << "the web build keeps the library's allocator"
+#else
+#define SKIP_WITHOUT_STORE() (void)0
+#endif
+
 struct Held {
     unsigned char* p;
     std::size_t size;
@@ -48,6 +56,7 @@ std::vector<Held> TakeMany(int rounds, unsigned char salt) {
 }
 
 TEST(SmallBlocks, BlocksAreAlignedTheirOwnAndComeBackOnceFreed) {
+    SKIP_WITHOUT_STORE();
     std::vector<Held> held = TakeMany(300, 1);
     ASSERT_EQ(held.size(), 300 * std::size(SIZES));
     std::set<unsigned char*> small;
@@ -78,6 +87,7 @@ TEST(SmallBlocks, BlocksAreAlignedTheirOwnAndComeBackOnceFreed) {
 // Threads take, fill and free blocks at once, and free blocks another thread took: no block is
 // ever handed to two holders.
 TEST(SmallBlocks, ThreadsNeverShareABlock) {
+    SKIP_WITHOUT_STORE();
     constexpr int THREADS = 4;
     std::vector<std::vector<Held>> handedOver(THREADS);
     std::vector<int> spoiled(THREADS, 0);
