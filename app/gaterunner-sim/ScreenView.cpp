@@ -67,14 +67,6 @@ Vec3 DrawnAt(const engine::Component& c, const std::vector<const engine::Collide
 
 }  // namespace
 
-bool ScreenView::ToScreen(const Vec3& world, Vec2& screen) const {
-    const engine::Vec4 p = view * engine::Vec4(world, 1);
-    if (p.z <= 1e-3f) return false;
-    const float x = p.x / (p.z * tanHalfFov * aspect), y = p.y / (p.z * tanHalfFov);
-    screen = Vec2((x * 0.5f + 0.5f) * static_cast<float>(width), (y * 0.5f + 0.5f) * static_cast<float>(height));
-    return true;
-}
-
 // What a walk of the scene found. Valid while the scene has the same objects and components in
 // the same places: every object or component added, destroyed, or moved to another parent
 // changes Transform::structureVersion or Object::DeathCount, and a new root the number of roots.

@@ -76,7 +76,15 @@ struct ScreenView {
 
     /// Where a world point appears on the screen (pixels, origin bottom-left); false behind the
     /// camera. What a person judges by eye.
-    bool ToScreen(const glm::vec3& world, glm::vec2& screen) const;
+    /// (Inline: the look asks it for every thing and arc dot of every frame.)
+    bool ToScreen(const glm::vec3& world, glm::vec2& screen) const {
+        const glm::vec4 p = view * glm::vec4(world, 1);
+        if (p.z <= 1e-3f) return false;
+        const float x = p.x / (p.z * tanHalfFov * aspect), y = p.y / (p.z * tanHalfFov);
+        screen = glm::vec2((x * 0.5f + 0.5f) * static_cast<float>(width),
+                           (y * 0.5f + 0.5f) * static_cast<float>(height));
+        return true;
+    }
     bool OnScreen(const glm::vec2& screen) const {
         return screen.x >= 0 && screen.y >= 0 && screen.x <= static_cast<float>(width) &&
                screen.y <= static_cast<float>(height);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -21,9 +22,15 @@ std::string Key(const std::string& name) {
 }  // namespace
 
 engine::Button* FindStartControl(const engine::Scene& scene) {
+    // One walk of the scene; the names are tried in order of preference, each against every
+    // button in the order of the walk.
+    const std::vector<engine::Button*> buttons = scene.FindObjectsOfType<engine::Button>();
+    std::vector<std::string> keys;
+    keys.reserve(buttons.size());
+    for (const engine::Button* b : buttons) keys.push_back(Key(b->sceneObject().name));
     for (const char* wanted : {"startbutton", "start", "playbutton", "play"})
-        for (engine::Button* b : scene.FindObjectsOfType<engine::Button>())
-            if (Key(b->sceneObject().name) == wanted) return b;
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (keys[i] == wanted) return buttons[i];
     return nullptr;
 }
 

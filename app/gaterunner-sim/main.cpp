@@ -27,6 +27,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/HeadlessRunner.h"
 #include "engine/platform/StartScene.h"
 #include "engine/render/Renderer.h"
@@ -141,11 +142,12 @@ int LevelToPlay(const SimOptions& o) {
 }
 
 /// The race manager's level list, for --level and --level-file. False when the level file does
-/// not load (its errors are logged); `usage` says why the options cannot apply otherwise.
-bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) {
+/// not load (its errors are logged); `usage` says why the options cannot apply otherwise. `gm` is
+/// the race manager it set the list of (null when the options ask for none or there is none).
+bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage, GameManager*& gm) {
     usage.clear();
+    gm = nullptr;
     if (LevelToPlay(o) == 0 && o.levelFile.empty()) return true;
-    GameManager* gm = nullptr;
     for (GameManager* g : scene.FindObjectsOfType<GameManager>()) gm = gm ? gm : g;
     if (!gm) {
         // The demo plays the first level of a race; a scene without one it plays as it is.
@@ -170,13 +172,10 @@ bool ChooseLevel(engine::Scene& scene, const SimOptions& o, std::string& usage) 
     return true;
 }
 
-/// What ChooseLevel set stays in force in the race managers to come (RESTART reloads the scene).
-void KeepLevelChoice(engine::Scene& scene, const SimOptions& o) {
-    if (LevelToPlay(o) == 0 && o.levelFile.empty()) return;
-    for (GameManager* gm : scene.FindObjectsOfType<GameManager>()) {
-        GameManager::OverrideLevels(gm->levels, gm->forceLevel);
-        return;
-    }
+/// What ChooseLevel set in `gm` stays in force in the race managers to come (RESTART reloads the
+/// scene).
+void KeepLevelChoice(const GameManager* gm) {
+    if (gm) GameManager::OverrideLevels(gm->levels, gm->forceLevel);
 }
 
 /// Whether the loaded level holds both racers and the four lane markers.
@@ -298,12 +297,13 @@ int main(int argc, char** argv) {
         std::puts(Dump(ContentErrorSummary(scene, "", 0)).c_str());
         return 1;
     }
-    if (!ChooseLevel(runner.scene(), o, error)) {
+    GameManager* chosenIn = nullptr;
+    if (!ChooseLevel(runner.scene(), o, error, chosenIn)) {
         std::puts(Dump(ContentErrorSummary(scene, o.levelFile, 0)).c_str());
         return 1;
     }
     if (!error.empty()) return BadUsage(error);
-    KeepLevelChoice(runner.scene(), o);
+    KeepLevelChoice(chosenIn);
 
     InputRecording recording;
     recording.scene = scene;
@@ -378,9 +378,11 @@ int main(int argc, char** argv) {
         else if (decidedAt < 0)
             decidedAt = now;
         const bool racing = gm && gm->player && gm->ai && gm->inputEnabled() && !gm->raceFinished;
+        // Both racers read in one world pass (the same values position() gives).
+        if (racing) engine::Transform::BeginWorldPass();
         stallWatch.Update(racing && !player->InputPending(),
-                          racing ? gm->player->transform().position().z : 0,
-                          racing ? gm->ai->transform().position().z : 0, now);
+                          racing ? gm->player->transform().passPosition().z : 0,
+                          racing ? gm->ai->transform().passPosition().z : 0, now);
         if (stallWatch.stalled()) {
             stalledAt = {{"player", gm->player->transform().position().z},
                          {"ai", gm->ai->transform().position().z}};

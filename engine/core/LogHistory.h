@@ -52,7 +52,7 @@ public:
         if (!m_text) {
             m_records.reserve(m_maxRecords);
             m_capacity = m_textBytes;
-            m_text = std::make_unique<char[]>(m_capacity);
+            m_text = NewText(m_capacity);
         }
         const std::size_t need = (std::size_t{0} + ... + (record.*Texts).size());
         if (m_records.size() >= m_maxRecords || m_used + need > m_capacity) MakeRoom(need);
@@ -69,6 +69,12 @@ public:
     }
 
 private:
+    /// A text buffer left unset (only bytes written by Store are ever read): zeroing a buffer of
+    /// a megabyte costs more than the lines a short run logs.
+    static std::unique_ptr<char[]> NewText(std::size_t bytes) {
+        return std::unique_ptr<char[]>(new char[bytes]);
+    }
+
     bool Aliases(const Record& r) const {
         const char* begin = m_text.get();
         const char* end = begin + m_capacity;
@@ -120,7 +126,7 @@ private:
         }
         if (m_used + need > m_capacity) {  // one record larger than the buffer
             const std::size_t grown = m_used + need > 2 * m_capacity ? m_used + need : 2 * m_capacity;
-            auto text = std::make_unique<char[]>(grown);
+            auto text = NewText(grown);
             if (m_used) std::memcpy(text.get(), m_text.get(), m_used);
             Rebase(m_text.get(), text.get(), 0);
             m_text = std::move(text);

@@ -20,12 +20,6 @@ SceneObject::~SceneObject() {
     m_components.clear();
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->m_parent)
-        if (!o->m_activeSelf) return false;
-    return true;
-}
-
 void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active || m_destroying) return;
     const bool was = activeInHierarchy();

@@ -36,7 +36,13 @@ public:
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    /// Active here and in every parent (inline: the bot's look and the frame ask it tens of
+    /// thousands of times a run).
+    bool activeInHierarchy() const {
+        for (const SceneObject* o = this; o; o = o->m_parent)
+            if (!o->m_activeSelf) return false;
+        return true;
+    }
     /// Activation runs Awake/OnEnable (or OnDisable) for the affected subtree at once.
     void SetActive(bool active);
 
