@@ -12,6 +12,7 @@ namespace engine {
 
 uint64_t Transform::s_pass = 1;
 uint64_t Transform::s_versions = 0;
+uint64_t Transform::s_writes = 0;
 uint64_t Transform::s_structure = 0;
 uint64_t Transform::s_hierarchy = 0;
 
@@ -29,12 +30,18 @@ const Transform::WorldCache& Transform::Refresh() const {
     const Transform* p = parent();
     const WorldCache* pw = p ? &p->Refreshed() : nullptr;
     const uint64_t parentVersion = pw ? pw->version : 0;
-    // Bitwise: a value that did not change in any bit gives the same results in every bit.
-    if (w.version != 0 && p == w.parent && parentVersion == w.parentVersion &&
-        SameBits(m_localPosition, w.localPosition) && SameBits(m_localRotation, w.localRotation) &&
-        SameBits(m_localScale, w.localScale))
-        return w;
+    if (w.version != 0 && p == w.parent && parentVersion == w.parentVersion) {
+        // Not written since: the local values are those taken.
+        if (m_written == w.written) return w;
+        // Bitwise: a value that did not change in any bit gives the same results in every bit.
+        if (SameBits(m_localPosition, w.localPosition) && SameBits(m_localRotation, w.localRotation) &&
+            SameBits(m_localScale, w.localScale)) {
+            w.written = m_written;
+            return w;
+        }
+    }
     w.parent = p;
+    w.written = m_written;
     w.parentVersion = parentVersion;
     w.localPosition = m_localPosition;
     w.localRotation = m_localRotation;

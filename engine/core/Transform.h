@@ -109,6 +109,7 @@ public:
     /// reads of the feed): for a write, and for a change to something a consumer derives from
     /// this transform (a collider's fields, the layer, the contact listeners).
     void NoteChanged() {
+        m_written = ++s_writes;
         if (m_notedIn != TransformChanges::reads()) TransformChanges::Note(*this);
     }
 
@@ -118,6 +119,7 @@ private:
         uint64_t version = 0;
         uint64_t parentVersion = 0;
         const Transform* parent = nullptr;
+        uint64_t written = 0;  // the transform's write stamp when the local values below were taken
         // The local values the world values came from.
         Vec3 localPosition{0, 0, 0};
         Quat localRotation{1, 0, 0, 0};
@@ -140,6 +142,8 @@ private:
     Quat m_localRotation{1, 0, 0, 0};
     Vec3 m_localScale{1, 1, 1};
     mutable WorldCache m_world;
+    // Renewed by every write (NoteChanged): an unchanged stamp means unchanged local values.
+    uint64_t m_written = 0;
     // The feed's bookkeeping (TransformChanges).
     friend class TransformChanges;
     uint64_t m_notedIn = 0;           ///< the feed's reads() when this was last noted
@@ -152,6 +156,7 @@ private:
     mutable bool m_followedBelow = true;
     static uint64_t s_pass;
     static uint64_t s_versions;
+    static uint64_t s_writes;
     static uint64_t s_structure;
     static uint64_t s_hierarchy;
 };

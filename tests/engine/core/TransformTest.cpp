@@ -108,6 +108,10 @@ TEST(Transform, WorldValuesEqualTheDefinitionsBitForBitAndVersionsFollowChanges)
     };
     const uint64_t v0 = expectSame("first pass");
     EXPECT_EQ(expectSame("nothing moved"), v0);
+    // A write of the very same values changes nothing derived from them.
+    a->transform().SetLocalPosition(a->transform().localPosition());
+    c->transform().SetLocalRotation(c->transform().localRotation());
+    EXPECT_EQ(expectSame("same values written"), v0);
     a->transform().SetLocalPosition(a->transform().localPosition() + Vec3(0, 1, 0));  // an ancestor moves
     const uint64_t v1 = expectSame("ancestor moved");
     EXPECT_NE(v1, v0);
