@@ -56,12 +56,20 @@ uint64_t IdOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+/// Whether `o`, an object at or below `top`, is active in the hierarchy, given that `top` is.
+bool ActiveBelow(const engine::SceneObject& o, const engine::SceneObject& top) {
+    for (const engine::SceneObject* at = &o; at != &top; at = at->parentObject())
+        if (!at->activeSelf()) return false;
+    return true;
+}
+
 /// The first collider of `bodies` (a thing's colliders, its own first, in the order of a walk of
 /// it) on an active object: where the thing is drawn (the board of a target, the body of a bomb),
-/// not its often ground-level root. Without one, the thing's own position.
+/// not its often ground-level root. Without one, the thing's own position. The thing itself is
+/// active, so only the objects between a collider and it are looked at.
 Vec3 DrawnAt(const engine::Component& c, const std::vector<const engine::Collider*>& bodies) {
     for (const engine::Collider* body : bodies)
-        if (body->sceneObject().activeInHierarchy()) return body->transform().passPosition();
+        if (ActiveBelow(body->sceneObject(), c.sceneObject())) return body->transform().passPosition();
     return c.transform().passPosition();
 }
 
