@@ -16,8 +16,12 @@ namespace engine {
 namespace {
 
 // Rotation and position only: a camera's scale does not distort the picture.
+Mat4 CameraToWorld(const Vec3& position, const Quat& rotation) {
+    return glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
+}
+
 Mat4 CameraToWorld(const Transform& t) {
-    return glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return CameraToWorld(t.position(), t.rotation());
 }
 
 }  // namespace
@@ -43,7 +47,7 @@ const Mat4& Camera::PassViewMatrix() const {
     const Transform& t = transform();
     const uint64_t version = t.passVersion();
     if (version != m_viewVersion) {
-        m_view = glm::inverse(glm::translate(Mat4(1), t.passPosition()) * glm::mat4_cast(t.passRotation()));
+        m_view = glm::inverse(CameraToWorld(t.passPosition(), t.passRotation()));
         m_viewVersion = version;
     }
     return m_view;
